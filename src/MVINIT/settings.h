@@ -1,0 +1,104 @@
+// The console's settings and lists, as read from MVMON.CFG and the BBS definition files,
+// and the colour roles and tunes chosen at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mvinit {
+
+// Toggle settings: -1 on, 1 off, 0 not configured (leave the flag as it is).
+inline constexpr int kToggleOn = -1;
+inline constexpr int kToggleOff = 1;
+inline constexpr int kToggleLeave = 0;
+
+inline constexpr int kMaxNodes = 254;
+
+struct Alarm {
+  bool on = true;     // 1/0 in the specification's terms
+  int seconds = 5;    // how long it sounds (HUNGALARM: its duration rule)
+};
+
+struct ExternalProgram {
+  std::string name;     // 25 characters, blank-padded
+  std::string command;  // DOS command line
+};
+
+// An EVENT line: eight fixed-width texts and the number of its line in MVMON.CFG.
+struct Event {
+  std::string name;        // 20
+  std::string lastRan;     // 10, mm-dd-yyyy or blank
+  std::string startTime;   // 5, hh:mm
+  std::string endTime;     // 5
+  std::string frequency;   // 1, "D" or "M"
+  std::string days;        // 7, Sunday first
+  std::string dayOfMonth;  // 2
+  std::string command;     // 20
+  int lineNumber = 0;
+};
+
+struct Toggles {
+  int printer = kToggleLeave;   // flag 2
+  int page = kToggleLeave;      // flag 3
+  int bell = kToggleLeave;      // flag 4
+  int keyboard = kToggleLeave;  // flag 5
+};
+
+struct Settings {
+  std::string mvDir;      // BBS directory (NODEINFO.DAT, MVMDN.n), ends with "\" when set
+  std::string mvLogDir;   // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn
+  bool bbsDirGiven = false;
+  std::string bbsDir;     // the directory in force: MVDIR, or from MAKEMORV.DAT
+  std::string nodeInfoPath;
+  std::string programDir;
+  int maxNode = kMaxNodes;
+  int refresh = 5;
+  int saver = 30;
+  Alarm callerAlarm{true, 5};
+  Alarm pageAlarm{true, 5};
+  Alarm hungAlarm{true, 10};
+  Alarm secAlarm{true, 5};
+  int hungTolerance = 0;
+  std::string helloChat;
+  std::string byeChat;
+  std::string nodeBatPref;
+  Toggles onLoad;  // UPPRINTER, UPPAGE, UPBELL, UPKEYBOARD
+  Toggles onExit;  // DNPRINTER, ...
+
+  std::vector<ExternalProgram> programs;  // entry 0 here is list entry 1, "Shell To Dos"
+  std::vector<std::string> sysopNames;    // 20 each
+  std::vector<std::string> securityAlarms;  // 25 each
+  std::vector<std::string> vipCallers;    // 25 each
+  std::vector<std::string> badCallers;    // 25 each
+  std::vector<Event> events;
+
+  // From the BBS definition files.
+  std::string sysopFirstName;
+  std::string sysopLastName;
+  std::vector<std::string> securityLevels;  // 37-character texts, sorted
+};
+
+struct Colours {
+  int notice = 30;
+  int value = 63;
+  int window = 116;
+  int alert = 28;
+  int highlight = 78;
+  int input = 75;
+  int field = 48;
+};
+
+inline constexpr int kListColour = 31;       // bright white on blue
+inline constexpr int kListBlinkColour = 159;
+
+struct Tunes {
+  std::string vip;
+  std::string systemDown;
+  std::string page;
+  std::string security;
+};
+
+inline constexpr const char* kHungTune = "MNL4C>L4C<L4CMB";
+
+}  // namespace mvinit

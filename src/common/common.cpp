@@ -1,0 +1,1 @@
+// The primitives shared by both programs (screen, keyboard, dates, files, viewers).

@@ -1,0 +1,83 @@
+// The console-wide state of MVMON in one context: the platform, the settings, the node
+// table and the loop's own state. Every module of the console takes a Console&; a test
+// makes a fresh one over a virtual machine.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MVFILE/node_table.h"
+#include "MVINIT/settings.h"
+#include "platform/platform.h"
+
+namespace console {
+
+inline constexpr const char* kVersion = "2.16";
+
+// viewMode values.
+inline constexpr int kViewNodeList = 0;
+inline constexpr int kViewStats = 1;
+inline constexpr int kViewDetail = 2;
+inline constexpr int kViewChat = 3;
+inline constexpr int kViewConfig = 4;
+
+struct ConsoleState {
+  std::string version = kVersion;
+  int displayType = 0;
+  int viewMode = kViewNodeList;
+  bool helpShown = false;
+  bool mousePresent = false;
+  bool SaverActive = false;
+  int SystemDownState = 0;   // 0 normal, -1 bring-down requested, 1 every node down
+  int HungAlarmState = 0;    // 0 quiet, -1 newly raised, 1 sounding
+  double LastActivityTime = 0;
+  double LastRefreshTime = 0;
+  double lastClickTime = 0;
+  std::string lastClockText;
+  double lastDownTuneTime = 0;
+  bool firstRefreshDone = false;
+  int lastMouseCol = 0, lastMouseRow = 0;
+  bool lastAlt = false;
+  platform::Key keyWaiting;  // peeked, still in the buffer
+  std::string keyText;       // taken: one character, or NUL + scan code
+  double vipAlarmStart = 0;
+  double pageAlarmStart = 0;
+  double secAlarmStart = 0;
+  std::string NextEventText;
+  bool refreshInProgress = false;
+  bool firstPass = true;
+
+  // Node-list position (Part of the views).
+  int currentNode = 1;
+  int cursorRow = 1;
+  int firstNode = 1;
+
+  // Work lists of the node list and chat windows (16 entries each).
+  std::array<std::string, 16> nodeListWork{};
+  std::array<std::string, 16> chatWork{};
+};
+
+// Calls that go up the module stack (a lower module asks the console to do its periodic
+// work or run the editor). Set by the program's start; tests may replace them.
+struct Hooks {
+  std::function<void()> periodicTasks;
+  std::function<void()> runConfigEditor;
+  std::function<void()> showView;
+};
+
+struct Console {
+  explicit Console(platform::Platform& p) : pf(p) {}
+
+  platform::Platform& pf;
+  mvinit::Settings settings;
+  mvinit::Colours colours;
+  mvinit::Tunes tunes;
+  ConsoleState state;
+  mvfile::NodeTable nodes;
+  mvfile::SystemStats stats;
+  Hooks hooks;
+};
+
+}  // namespace console

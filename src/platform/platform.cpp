@@ -1,0 +1,78 @@
+#include "platform/platform.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Platform::Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock,
+                   std::unique_ptr<Speaker> speaker, std::unique_ptr<CommandProcessor> shell,
+                   std::unique_ptr<DosFiles> files)
+    : terminal_(std::move(terminal)),
+      clock_(std::move(clock)),
+      speaker_(std::move(speaker)),
+      shell_(std::move(shell)),
+      files_(std::move(files)) {
+  keyboard.altReportable = terminal_->ReportsAlt();
+}
+
+Platform::~Platform() = default;
+
+void Platform::Take(const std::vector<InputEvent>& events) {
+  for (const InputEvent& e : events) {
+    switch (e.kind) {
+      case InputEvent::Kind::kKey:
+        keys.Push(e.key);
+        break;
+      case InputEvent::Kind::kMouse:
+        mouse.col = std::clamp(e.col, mouse.minCol, mouse.maxCol);
+        mouse.row = std::clamp(e.row, mouse.minRow, mouse.maxRow);
+        // A button released before the program looked still counts as pressed once.
+        mouse.pendingRelease |= mouse.buttons & ~e.buttons;
+        mouse.buttons = e.buttons;
+        break;
+      case InputEvent::Kind::kAlt:
+        keyboard.altDown = e.alt;
+        break;
+    }
+  }
+}
+
+bool Platform::WaitInput(double maxSeconds) {
+  terminal_->Render(video, mouse);
+  std::vector<InputEvent> events;
+  const bool got = terminal_->Wait(std::max(0.0, maxSeconds), true, events);
+  Take(events);
+  return got;
+}
+
+void Platform::Sleep(double seconds) {
+  terminal_->Render(video, mouse);
+  std::vector<InputEvent> events;
+  terminal_->Wait(std::max(0.0, seconds), false, events);
+  Take(events);
+}
+
+MouseReading Platform::ReadMouse() {
+  MouseReading r{mouse.col, mouse.row, mouse.buttons | mouse.pendingRelease};
+  mouse.pendingRelease = 0;
+  return r;
+}
+
+int Platform::RunCommand(std::string_view commandLine) {
+  terminal_->Render(video, mouse);
+  terminal_->Suspend();
+  const int code = shell_->Run(commandLine, Env("COMSPEC"), files_->CurrentDir());
+  terminal_->Resume();
+  keys.Clear();
+  return code;
+}
+
+std::string Platform::Env(std::string_view name) const {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.compare(0, name.size(), name) == 0)
+      return entry.substr(name.size() + 1);
+  }
+  return {};
+}
+
+}  // namespace platform

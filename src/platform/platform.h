@@ -1,0 +1,81 @@
+// The machine the programs run on: screen, keyboard, mouse, clock, speaker, files and the
+// command processor, each with a real and a virtual backend. Code above this layer holds a
+// Platform& and cannot tell which backends it has.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/shell.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+
+namespace platform {
+
+// Thrown to end the program from deep inside (a missing file-sharing facility, /D done);
+// main catches it, restores the terminal and exits with the code.
+struct ProgramExit {
+  int code = 0;
+};
+
+struct MouseReading {
+  int col = 1, row = 1, buttons = 0;
+};
+
+class Platform {
+ public:
+  Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock,
+           std::unique_ptr<Speaker> speaker, std::unique_ptr<CommandProcessor> shell,
+           std::unique_ptr<DosFiles> files);
+  ~Platform();
+
+  VideoMemory video;
+  KeyBuffer keys;
+  KeyboardState keyboard;
+  MouseState mouse;
+
+  Clock& clock() { return *clock_; }
+  Speaker& speaker() { return *speaker_; }
+  DosFiles& files() { return *files_; }
+  Terminal& terminal() { return *terminal_; }
+
+  // The program's surroundings, as DOS would give them.
+  std::string programDir;               // host directory of the executable, with trailing '/'
+  std::vector<std::string> environment;  // "NAME=value"
+  std::string commandLine;               // arguments joined by blanks
+
+  // Shows the screen, then takes input for up to maxSeconds; returns early when a key or a
+  // mouse event arrived. 0 polls.
+  bool WaitInput(double maxSeconds);
+  // Lets time pass (input still reaches the key buffer).
+  void Sleep(double seconds);
+  // The mouse as the driver reports it; a press released before it was read shows once.
+  MouseReading ReadMouse();
+  // Runs a command line with the terminal handed over; returns its exit code.
+  int RunCommand(std::string_view commandLine);
+  // Value of an environment variable, empty when absent.
+  std::string Env(std::string_view name) const;
+
+ private:
+  void Take(const std::vector<InputEvent>& events);
+
+  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<CommandProcessor> shell_;
+  std::unique_ptr<DosFiles> files_;
+};
+
+// The real machine: this process's terminal (stdin/stdout), the system clock and speaker.
+// argv[0] gives the program directory. The drive map is read from MVDRIVES.CFG in the
+// current directory, else beside the program.
+std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// The terminal seen from the platform: it shows video memory and delivers input events.
+#pragma once
+
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+
+namespace platform {
+
+struct InputEvent {
+  enum class Kind { kKey, kMouse, kAlt } kind = Kind::kKey;
+  Key key;             // kKey
+  int col = 0, row = 0, buttons = 0;  // kMouse: 1-based cell, current button bits
+  bool alt = false;    // kAlt: Alt pressed (true) or released
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Sends what changed in video memory (and the mouse pointer) since the last call.
+  virtual void Render(const VideoMemory& video, const MouseState& mouse) = 0;
+  // Waits up to maxSeconds for input and appends what arrived. When wantInput is false the
+  // caller only sleeps: input is still taken (it goes to the key buffer) but the wait does
+  // not end early. Returns false when nothing arrived.
+  virtual bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) = 0;
+  // Hands the terminal to another program and takes it back (full redraw on Resume).
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  virtual bool HasColour() const = 0;
+  virtual bool HasMouse() const = 0;
+  virtual bool ReportsAlt() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// The virtual machine for headless tests: a scripted terminal, a settable clock that every
+// wait advances, a speaker and a command processor that record what they were asked.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Thrown when the program waits for input and the script has nothing left; tests catch it
+// to end a run of the console.
+struct ScriptEnded {};
+
+class VirtualTerminal final : public Terminal {
+ public:
+  explicit VirtualTerminal(VirtualClock& clock) : clock_(clock) {}
+
+  // Script steps, taken in order when the program waits for input.
+  void Key(Key key);
+  void Keys(std::string_view text);          // printable characters, '\r' Enter, '\x1b' Escape
+  void Extended(std::uint8_t scanCode);      // ASCII 0 with that scan code
+  void Click(int col, int row, int buttons = kLeftButton);  // press, then release
+  void MouseMove(int col, int row, int buttons = 0);
+  void Alt(bool down);
+  void Pass(double seconds);  // that much time passes with no input
+
+  void Render(const VideoMemory& video, const MouseState& mouse) override;
+  bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
+  void Suspend() override { ++suspends; }
+  void Resume() override {}
+  bool HasColour() const override { return colour; }
+  bool HasMouse() const override { return mouse; }
+  bool ReportsAlt() const override { return false; }
+
+  bool StepsLeft() const { return !steps_.empty(); }
+
+  bool colour = true;
+  bool mouse = true;
+  int renders = 0;
+  int suspends = 0;
+  // Each wait for input with an empty script throws ScriptEnded unless this is false, in
+  // which case the wait lets maxSeconds pass.
+  bool endWhenEmpty = true;
+  // Time a wait that delivers input lets pass (a keystroke is not instantaneous).
+  double stepSeconds = 0.01;
+
+ private:
+  struct Step {
+    InputEvent event;
+    double seconds = 0;  // > 0: a pause
+  };
+  VirtualClock& clock_;
+  std::deque<Step> steps_;
+};
+
+struct VirtualMachine {
+  std::unique_ptr<Platform> platform;
+  VirtualTerminal* terminal = nullptr;
+  VirtualClock* clock = nullptr;
+  RecordingSpeaker* speaker = nullptr;
+  RecordingCommandProcessor* shell = nullptr;
+};
+
+// A virtual machine whose files are the host's, below workDir (the working directory of the
+// program; drive C: maps to it unless the map says otherwise).
+VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives = {});
+
+// The text of one screen row (characters only), for assertions.
+std::string RowText(const VideoMemory& video, int row, int col = 1, int length = kScreenCols);
+
+}  // namespace platform
