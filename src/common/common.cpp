@@ -1,1 +1,0 @@
-// The primitives shared by both programs (screen, keyboard, dates, files, viewers).
