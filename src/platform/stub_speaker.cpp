@@ -1,10 +1,9 @@
-// Placeholders until the real backends land.
+// Placeholder until the speaker backends land.
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/speaker.h"
 
 namespace platform {
-
 namespace {
 class SilentSpeaker final : public Speaker {
  public:
@@ -14,9 +13,5 @@ class SilentSpeaker final : public Speaker {
 }  // namespace
 
 std::unique_ptr<Speaker> MakeSystemSpeaker() { return std::make_unique<SilentSpeaker>(); }
-
-int SystemCommandProcessor::Run(std::string_view, std::string_view, const std::string&) { return -1; }
-
-std::unique_ptr<Platform> MakeTerminalPlatform(int, char**) { return nullptr; }
 
 }  // namespace platform
