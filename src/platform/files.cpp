@@ -425,7 +425,16 @@ int DosFiles::MoveFile(std::string_view from, std::string_view to, bool replace)
   if (const int rc = Resolve(to, dst)) return rc;
   struct stat st;
   if (!StatPath(src, st)) return impl_->lastError = doserr::kNotFound;
-  if (!replace && src != dst && ::access(dst.c_str(), F_OK) == 0) return impl_->lastError = doserr::kAlreadyExists;
+  if (replace || src == dst) {
+    if (::rename(src.c_str(), dst.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
+    return impl_->lastError = doserr::kOk;
+  }
+  // DOS never renames over a file; the host checks that and renames in one step where the
+  // file system can.
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+    return impl_->lastError = doserr::kOk;
+  if (errno != EINVAL && errno != ENOSYS) return impl_->lastError = ErrorFromErrno(errno);
+  if (::access(dst.c_str(), F_OK) == 0) return impl_->lastError = doserr::kAlreadyExists;
   if (::rename(src.c_str(), dst.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
   return impl_->lastError = doserr::kOk;
 }

@@ -130,5 +130,19 @@ TEST(LockErrors, HostErrorsMapToRefusedOrNoFileSharing) {
   for (const auto& c : cases) EXPECT_EQ(LockErrorFromErrno(c.err), c.code) << c.err;
 }
 
+TEST(FileErrors, HostErrorsMapToTheCodesOfTheFileCalls) {
+  const struct {
+    int err, code;
+  } cases[] = {
+      {ENOENT, doserr::kNotFound},          {ENOTDIR, doserr::kPathMissing},
+      {EACCES, doserr::kPathFileAccess},    {EPERM, doserr::kPathFileAccess},
+      {EROFS, doserr::kPermissionDenied},   {EEXIST, doserr::kAlreadyExists},
+      {EMFILE, doserr::kTooManyFiles},      {ENOSPC, doserr::kShortWrite},
+      {ENAMETOOLONG, doserr::kBadFileName}, {EIO, doserr::kDeviceIo},
+      {ENXIO, doserr::kDeviceUnavailable},  {EHOSTDOWN, doserr::kDeviceIo},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorFromErrno(c.err), c.code) << c.err;
+}
+
 }  // namespace
 }  // namespace platform
