@@ -79,9 +79,13 @@ std::string ProcessDir() {
   return buf;
 }
 
-bool StatPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+bool StatPath(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0;
+}
 
-char UpperDrive(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperDrive(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -166,6 +170,19 @@ int SetLock(const OpenFile& file, const Range& range, bool lock) {
   return doserr::kOk;
 }
 
+// Repeats a pread or pwrite until every byte has moved, the end of the file, or an error.
+template <typename Byte, typename Call>
+int Transfer(std::span<Byte> data, std::int64_t offset, std::size_t& done, Call call) {
+  while (done < data.size()) {
+    const ssize_t n = call(data.data() + done, data.size() - done, offset + static_cast<std::int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorFromErrno(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return doserr::kOk;
+}
+
 }  // namespace
 
 DosFiles::DosFiles() : impl_(std::make_unique<Impl>()) {}
@@ -175,8 +192,12 @@ DosFiles::~DosFiles() {
   for (const auto& [number, file] : impl_->handles) ::close(file.fd);
 }
 
-int DosFiles::LastError() const { return impl_->lastError; }
-void DosFiles::SetLastError(int code) const { impl_->lastError = code; }
+int DosFiles::LastError() const {
+  return impl_->lastError;
+}
+void DosFiles::SetLastError(int code) const {
+  impl_->lastError = code;
+}
 
 int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
   auto fail = [this](int code) { return impl_->lastError = code; };
@@ -283,32 +304,23 @@ int DosFiles::Close(int handle) {
 
 int DosFiles::ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> out, std::size_t& got) {
   got = 0;
-  OpenFile* f = impl_->Find(handle);
+  const OpenFile* f = impl_->Find(handle);
   if (!f) return impl_->lastError = doserr::kBadFileName;
   if (!f->Reads() || offset < 0) return impl_->lastError = doserr::kBadFileMode;
-  while (got < out.size()) {
-    const ssize_t n = ::pread(f->fd, out.data() + got, out.size() - got, offset + static_cast<std::int64_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return impl_->lastError = ErrorFromErrno(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return impl_->lastError = doserr::kOk;
+  return impl_->lastError = Transfer(out, offset, got, [f](std::uint8_t* p, std::size_t n, off_t at) {
+           return ::pread(f->fd, p, n, at);
+         });
 }
 
 int DosFiles::WriteAt(int handle, std::int64_t offset, std::span<const std::uint8_t> in, std::size_t& put) {
   put = 0;
-  OpenFile* f = impl_->Find(handle);
+  const OpenFile* f = impl_->Find(handle);
   if (!f) return impl_->lastError = doserr::kBadFileName;
   if (!f->Writes() || offset < 0) return impl_->lastError = doserr::kBadFileMode;
-  while (put < in.size()) {
-    const ssize_t n = ::pwrite(f->fd, in.data() + put, in.size() - put, offset + static_cast<std::int64_t>(put));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return impl_->lastError = ErrorFromErrno(errno);
-    if (n == 0) return impl_->lastError = doserr::kShortWrite;
-    put += static_cast<std::size_t>(n);
-  }
-  return impl_->lastError = doserr::kOk;
+  const int rc = Transfer(in, offset, put, [f](const std::uint8_t* p, std::size_t n, off_t at) {
+    return ::pwrite(f->fd, p, n, at);
+  });
+  return impl_->lastError = rc == doserr::kOk && put < in.size() ? doserr::kShortWrite : rc;
 }
 
 int DosFiles::Read(int handle, std::span<std::uint8_t> out, std::size_t& got) {
@@ -439,8 +451,12 @@ int DosFiles::MoveFile(std::string_view from, std::string_view to, bool replace)
   return impl_->lastError = doserr::kOk;
 }
 
-int DosFiles::Rename(std::string_view from, std::string_view to) { return MoveFile(from, to, false); }
-int DosFiles::Replace(std::string_view from, std::string_view to) { return MoveFile(from, to, true); }
+int DosFiles::Rename(std::string_view from, std::string_view to) {
+  return MoveFile(from, to, false);
+}
+int DosFiles::Replace(std::string_view from, std::string_view to) {
+  return MoveFile(from, to, true);
+}
 
 int DosFiles::MakeDir(std::string_view path) {
   std::string host;
@@ -512,6 +528,8 @@ int DosFiles::ChangeDrive(char drive) {
   return impl_->lastError = doserr::kOk;
 }
 
-std::string DosFiles::CurrentDir() const { return impl_->cwd; }
+std::string DosFiles::CurrentDir() const {
+  return impl_->cwd;
+}
 
 }  // namespace platform

@@ -13,18 +13,30 @@ TEST(DosPattern, Table) {
     const char* name;
     bool match;
   } cases[] = {
-      {"ACTIVITY.*", "ACTIVITY.001", true},  {"ACTIVITY.*", "activity.001", true},
-      {"ACTIVITY.*", "ACTIVITY", true},      {"ACTIVITY.*", "ACTIVITYX.001", false},
-      {"*.*", "README", true},               {"*.*", "a.b.c", true},
-      {"*", "anything.at.all", true},        {"*.DAT", "NODEINFO.DAT", true},
-      {"*.DAT", "NODEINFO.DATA", false},     {"*.DAT", "DAT", false},
-      {"CHAT.???", "CHAT.001", true},        {"CHAT.???", "CHAT.1", true},  // trailing ? match nothing
-      {"CHAT.???", "CHAT.0001", false},      {"CHAT.?", "CHAT.12", false},
-      {"CH?T.GRP", "CHAT.GRP", true},        {"CH?T.GRP", "CHT.GRP", false},
-      {"MVMDN.*", "MVMDN.7", true},          {"MVMDN.", "MVMDN", true},
-      {"MVMDN.", "MVMDN.7", false},          {"*A*B*", "xxAyyBzz", true},
-      {"*A*B*", "xxByyAzz", false},          {"NODE*.DAT", "NODEINFO.DAT", true},
-      {"x", ".", false},                     {"*", "..", false},
+      {"ACTIVITY.*", "ACTIVITY.001", true},
+      {"ACTIVITY.*", "activity.001", true},
+      {"ACTIVITY.*", "ACTIVITY", true},
+      {"ACTIVITY.*", "ACTIVITYX.001", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*", "anything.at.all", true},
+      {"*.DAT", "NODEINFO.DAT", true},
+      {"*.DAT", "NODEINFO.DATA", false},
+      {"*.DAT", "DAT", false},
+      {"CHAT.???", "CHAT.001", true},
+      {"CHAT.???", "CHAT.1", true},  // trailing ? match nothing
+      {"CHAT.???", "CHAT.0001", false},
+      {"CHAT.?", "CHAT.12", false},
+      {"CH?T.GRP", "CHAT.GRP", true},
+      {"CH?T.GRP", "CHT.GRP", false},
+      {"MVMDN.*", "MVMDN.7", true},
+      {"MVMDN.", "MVMDN", true},
+      {"MVMDN.", "MVMDN.7", false},
+      {"*A*B*", "xxAyyBzz", true},
+      {"*A*B*", "xxByyAzz", false},
+      {"NODE*.DAT", "NODEINFO.DAT", true},
+      {"x", ".", false},
+      {"*", "..", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchesDosPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

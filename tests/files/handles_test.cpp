@@ -1,13 +1,12 @@
 // Sharing modes between handles, record and sequential I/O, and the error codes of the
 // file calls.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "common/files.h"
 #include "platform/virtual.h"
@@ -155,19 +154,24 @@ TEST_F(RecordTest, ErrorCodesOfTheFileCalls) {
   std::array<std::uint8_t, 1> buf{};
   std::size_t n = 0;
   std::vector<FindEntry> found;
+  auto open = [&](const char* path) {
+    int x;
+    return files.Open(path, Access::kRead, Share::kDenyNone, x);
+  };
+  auto create = [&](const char* path) {
+    int x;
+    return files.Create(path, x);
+  };
   const struct {
     const char* what;
     std::function<int()> call;
     int code;
   } cases[] = {
-      {"open missing", [&] { int x; return files.Open("NONE.DAT", Access::kRead, Share::kDenyNone, x); },
-       doserr::kNotFound},
-      {"open in missing dir", [&] { int x; return files.Open("NODIR\\A.DAT", Access::kRead, Share::kDenyNone, x); },
-       doserr::kPathMissing},
-      {"unmapped drive", [&] { int x; return files.Create("Q:\\A.DAT", x); }, doserr::kDeviceUnavailable},
-      {"open a directory", [&] { int x; return files.Open("SUB", Access::kRead, Share::kDenyNone, x); },
-       doserr::kPathFileAccess},
-      {"create over a directory", [&] { int x; return files.Create("SUB", x); }, doserr::kPathFileAccess},
+      {"open missing", [&] { return open("NONE.DAT"); }, doserr::kNotFound},
+      {"open in missing dir", [&] { return open("NODIR\\A.DAT"); }, doserr::kPathMissing},
+      {"unmapped drive", [&] { return create("Q:\\A.DAT"); }, doserr::kDeviceUnavailable},
+      {"open a directory", [&] { return open("SUB"); }, doserr::kPathFileAccess},
+      {"create over a directory", [&] { return create("SUB"); }, doserr::kPathFileAccess},
       {"bad handle", [&] { return files.ReadAt(99, 0, buf, n); }, doserr::kBadFileName},
       {"close bad handle", [&] { return files.Close(-1); }, doserr::kBadFileName},
       {"write read-only", [&] { return files.WriteAt(h, 0, Bytes("z"), n); }, doserr::kBadFileMode},
@@ -179,7 +183,12 @@ TEST_F(RecordTest, ErrorCodesOfTheFileCalls) {
       {"delete missing", [&] { return files.Delete("NONE.DAT"); }, doserr::kNotFound},
       {"delete a directory", [&] { return files.Delete("SUB"); }, doserr::kPathFileAccess},
       {"make existing dir", [&] { return files.MakeDir("SUB"); }, doserr::kPathFileAccess},
-      {"size of missing", [&] { std::int64_t s; return files.Size("NONE.DAT", s); }, doserr::kNotFound},
+      {"size of missing",
+       [&] {
+         std::int64_t s;
+         return files.Size("NONE.DAT", s);
+       },
+       doserr::kNotFound},
       {"find nothing", [&] { return files.Find("*.XYZ", found); }, doserr::kNotFound},
       {"find in missing dir", [&] { return files.Find("NODIR\\*.*", found); }, doserr::kPathMissing},
       {"change to missing dir", [&] { return files.ChangeDir("NODIR"); }, doserr::kPathMissing},
@@ -220,7 +229,8 @@ TEST(FileErrors, RunningOutOfHandlesIs67) {
     setrlimit(RLIMIT_NOFILE, &low);
     DosFiles files;
     int h = -1, rc = 0;
-    for (int i = 0; i < 32 && rc == 0; ++i) rc = files.Open(dir / "f.dat", Access::kRead, Share::kDenyNone, h);
+    for (int i = 0; i < 32 && rc == 0; ++i)
+      rc = files.Open(dir / "f.dat", Access::kRead, Share::kDenyNone, h);
     _exit(rc == doserr::kTooManyFiles && h == -1 && files.LastError() == rc ? 0 : 1);
   }
   int status = -1;

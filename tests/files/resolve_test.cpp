@@ -46,7 +46,7 @@ TEST_F(ResolveTest, TableOfPaths) {
       {"C:\\CHAT\\\\.\\CHAT.001", 0, "bbs/Chat/chat.001"},
       {"C:\\CHAT\\..\\NODEINFO.DAT", 0, "bbs/nodeinfo.dat"},
       {"C:\\..\\..\\..\\NODEINFO.DAT", 0, "bbs/nodeinfo.dat"},  // never above the drive's root
-      {"C:\\NEW.DAT", 0, "bbs/NEW.DAT"},                         // may be created
+      {"C:\\NEW.DAT", 0, "bbs/NEW.DAT"},                        // may be created
       {"C:\\CHAT\\", 0, "bbs/Chat"},
       {"C:\\DATA.DAT", 0, "bbs/DATA.DAT"},  // exact wins
       {"C:\\data.dat", 0, "bbs/data.dat"},
@@ -112,7 +112,8 @@ TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
 TEST(DriveMapParse, ReadsBothFormsAndComments) {
   DriveMap map;
   std::string error;
-  ASSERT_TRUE(map.Parse("; drives\r\nC: /srv/bbs\r\n\n  d:=/mnt/node 2  # second\r\n#E: /x\n", error)) << error;
+  ASSERT_TRUE(map.Parse("; drives\r\nC: /srv/bbs\r\n\n  d:=/mnt/node 2  # second\r\n#E: /x\n", error))
+      << error;
   EXPECT_EQ(map.roots.size(), 2u);
   EXPECT_EQ(map.roots['C'], "/srv/bbs");
   EXPECT_EQ(map.roots['D'], "/mnt/node 2");
