@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -95,6 +96,30 @@ struct DosFiles::Impl {
   std::map<char, std::string> driveCwd;  // each drive's own current directory
   std::map<int, OpenFile> handles;
   int lastError = 0;
+  // Case-blind matches found before ("dir\0NAME" -> name on disk), so that opening a
+  // file by its upper-cased name does not list a crowded directory every time. An entry
+  // is used only while that name still exists.
+  std::map<std::string, std::string> matches;
+
+  // The name of the entry of dir that is `name` as written, else the first one equal but
+  // for case; empty when there is none.
+  std::string MatchEntry(const std::string& dir, std::string_view name) {
+    constexpr std::size_t kMaxMatches = 1024;
+    struct stat st;
+    if (StatPath(JoinPath(dir, name), st)) return std::string(name);
+    std::string key = dir;
+    key += '\0';
+    for (char c : name) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto known = matches.find(key);
+    if (known != matches.end() && StatPath(JoinPath(dir, known->second), st)) return known->second;
+    for (const std::string& entry : ListDirectory(dir)) {
+      if (!EqualNoCase(entry, name)) continue;
+      if (matches.size() >= kMaxMatches) matches.clear();
+      matches[std::move(key)] = entry;
+      return entry;
+    }
+    return {};
+  }
 
   OpenFile* Find(int handle) {
     const auto it = handles.find(handle);
@@ -143,16 +168,6 @@ char DriveOf(const DriveMap& map, const std::string& path, const std::string& pr
     }
   }
   return best;
-}
-
-// The name of the entry of dir that is `name` as written, else the first one equal but for
-// case; empty when there is none.
-std::string MatchEntry(const std::string& dir, std::string_view name) {
-  struct stat st;
-  if (StatPath(JoinPath(dir, name), st)) return std::string(name);
-  for (const std::string& entry : ListDirectory(dir))
-    if (EqualNoCase(entry, name)) return entry;
-  return {};
 }
 
 // One F_OFD_SETLK call. A handle opened read-only can only hold a read lock, which still
@@ -236,7 +251,7 @@ int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
       continue;
     }
     const bool last = k + 1 == parts.size();
-    const std::string entry = MatchEntry(current, part);
+    const std::string entry = impl_->MatchEntry(current, part);
     if (entry.empty()) {
       if (!last) return fail(doserr::kPathMissing);
       current = JoinPath(current, part);  // to be created

@@ -80,6 +80,18 @@ TEST_F(ResolveTest, UpperCasedHostPathFindsLowerCaseDirectories) {
   EXPECT_EQ(files.Resolve(Upper(dir / "nodir/x"), host), doserr::kPathMissing);
 }
 
+TEST_F(ResolveTest, FollowsARenameToAnotherCase) {
+  std::string host;
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
+  std::filesystem::rename(dir / "bbs/nodeinfo.dat", dir / "bbs/NodeInfo.dat");
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/NodeInfo.dat");
+  dir.Write("bbs/NODEINFO.DAT", "");
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);  // as written wins at once
+  EXPECT_EQ(host, dir / "bbs/NODEINFO.DAT");
+}
+
 TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
   const std::string processDir = files.CurrentDir();
   ASSERT_EQ(files.ChangeDir("C:\\CHAT"), 0);  // the current drive is not C: yet
