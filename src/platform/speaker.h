@@ -25,8 +25,22 @@ class RecordingSpeaker final : public Speaker {
   std::vector<std::string> played;
 };
 
-// Picks the best backend this machine has: the PC speaker device, an audio device, the
-// terminal bell, or silence.
-std::unique_ptr<Speaker> MakeSystemSpeaker();
+enum class SpeakerBackend {
+  kAuto,       // the best of the ones below that this machine has
+  kPcSpeaker,  // the pcspkr input device (EV_SND / SND_TONE)
+  kConsole,    // KIOCSOUND on the Linux virtual console that stdin or stdout is
+  kAlsa,       // a square wave through libasound, when it can be loaded
+  kBell,       // one terminal bell a tune, at most every few seconds
+  kSilent,
+};
+
+const char* SpeakerBackendName(SpeakerBackend backend);
+
+// Picks the best backend this machine has: the PC speaker device, the console's tone
+// generator, an audio device, the terminal bell, or silence. A backend asked for by name that
+// this machine lacks gives nullptr; kAuto always gives a speaker. chosen, when given, learns
+// which backend it is.
+std::unique_ptr<Speaker> MakeSystemSpeaker(SpeakerBackend backend = SpeakerBackend::kAuto,
+                                           SpeakerBackend* chosen = nullptr);
 
 }  // namespace platform
