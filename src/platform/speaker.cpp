@@ -44,6 +44,7 @@ class Fd {
 // Outputs that switch a tone generator on and off and let the time pass between.
 class ToneSwitch : public ToneOutput {
  public:
+  explicit ToneSwitch(Fd fd) : fd_(std::move(fd)) {}
   void PlayNote(const MmlNote& note, StopSignal& stop) override {
     if (note.frequency > 0 && note.sound > 0) {
       SetTone(note.frequency);
@@ -57,6 +58,10 @@ class ToneSwitch : public ToneOutput {
 
  protected:
   virtual void SetTone(double hz) = 0;  // 0 silences
+  int fd() const { return fd_.get(); }
+
+ private:
+  Fd fd_;
 };
 
 // --- the pcspkr input device ---
@@ -83,7 +88,7 @@ std::vector<std::string> Glob(const char* pattern) {
 
 class PcSpeaker final : public ToneSwitch {
  public:
-  explicit PcSpeaker(Fd fd) : fd_(std::move(fd)) {}
+  using ToneSwitch::ToneSwitch;
   ~PcSpeaker() override { SetTone(0); }
 
   static std::unique_ptr<ToneOutput> Open() {
@@ -102,16 +107,15 @@ class PcSpeaker final : public ToneSwitch {
     ev.type = EV_SND;
     ev.code = SND_TONE;
     ev.value = static_cast<int>(std::lround(hz));
-    [[maybe_unused]] const ssize_t n = ::write(fd_.get(), &ev, sizeof ev);  // a lost note is no harm
+    [[maybe_unused]] const ssize_t n = ::write(fd(), &ev, sizeof ev);  // a lost note is no harm
   }
-  Fd fd_;
 };
 
 // --- the Linux console's tone generator ---
 
 class ConsoleSpeaker final : public ToneSwitch {
  public:
-  explicit ConsoleSpeaker(Fd fd) : fd_(std::move(fd)) {}
+  using ToneSwitch::ToneSwitch;
   ~ConsoleSpeaker() override { SetTone(0); }
 
   static std::unique_ptr<ToneOutput> Open() {
@@ -128,9 +132,8 @@ class ConsoleSpeaker final : public ToneSwitch {
  private:
   void SetTone(double hz) override {
     const long count = hz > 0 ? std::lround(kPitClockHz / hz) : 0;
-    ioctl(fd_.get(), KIOCSOUND, count > 0 && count < 65536 ? count : 0);
+    ioctl(fd(), KIOCSOUND, count > 0 && count < 65536 ? count : 0);
   }
-  Fd fd_;
 };
 
 // --- ALSA, loaded at run time so that the programs need no audio library to build or start ---
@@ -327,6 +330,13 @@ constexpr BackendEntry kBackends[] = {
 };
 
 }  // namespace
+
+std::unique_ptr<ToneOutput> MakePcSpeakerOutput(int fd) {
+  return std::make_unique<PcSpeaker>(Fd(fd));
+}
+std::unique_ptr<ToneOutput> MakeBellOutput(int fd) {
+  return std::make_unique<BellSpeaker>(Fd(fd));
+}
 
 const char* SpeakerBackendName(SpeakerBackend backend) {
   if (backend == SpeakerBackend::kAuto) return "auto";

@@ -43,6 +43,11 @@ class ToneOutput {
   virtual void EndTune(StopSignal&) {}
 };
 
+// The outputs of the pcspkr device and of the terminal bell on a descriptor they then own
+// (MakeSystemSpeaker finds the device; tests hand in a pipe).
+std::unique_ptr<ToneOutput> MakePcSpeakerOutput(int fd);
+std::unique_ptr<ToneOutput> MakeBellOutput(int fd);
+
 class TonePlayer final : public Speaker {
  public:
   explicit TonePlayer(std::unique_ptr<ToneOutput> output);
