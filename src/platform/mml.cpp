@@ -124,12 +124,16 @@ class Reader {
   void Mode() {
     if (AtEnd()) return;
     const char m = Upper(text_[pos_]);
-    for (const auto& a : kArticulations) {
-      if (m == a.letter) articulation_ = a.fraction;
+    const auto* a = std::find_if(std::begin(kArticulations), std::end(kArticulations),
+                                 [m](const Articulation& x) { return x.letter == m; });
+    if (m == 'F' || m == 'B') {
+      tune_.background = m == 'B';
+    } else if (a != std::end(kArticulations)) {
+      articulation_ = a->fraction;
+    } else {
+      return;  // an M of no known mode means nothing; the letter is read as a command
     }
-    if (m == 'F') tune_.background = false;
-    if (m == 'B') tune_.background = true;
-    if (m == 'N' || m == 'L' || m == 'S' || m == 'F' || m == 'B') ++pos_;
+    ++pos_;
   }
 
   std::string_view text_;

@@ -17,12 +17,13 @@ class Speaker {
   virtual void Stop() = 0;
 };
 
-// Test backend: records every string it is asked to play.
+// Test backend: records every string it is asked to play, and counts the stops.
 class RecordingSpeaker final : public Speaker {
  public:
   void Play(std::string_view mml) override { played.emplace_back(mml); }
-  void Stop() override {}
+  void Stop() override { ++stops; }
   std::vector<std::string> played;
+  int stops = 0;
 };
 
 enum class SpeakerBackend {
