@@ -79,11 +79,12 @@ class FileBytes {
     Block& b = blocks_[next_];
     next_ = (next_ + 1) % blocks_.size();
     b.start = start;
-    b.data.assign(static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize, size_ - start)), 0);
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize, size_ - start));
+    b.data.assign(wanted, 0);
     std::size_t got = 0;
     if (files_.ReadAt(handle_, start, b.data, got) != platform::doserr::kOk) got = 0;
     b.data.resize(got);
-    if (start + static_cast<std::int64_t>(got) < size_) size_ = start + static_cast<std::int64_t>(got);
+    if (got < wanted) size_ = start + static_cast<std::int64_t>(got);
     if (pos >= size_) return nullptr;
     return &b;
   }
