@@ -125,6 +125,30 @@ std::string ReadScreen(const platform::Platform& pf, int row, int col, int lengt
   return out;
 }
 
+void ClearScreen(platform::Platform& pf, int attr) {
+  ClearBox(pf, 1, 1, platform::kScreenRows, platform::kScreenCols, attr);
+  Locate(pf, 1, 1);
+}
+
+void Locate(platform::Platform& pf, int row, int col) {
+  pf.video.cursorRow = std::clamp(row, 1, platform::kScreenRows);
+  pf.video.cursorCol = std::clamp(col, 1, platform::kScreenCols);
+}
+
+void ShowCursor(platform::Platform& pf, bool visible) { pf.video.cursorVisible = visible; }
+
+void PrintLine(platform::Platform& pf, std::string_view text, int attr) {
+  VideoMemory& v = pf.video;
+  FastPrint(pf, text, v.cursorRow, v.cursorCol, attr);
+  v.cursorCol = 1;
+  if (v.cursorRow < platform::kScreenRows) {
+    ++v.cursorRow;
+    return;
+  }
+  std::copy(v.cells.begin() + platform::kScreenCols, v.cells.end(), v.cells.begin());
+  ClearBox(pf, platform::kScreenRows, 1, platform::kScreenRows, platform::kScreenCols, 7);
+}
+
 int VideoType(platform::Platform& pf) { return pf.terminal().HasColour() ? kColourAdapter : kMonoAdapter; }
 
 bool IsColourAdapter(int videoType) { return videoType == 3 || videoType == 5 || videoType == 7; }

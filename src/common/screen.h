@@ -42,6 +42,14 @@ void RestoreBox(platform::Platform& pf, int row1, int col1, int row2, int col2, 
 // The characters of length cells (at most one row's worth) from (row, col); cells off the
 // screen read as blanks.
 std::string ReadScreen(const platform::Platform& pf, int row, int col, int length);
+// The whole screen blank in attr, the cursor at (1, 1).
+void ClearScreen(platform::Platform& pf, int attr = 7);
+// Moves the hardware cursor (kept on the screen) and shows or hides it.
+void Locate(platform::Platform& pf, int row, int col);
+void ShowCursor(platform::Platform& pf, bool visible);
+// Writes text at the cursor as a DOS program's print would: on to the next line, the
+// screen scrolling up one row when the cursor was on the last; no wrap within the text.
+void PrintLine(platform::Platform& pf, std::string_view text, int attr = 7);
 // kColourAdapter when the terminal shows colours, else kMonoAdapter.
 int VideoType(platform::Platform& pf);
 // True for the adapter codes the colour roles treat as colour.

@@ -104,6 +104,24 @@ TEST_F(Screen, SaveAndRestoreCopyTheRectangle) {
   EXPECT_EQ(at(1, 2), (Cell{' ', 0}));
 }
 
+TEST_F(Screen, PrintLineMovesOnAndScrollsAtTheBottom) {
+  Fill('.', 0x1F);
+  ClearScreen(pf);
+  EXPECT_EQ(at(25, 80), (Cell{' ', 7}));
+  PrintLine(pf, "first", 15);
+  EXPECT_EQ(pf.video.cursorRow, 2);
+  Locate(pf, 25, 3);
+  PrintLine(pf, "bottom");
+  EXPECT_EQ(platform::RowText(pf.video, 24, 3, 6), "bottom");
+  EXPECT_EQ(platform::RowText(pf.video, 25, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(platform::RowText(pf.video, 1, 1, 5), "     ");  // "first" scrolled off
+  EXPECT_EQ(pf.video.cursorRow, 25);
+  EXPECT_EQ(pf.video.cursorCol, 1);
+  Locate(pf, 99, -4);
+  EXPECT_EQ(pf.video.cursorRow, 25);
+  EXPECT_EQ(pf.video.cursorCol, 1);
+}
+
 TEST_F(Screen, ReadScreenAndVideoType) {
   FastPrint(pf, "MVMON", 1, 78, 7);
   EXPECT_EQ(ReadScreen(pf, 1, 78, 5), "MVM  ");
