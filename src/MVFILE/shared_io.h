@@ -6,13 +6,13 @@
 #include <span>
 #include <string_view>
 
+#include "MVFILE/node_record.h"
+
 namespace console {
 struct Console;
 }
 
 namespace mvfile {
-
-inline constexpr int kNodeRecordLength = 238;
 
 // Access modes.
 inline constexpr int kModeRead = 0;
