@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "common/input.h"
+#include "common/screen.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
 
@@ -21,25 +23,8 @@ constexpr int kProbeLength = 10;
 constexpr double kFailureWait = 1.0;
 constexpr double kNoSharingWait = 3.0;
 
-void PutText(platform::VideoMemory& video, int row, int col, std::string_view text, int attr) {
-  for (char c : text) {
-    if (!platform::VideoMemory::Inside(row, col)) break;
-    video.at(row, col++) = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(attr)};
-  }
-}
-
 double Elapsed(console::Console& con, double start) {
   return std::fabs(con.pf.clock().SecondsSinceMidnight() - start);
-}
-
-// Waits until a key is in the buffer (it stays there) or the time has passed.
-void WaitKeyOrTime(console::Console& con, double seconds) {
-  const double start = con.pf.clock().SecondsSinceMidnight();
-  while (con.pf.keys.Empty()) {
-    const double left = seconds - Elapsed(con, start);
-    if (left <= 0) break;
-    con.pf.WaitInput(left);
-  }
 }
 
 // Numbers in log lines: a leading blank when not negative.
@@ -51,10 +36,10 @@ bool LockRefused(int rc) {
 }
 
 [[noreturn]] void FileSharingMissing(console::Console& con) {
-  for (auto& cell : con.pf.video.cells) cell = {' ', 7};
+  common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, 7);
   con.pf.speaker().Play(con.tunes.systemDown);
-  PutText(con.pf.video, 1, 1, "DOS SHARE or Novell File Sharing must be loaded", 7);
-  WaitKeyOrTime(con, kNoSharingWait);
+  common::FastPrint(con.pf, "DOS SHARE or Novell File Sharing must be loaded", 1, 1, 7);
+  common::WaitKey(con.pf, kNoSharingWait);
   throw platform::ProgramExit{kNoFileSharingExitCode};
 }
 
@@ -81,7 +66,7 @@ void LogFileFailure(console::Console& con, std::string_view what, std::string_vi
 
 void ShowUpdateFailure(console::Console& con, std::string_view word) {
   ShowActivity(con, word);
-  WaitKeyOrTime(con, kFailureWait);
+  common::WaitKey(con.pf, kFailureWait);
 }
 
 // Closes a handle when the scope ends, however it ends.
@@ -94,11 +79,11 @@ struct HandleCloser {
 }  // namespace
 
 void ShowActivity(console::Console& con, std::string_view word) {
-  PutText(con.pf.video, kActivityRow, kActivityCol, word, con.colours.highlight);
+  common::FastPrint(con.pf, word, kActivityRow, kActivityCol, con.colours.highlight);
 }
 
 void ClearActivity(console::Console& con) {
-  PutText(con.pf.video, kActivityRow, kActivityCol, std::string(kActivityWidth, ' '), mvinit::kListColour);
+  common::FastPrint(con.pf, std::string(kActivityWidth, ' '), kActivityRow, kActivityCol, mvinit::kListColour);
 }
 
 int CommitHandle(console::Console& con, int handle) { return con.pf.files().Commit(handle); }
