@@ -105,6 +105,7 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
     LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
   }
+  offset = (static_cast<std::int64_t>(recno) - 1) * length;  // where the granted lock is
   std::size_t done = 0;
   if (mode == kModeRead) {
     rc = files.ReadAt(handle, offset, buffer, done);  // past the end the buffer keeps its blanks
