@@ -1,14 +1,14 @@
 #include "MVINIT/start_message.h"
 
+#include "common/screen.h"
 #include "console/console.h"
 
 namespace mvinit {
 
-void ClearStartScreen(console::Console& con) { con.pf.video.cells.fill(platform::Cell{' ', kMessageAttr}); }
-
-void ShowStartMessage(console::Console& con, std::string_view text) {
-  for (std::size_t i = 0; i < text.size() && i < static_cast<std::size_t>(platform::kScreenCols); ++i)
-    con.pf.video.at(1, 1 + static_cast<int>(i)) = {static_cast<std::uint8_t>(text[i]), kMessageAttr};
+void ClearStartScreen(console::Console& con) {
+  common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, kMessageAttr);
 }
+
+void ShowStartMessage(console::Console& con, std::string_view text) { common::FastPrint(con.pf, text, 1, 1, kMessageAttr); }
 
 }  // namespace mvinit

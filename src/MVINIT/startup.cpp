@@ -2,16 +2,12 @@
 // reload never keeps list entries of an earlier reading.
 #include "MVINIT/startup.h"
 
+#include "common/input.h"
+#include "common/screen.h"
 #include "console/console.h"
 
 namespace mvinit {
 namespace {
-
-constexpr bool IsColourDisplay(int type) { return type == 3 || type == 5 || type == 7; }
-
-// The adapter as the video BIOS would report it: a colour adapter when the terminal shows
-// colours.
-int DisplayType(platform::Platform& pf) { return pf.terminal().HasColour() ? kColourDisplay : kMonochromeDisplay; }
 
 struct RoleValues {
   int Colours::*role;
@@ -35,13 +31,6 @@ void FillCodeColours(Colours& c) {
                        kListBlinkColour};
 }
 
-// What a mouse driver reset does: pointer hidden, in the middle of the screen, full limits.
-void ResetMouse(platform::MouseState& m) {
-  m = platform::MouseState{.present = m.present};
-  m.col = platform::kScreenCols / 2;
-  m.row = platform::kScreenRows / 2;
-}
-
 void ResetSettings(Settings& s) {
   s.maxNode = kMaxNodes;
   s.refresh = 5;
@@ -62,8 +51,8 @@ void ResetSettings(Settings& s) {
 }  // namespace
 
 int SetColours(console::Console& con) {
-  const int type = DisplayType(con.pf);
-  const bool colour = IsColourDisplay(type);
+  const int type = common::VideoType(con.pf);
+  const bool colour = common::IsColourAdapter(type);
   for (const RoleValues& r : kRoles) con.colours.*r.role = colour ? r.colour : r.monochrome;
   con.state.displayType = type;
   return type;
@@ -78,8 +67,7 @@ void SetStartupState(console::Console& con) {
   con.state.firstNode = 1;
   con.tunes = {kVipTune, kSystemDownTune, kPageTune, kSecurityTune};
   FillCodeColours(con.colours);
-  ResetMouse(con.pf.mouse);
-  con.state.mousePresent = con.pf.mouse.present;
+  con.state.mousePresent = common::MouseReset(con.pf);
 }
 
 }  // namespace mvinit

@@ -8,10 +8,6 @@ struct Console;
 
 namespace mvinit {
 
-// Display types that are colour adapters.
-inline constexpr int kColourDisplay = 3;
-inline constexpr int kMonochromeDisplay = 1;
-
 inline constexpr const char* kVipTune = "MNL16CL16GMB";
 inline constexpr const char* kSystemDownTune = "MNL32CL32DL32EL32FL32GL32AL32BMB";
 inline constexpr const char* kPageTune = "MNL32CL32BL32CL32BMB";
