@@ -238,6 +238,19 @@ TEST(FileErrors, RunningOutOfHandlesIs67) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(FileErrors, AFifoInTheWayDoesNotHang) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "nodeinfo.dat").c_str(), 0666), 0);
+  DosFiles files;
+  int h = -1;
+  ASSERT_EQ(files.Open(dir / "NODEINFO.DAT", Access::kRead, Share::kDenyNone, h), 0);
+  std::array<std::uint8_t, 4> buf{};
+  std::size_t got = 0;
+  EXPECT_NE(files.ReadAt(h, 0, buf, got), 0);
+  EXPECT_EQ(files.Open(dir / "NODEINFO.DAT", Access::kWrite, Share::kDenyNone, h),
+            0);  // a reader is there now
+}
+
 TEST(FileErrors, ReadOnlyFileRefusesWriteAccess) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
   TempDir dir;
