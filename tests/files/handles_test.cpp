@@ -252,15 +252,24 @@ TEST(FileErrors, AFifoInTheWayDoesNotHang) {
 }
 
 TEST(FileErrors, ReadOnlyFileRefusesWriteAccess) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
   TempDir dir;
   dir.Write("ro.dat", "x");
+  chmod(dir.path().c_str(), 0755);
   chmod((dir / "ro.dat").c_str(), 0444);
-  DosFiles files;
-  int h = -1;
-  EXPECT_EQ(files.Open(dir / "ro.dat", Access::kReadWrite, Share::kDenyNone, h), doserr::kPathFileAccess);
-  EXPECT_EQ(h, -1);
-  EXPECT_EQ(files.Open(dir / "ro.dat", Access::kRead, Share::kDenyNone, h), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(77);  // root may write anything
+    DosFiles files;
+    int h = -1;
+    const bool refused =
+        files.Open(dir / "ro.dat", Access::kReadWrite, Share::kDenyNone, h) == doserr::kPathFileAccess &&
+        h == -1;
+    _exit(refused && files.Open(dir / "RO.DAT", Access::kRead, Share::kDenyNone, h) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot leave root";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
