@@ -282,8 +282,10 @@ int DosFiles::Create(std::string_view path, int& handle) {
 // Opens first and checks the sharing modes on the file itself, so a refused Create never
 // truncates a file that another handle holds.
 int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share share, int& handle) {
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  // O_NONBLOCK only for the open itself, so that a FIFO in the way cannot hang the program.
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return ErrorFromErrno(errno);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   int rc = doserr::kOk;
   if (::fstat(fd, &st) != 0)

@@ -238,16 +238,38 @@ TEST(FileErrors, RunningOutOfHandlesIs67) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(FileErrors, ReadOnlyFileRefusesWriteAccess) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
+TEST(FileErrors, AFifoInTheWayDoesNotHang) {
   TempDir dir;
-  dir.Write("ro.dat", "x");
-  chmod((dir / "ro.dat").c_str(), 0444);
+  ASSERT_EQ(mkfifo((dir / "nodeinfo.dat").c_str(), 0666), 0);
   DosFiles files;
   int h = -1;
-  EXPECT_EQ(files.Open(dir / "ro.dat", Access::kReadWrite, Share::kDenyNone, h), doserr::kPathFileAccess);
-  EXPECT_EQ(h, -1);
-  EXPECT_EQ(files.Open(dir / "ro.dat", Access::kRead, Share::kDenyNone, h), 0);
+  ASSERT_EQ(files.Open(dir / "NODEINFO.DAT", Access::kRead, Share::kDenyNone, h), 0);
+  std::array<std::uint8_t, 4> buf{};
+  std::size_t got = 0;
+  EXPECT_NE(files.ReadAt(h, 0, buf, got), 0);
+  EXPECT_EQ(files.Open(dir / "NODEINFO.DAT", Access::kWrite, Share::kDenyNone, h),
+            0);  // a reader is there now
+}
+
+TEST(FileErrors, ReadOnlyFileRefusesWriteAccess) {
+  TempDir dir;
+  dir.Write("ro.dat", "x");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "ro.dat").c_str(), 0444);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(77);  // root may write anything
+    DosFiles files;
+    int h = -1;
+    const bool refused =
+        files.Open(dir / "ro.dat", Access::kReadWrite, Share::kDenyNone, h) == doserr::kPathFileAccess &&
+        h == -1;
+    _exit(refused && files.Open(dir / "RO.DAT", Access::kRead, Share::kDenyNone, h) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot leave root";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
