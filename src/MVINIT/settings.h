@@ -26,8 +26,8 @@ inline constexpr std::size_t kSecurityLevelWidth = 37;
 inline constexpr const char* kShellEntryName = "Shell To Dos";
 
 struct Alarm {
-  bool on = true;     // 1/0 in the specification's terms
-  int seconds = 5;    // how long it sounds (HUNGALARM: its duration rule)
+  bool on = true;   // 1/0 in the specification's terms
+  int seconds = 5;  // how long it sounds (HUNGALARM: its duration rule)
 };
 
 struct ExternalProgram {
@@ -56,10 +56,10 @@ struct Toggles {
 };
 
 struct Settings {
-  std::string mvDir;      // BBS directory (NODEINFO.DAT, MVMDN.n), ends with "\" when set
-  std::string mvLogDir;   // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn
+  std::string mvDir;     // BBS directory (NODEINFO.DAT, MVMDN.n), ends with "\" when set
+  std::string mvLogDir;  // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn
   bool bbsDirGiven = false;
-  std::string bbsDir;     // the directory in force: MVDIR, or from MAKEMORV.DAT
+  std::string bbsDir;  // the directory in force: MVDIR, or from MAKEMORV.DAT
   std::string nodeInfoPath;
   std::string programDir;
   int maxNode = kMaxNodes;
@@ -76,11 +76,11 @@ struct Settings {
   Toggles onLoad;  // UPPRINTER, UPPAGE, UPBELL, UPKEYBOARD
   Toggles onExit;  // DNPRINTER, ...
 
-  std::vector<ExternalProgram> programs;  // entry 0 here is list entry 1, "Shell To Dos"
-  std::vector<std::string> sysopNames;    // 20 each
+  std::vector<ExternalProgram> programs;    // entry 0 here is list entry 1, "Shell To Dos"
+  std::vector<std::string> sysopNames;      // 20 each
   std::vector<std::string> securityAlarms;  // 25 each
-  std::vector<std::string> vipCallers;    // 25 each
-  std::vector<std::string> badCallers;    // 25 each
+  std::vector<std::string> vipCallers;      // 25 each
+  std::vector<std::string> badCallers;      // 25 each
   std::vector<Event> events;
 
   // From the BBS definition files.
@@ -108,7 +108,7 @@ struct Colours {
   std::array<int, 7> activityColours{};
 };
 
-inline constexpr int kListColour = 31;       // bright white on blue
+inline constexpr int kListColour = 31;  // bright white on blue
 inline constexpr int kListBlinkColour = 159;
 
 struct Tunes {
