@@ -56,12 +56,12 @@ struct Toggles {
 };
 
 struct Settings {
-  std::string mvDir;     // BBS directory (NODEINFO.DAT, MVMDN.n), ends with "\" when set
-  std::string mvLogDir;  // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn
-  bool bbsDirGiven = false;
-  std::string bbsDir;  // the directory in force: MVDIR, or from MAKEMORV.DAT
-  std::string nodeInfoPath;
-  std::string programDir;
+  std::string mvDir;         // MVDIR as MVMON.CFG gives it, ending with "\" (empty when not given)
+  std::string mvLogDir;      // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn; ends with "\" when set
+  bool bbsDirGiven = false;  // MVDIR was in MVMON.CFG
+  std::string bbsDir;        // the BBS directory in force (NODEINFO.DAT, MVMDN.n): MVDIR, or MAKEMORV.DAT's
+  std::string nodeInfoPath;  // bbsDir + "NODEINFO.DAT"
+  std::string programDir;    // host directory of the program, ending with "/"
   int maxNode = kMaxNodes;
   int refresh = 5;
   int saver = 30;

@@ -116,6 +116,18 @@ TEST_F(LoaderTest, HostPathsSurviveUpperCasing) {
   EXPECT_EQ(host, dir.path() + "/Nodes/NodeInfo.Dat");
 }
 
+TEST_F(LoaderTest, ShortMakemorvGivesWhatItHoldsAndLimitsApply) {
+  WriteBbs();
+  dir.Write("bbs/MAKEMORV.DAT", MakemorvBytes("Al", "Bo", "").substr(0, 30));  // names only
+  WriteConfig("MVLOGDIR=C:\\BBS\r\nMVDIR=C:\\BBS\r\nMAXNODE=0\r\nSAVER=0\r\n");
+  LoadConfiguration(con);
+  EXPECT_EQ(con.settings.sysopFirstName, "AL");
+  EXPECT_EQ(con.settings.sysopLastName, "BO");
+  EXPECT_EQ(con.settings.bbsDir, "C:\\BBS\\");
+  EXPECT_EQ(con.settings.maxNode, 254);
+  EXPECT_EQ(con.settings.saver, 30);
+}
+
 TEST_F(LoaderTest, MissingSecurityLevelsAreLoggedAndLeaveTheListEmpty) {
   WriteBbs();
   std::filesystem::remove(dir / "bbs/SECLEVEL.DAT");
