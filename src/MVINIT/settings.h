@@ -26,7 +26,7 @@ inline constexpr std::size_t kSecurityLevelWidth = 37;
 inline constexpr const char* kShellEntryName = "Shell To Dos";
 
 struct Alarm {
-  bool on = true;   // 1/0 in the specification's terms
+  bool on = true;   // shown and compared as 1 (on) and 0 (off)
   int seconds = 5;  // how long it sounds (HUNGALARM: its duration rule)
 };
 
