@@ -32,7 +32,8 @@ struct ScratchDir {
 };
 
 void Put(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> Bytes(std::uint16_t cfgLength, std::uint16_t bbsLength, const std::string& rest) {

@@ -20,7 +20,8 @@ template <std::size_t Length, typename OnRecord>
 int ReadRecords(console::Console& con, const std::string& path, std::int32_t count, OnRecord onRecord) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (const int err = files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle)) return err;
+  if (const int err = files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle))
+    return err;
   std::array<std::uint8_t, Length> record{};
   for (std::int32_t r = 1; r <= count; ++r) {
     record.fill(0);
@@ -31,7 +32,9 @@ int ReadRecords(console::Console& con, const std::string& path, std::int32_t cou
   return 0;
 }
 
-std::string ErrorText(int err) { return " (error " + std::to_string(err) + ")"; }
+std::string ErrorText(int err) {
+  return " (error " + std::to_string(err) + ")";
+}
 
 }  // namespace
 
@@ -46,7 +49,8 @@ bool ReadBbsConfig(console::Console& con) {
   const int err = ReadRecords<kBbsConfigRecordLength>(
       con, path, 1, [&](const auto& record) { ApplyBbsConfigRecord(s, record); });
   // The file is there but closed to us: the values stay as they were, and the sysop learns why.
-  if (err) console::WriteLogLine(con, "Morvane Makemorv file [" + path + "] could not be opened" + ErrorText(err));
+  if (err)
+    console::WriteLogLine(con, "Morvane Makemorv file [" + path + "] could not be opened" + ErrorText(err));
   return true;
 }
 
@@ -59,11 +63,15 @@ void ReadSecurityLevels(console::Console& con) {
     console::WriteLogLine(con, "Morvane Security definition file [" + path + "] was not found!");
     return;
   }
-  const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(size / kSecLevelRecordLength, INT32_MAX));
+  const auto count =
+      static_cast<std::int32_t>(std::min<std::int64_t>(size / kSecLevelRecordLength, INT32_MAX));
   const int err = ReadRecords<kSecLevelRecordLength>(con, path, count, [&](const auto& record) {
-    if (std::string entry = SecurityLevelEntry(record); !entry.empty()) s.securityLevels.push_back(std::move(entry));
+    if (std::string entry = SecurityLevelEntry(record); !entry.empty())
+      s.securityLevels.push_back(std::move(entry));
   });
-  if (err) console::WriteLogLine(con, "Morvane Security definition file [" + path + "] could not be opened" + ErrorText(err));
+  if (err)
+    console::WriteLogLine(
+        con, "Morvane Security definition file [" + path + "] could not be opened" + ErrorText(err));
   std::sort(s.securityLevels.begin(), s.securityLevels.end());
 }
 

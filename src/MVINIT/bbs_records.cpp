@@ -1,9 +1,8 @@
 // The fields the console takes from the BBS's records. Every length byte is held to its
 // field, so a damaged file cannot make us read past a record.
-#include "MVINIT/bbs_files.h"
-
 #include <algorithm>
 
+#include "MVINIT/bbs_files.h"
 #include "MVINIT/config_parse.h"
 #include "common/format.h"
 
@@ -28,7 +27,8 @@ std::string ShortString(std::span<const std::uint8_t> bytes, std::size_t at, std
 void ApplyBbsConfigRecord(Settings& s, std::span<const std::uint8_t, kBbsConfigRecordLength> record) {
   if (common::RTrim(s.bbsDir).empty() || !s.bbsDirGiven)
     s.bbsDir = AsDirectory(UpperCase(ShortString(record, kBbsDirAt, kBbsDirCapacity)));
-  if (record[kFirstNameAt] != 0) s.sysopFirstName = UpperCase(ShortString(record, kFirstNameAt, kNameCapacity));
+  if (record[kFirstNameAt] != 0)
+    s.sysopFirstName = UpperCase(ShortString(record, kFirstNameAt, kNameCapacity));
   if (record[kLastNameAt] != 0) s.sysopLastName = UpperCase(ShortString(record, kLastNameAt, kNameCapacity));
 }
 

@@ -7,9 +7,9 @@
 #include "MVINIT/config_parse.h"
 #include "MVINIT/start_message.h"
 #include "MVINIT/startup.h"
+#include "common/format.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
-#include "common/format.h"
 
 namespace mvinit {
 namespace {

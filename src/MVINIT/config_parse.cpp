@@ -18,7 +18,9 @@ std::string_view ValueOf(std::string_view line) {
   return eq == std::string_view::npos ? line : line.substr(eq + 1);
 }
 
-int ToggleValue(std::string_view value) { return value.substr(0, 2) == "ON" ? kToggleOn : kToggleOff; }
+int ToggleValue(std::string_view value) {
+  return value.substr(0, 2) == "ON" ? kToggleOn : kToggleOff;
+}
 
 void SetAlarm(Alarm& alarm, std::string_view value) {
   const int n = ConfigNumber(value);
@@ -61,7 +63,8 @@ struct KeyRule {
 void AddProgram(LineContext& c, std::string_view v) {
   const std::size_t semi = v.find(';');
   if (semi != std::string_view::npos)
-    c.s.programs.push_back({common::Pad(v.substr(0, semi), kProgramNameWidth), std::string(v.substr(semi + 1))});
+    c.s.programs.push_back(
+        {common::Pad(v.substr(0, semi), kProgramNameWidth), std::string(v.substr(semi + 1))});
   c.line = std::string(v);
 }
 
@@ -71,8 +74,12 @@ void AddSysopName(LineContext& c, std::string_view v) {
   c.line = std::move(name);
 }
 
-Toggles& OnLoad(Settings& s) { return s.onLoad; }
-Toggles& OnExit(Settings& s) { return s.onExit; }
+Toggles& OnLoad(Settings& s) {
+  return s.onLoad;
+}
+Toggles& OnExit(Settings& s) {
+  return s.onExit;
+}
 
 template <Toggles& (*Which)(Settings&), int Toggles::*Field>
 void SetToggle(LineContext& c, std::string_view v) {
@@ -111,7 +118,9 @@ constexpr KeyRule kKeys[] = {
     {"PROG", AddProgram},
     {"SYSNAME", AddSysopName},
     {"SECURITY",
-     [](LineContext& c, std::string_view v) { c.s.securityAlarms.push_back(common::Pad(common::RTrim(v), kCallerWidth)); }},
+     [](LineContext& c, std::string_view v) {
+       c.s.securityAlarms.push_back(common::Pad(common::RTrim(v), kCallerWidth));
+     }},
     {"CALLERALARM", SetAlarmKey<&Settings::callerAlarm>},
     {"SECALARM", SetAlarmKey<&Settings::secAlarm>},
     {"PAGEALARM", SetAlarmKey<&Settings::pageAlarm>},
@@ -137,7 +146,9 @@ constexpr KeyRule kKeys[] = {
     {"NODEBATPREF", SetText<&Settings::nodeBatPref>},
 };
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::size_t SkipDigits(std::string_view v, std::size_t i) {
   while (i < v.size() && IsDigit(v[i])) ++i;
@@ -153,7 +164,9 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-std::string NormaliseConfigLine(std::string_view raw) { return UpperCase(common::RTrim(raw)); }
+std::string NormaliseConfigLine(std::string_view raw) {
+  return UpperCase(common::RTrim(raw));
+}
 
 // A host path may end with "/" too.
 std::string AsDirectory(std::string_view text) {

@@ -26,8 +26,8 @@ inline constexpr std::size_t kSecurityLevelWidth = 37;
 inline constexpr const char* kShellEntryName = "Shell To Dos";
 
 struct Alarm {
-  bool on = true;     // 1/0 in the specification's terms
-  int seconds = 5;    // how long it sounds (HUNGALARM: its duration rule)
+  bool on = true;   // shown and compared as 1 (on) and 0 (off)
+  int seconds = 5;  // how long it sounds (HUNGALARM: its duration rule)
 };
 
 struct ExternalProgram {
@@ -56,12 +56,12 @@ struct Toggles {
 };
 
 struct Settings {
-  std::string mvDir;      // BBS directory (NODEINFO.DAT, MVMDN.n), ends with "\" when set
-  std::string mvLogDir;   // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn
-  bool bbsDirGiven = false;
-  std::string bbsDir;     // the directory in force: MVDIR, or from MAKEMORV.DAT
-  std::string nodeInfoPath;
-  std::string programDir;
+  std::string mvDir;         // MVDIR as MVMON.CFG gives it, ending with "\" (empty when not given)
+  std::string mvLogDir;      // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn; ends with "\" when set
+  bool bbsDirGiven = false;  // MVDIR was in MVMON.CFG
+  std::string bbsDir;        // the BBS directory in force (NODEINFO.DAT, MVMDN.n): MVDIR, or MAKEMORV.DAT's
+  std::string nodeInfoPath;  // bbsDir + "NODEINFO.DAT"
+  std::string programDir;    // host directory of the program, ending with "/"
   int maxNode = kMaxNodes;
   int refresh = 5;
   int saver = 30;
@@ -76,11 +76,11 @@ struct Settings {
   Toggles onLoad;  // UPPRINTER, UPPAGE, UPBELL, UPKEYBOARD
   Toggles onExit;  // DNPRINTER, ...
 
-  std::vector<ExternalProgram> programs;  // entry 0 here is list entry 1, "Shell To Dos"
-  std::vector<std::string> sysopNames;    // 20 each
+  std::vector<ExternalProgram> programs;    // entry 0 here is list entry 1, "Shell To Dos"
+  std::vector<std::string> sysopNames;      // 20 each
   std::vector<std::string> securityAlarms;  // 25 each
-  std::vector<std::string> vipCallers;    // 25 each
-  std::vector<std::string> badCallers;    // 25 each
+  std::vector<std::string> vipCallers;      // 25 each
+  std::vector<std::string> badCallers;      // 25 each
   std::vector<Event> events;
 
   // From the BBS definition files.
@@ -108,7 +108,7 @@ struct Colours {
   std::array<int, 7> activityColours{};
 };
 
-inline constexpr int kListColour = 31;       // bright white on blue
+inline constexpr int kListColour = 31;  // bright white on blue
 inline constexpr int kListBlinkColour = 159;
 
 struct Tunes {

@@ -9,6 +9,8 @@ void ClearStartScreen(console::Console& con) {
   common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, kMessageAttr);
 }
 
-void ShowStartMessage(console::Console& con, std::string_view text) { common::FastPrint(con.pf, text, 1, 1, kMessageAttr); }
+void ShowStartMessage(console::Console& con, std::string_view text) {
+  common::FastPrint(con.pf, text, 1, 1, kMessageAttr);
+}
 
 }  // namespace mvinit

@@ -16,19 +16,19 @@ struct RoleValues {
 };
 
 constexpr RoleValues kRoles[] = {
-    {&Colours::notice, 30, 15},    {&Colours::value, 63, 15},     {&Colours::window, 116, 15},
-    {&Colours::alert, 28, 15},     {&Colours::highlight, 78, 32}, {&Colours::input, 75, 15},
+    {&Colours::notice, 30, 15}, {&Colours::value, 63, 15},     {&Colours::window, 116, 15},
+    {&Colours::alert, 28, 15},  {&Colours::highlight, 78, 32}, {&Colours::input, 75, 15},
     {&Colours::field, 48, 15},
 };
 
 constexpr int kBlink = 128;
 
 void FillCodeColours(Colours& c) {
-  c.statusColours = {c.alert, kListColour, 30, kListColour, c.alert + kBlink, 158, c.alert, c.alert + kBlink,
-                     kListBlinkColour};
+  c.statusColours = {c.alert,          kListColour,     30, kListColour, c.alert + kBlink, 158, c.alert,
+                     c.alert + kBlink, kListBlinkColour};
   c.chatColours = {kListColour, 22, kListBlinkColour, 30};
-  c.activityColours = {kListColour, c.alert,          c.notice, c.alert, c.alert + kBlink, c.notice + kBlink,
-                       kListBlinkColour};
+  c.activityColours = {kListColour,      c.alert,           c.notice,        c.alert,
+                       c.alert + kBlink, c.notice + kBlink, kListBlinkColour};
 }
 
 void ResetSettings(Settings& s) {

@@ -12,7 +12,8 @@ using BbsRecord = std::array<std::uint8_t, kBbsConfigRecordLength>;
 using LevelRecord = std::array<std::uint8_t, kSecLevelRecordLength>;
 
 template <std::size_t N>
-void PutShortString(std::array<std::uint8_t, N>& r, std::size_t at, std::string_view text, int lengthByte = -1) {
+void PutShortString(std::array<std::uint8_t, N>& r, std::size_t at, std::string_view text,
+                    int lengthByte = -1) {
   r[at] = static_cast<std::uint8_t>(lengthByte < 0 ? text.size() : lengthByte);
   for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<std::uint8_t>(text[i]);
 }

@@ -1,11 +1,12 @@
 // LoadConfiguration over a BBS directory on the virtual machine: real files, the screen and
 // MVMON.LOG checked after each run.
+#include "MVINIT/config_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "MVINIT/bbs_files.h"
-#include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
 #include "console/console.h"
 #include "files/temp_dir.h"
@@ -56,6 +57,14 @@ class LoaderTest : public ::testing::Test {
     dir.Write("bbs/NODEINFO.DAT", std::string(238 * 3, ' '));
   }
   void WriteConfig(const std::string& text) { dir.Write("MVMON.CFG", text); }
+  // A complete set of files less one, a fresh log and the start-up state.
+  void PrepareWithout(const char* file, const std::string& config) {
+    WriteBbs();
+    WriteConfig(config);
+    std::filesystem::remove(dir / file);
+    std::filesystem::remove(dir / "MVMON.LOG");
+    SetStartupState(con);
+  }
   std::string Log() const { return dir.Read("MVMON.LOG"); }
   std::string Row1() const { return platform::RowText(vm.platform->video, 1); }
 
@@ -107,6 +116,18 @@ TEST_F(LoaderTest, HostPathsSurviveUpperCasing) {
   EXPECT_EQ(host, dir.path() + "/Nodes/NodeInfo.Dat");
 }
 
+TEST_F(LoaderTest, ShortMakemorvGivesWhatItHoldsAndLimitsApply) {
+  WriteBbs();
+  dir.Write("bbs/MAKEMORV.DAT", MakemorvBytes("Al", "Bo", "").substr(0, 30));  // names only
+  WriteConfig("MVLOGDIR=C:\\BBS\r\nMVDIR=C:\\BBS\r\nMAXNODE=0\r\nSAVER=0\r\n");
+  LoadConfiguration(con);
+  EXPECT_EQ(con.settings.sysopFirstName, "AL");
+  EXPECT_EQ(con.settings.sysopLastName, "BO");
+  EXPECT_EQ(con.settings.bbsDir, "C:\\BBS\\");
+  EXPECT_EQ(con.settings.maxNode, 254);
+  EXPECT_EQ(con.settings.saver, 30);
+}
+
 TEST_F(LoaderTest, MissingSecurityLevelsAreLoggedAndLeaveTheListEmpty) {
   WriteBbs();
   std::filesystem::remove(dir / "bbs/SECLEVEL.DAT");
@@ -126,7 +147,8 @@ struct MissingCase {
 };
 
 const MissingCase kMissing[] = {
-    {"MVMON.CFG", "Morvane! Monitor Configuration file Missing!", "MVMON .CFG file [MVMON.CFG] was not found!", true},
+    {"MVMON.CFG", "Morvane! Monitor Configuration file Missing!",
+     "MVMON .CFG file [MVMON.CFG] was not found!", true},
     {"bbs/MAKEMORV.DAT", "Morvane! MAKEMORV.DAT Not found!",
      "Morvane Makemorv file [C:\\BBS\\MAKEMORV.DAT] was not found!", false},
     {"bbs/NODEINFO.DAT", "Morvane! NODEINFO.DAT Not found!",
@@ -138,10 +160,7 @@ const std::string kConfig = "MVLOGDIR=C:\\BBS\r\nPROG=Editor;EDIT.COM\r\nUSER=An
 TEST_F(LoaderTest, MissingFileRunsTheEditorThenReadsAgain) {
   for (const MissingCase& c : kMissing) {
     SCOPED_TRACE(c.file);
-    WriteBbs();
-    WriteConfig(kConfig);
-    std::filesystem::remove(dir / c.file);
-    std::filesystem::remove(dir / "MVMON.LOG");
+    PrepareWithout(c.file, kConfig);
     vm.platform->video.at(5, 5).ch = '#';
     int editorRuns = 0;
     con.hooks.runConfigEditor = [&] {
@@ -150,7 +169,6 @@ TEST_F(LoaderTest, MissingFileRunsTheEditorThenReadsAgain) {
       WriteBbs();
       WriteConfig(kConfig);
     };
-    SetStartupState(con);
     LoadConfiguration(con);
     EXPECT_EQ(editorRuns, 1);
     EXPECT_EQ(Row1().substr(0, std::string(c.screen).size()), c.screen);
@@ -168,11 +186,8 @@ TEST_F(LoaderTest, MissingFileRunsTheEditorThenReadsAgain) {
 TEST_F(LoaderTest, MissingFileWithoutEditorEndsWithThePath) {
   for (const MissingCase& c : kMissing) {
     SCOPED_TRACE(c.file);
-    WriteBbs();
-    WriteConfig(kConfig);
-    std::filesystem::remove(dir / c.file);
+    PrepareWithout(c.file, kConfig);
     con.settings.exitMessage.clear();
-    SetStartupState(con);
     try {
       LoadConfiguration(con);
       ADD_FAILURE() << "no exit";

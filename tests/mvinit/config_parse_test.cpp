@@ -1,7 +1,7 @@
 // MVMON.CFG line rules, run over configuration texts.
-#include <gtest/gtest.h>
-
 #include "MVINIT/config_parse.h"
+
+#include <gtest/gtest.h>
 
 namespace mvinit {
 namespace {
@@ -24,10 +24,12 @@ TEST(ConfigNumber, LeadingNumericPartRoundedTo16Bits) {
     const char* text;
     int value;
   } cases[] = {
-      {"12", 12},      {"   7", 7},    {"", 0},          {"abc", 0},        {"20 ;TWENTY", 20}, {"5X", 5},
-      {"+5", 5},       {"-", 0},       {"2.5", 2},       {"3.5", 4},        {"-2.5", -2},       {".7", 1},
-      {"1E3", 1000},   {"1D2", 100},   {"E5", 0},        {"4E", 4},         {"40000", 32767},   {"-40000", -32768},
-      {"1E999", 32767}, {"1E-999", 0}, {"32767.4", 32767}, {"-32768", -32768}, {"1 2", 1},
+      {"12", 12},         {"   7", 7},        {"", 0},          {"abc", 0},
+      {"20 ;TWENTY", 20}, {"5X", 5},          {"+5", 5},        {"-", 0},
+      {"2.5", 2},         {"3.5", 4},         {"-2.5", -2},     {".7", 1},
+      {"1E3", 1000},      {"1D2", 100},       {"E5", 0},        {"4E", 4},
+      {"40000", 32767},   {"-40000", -32768}, {"1E999", 32767}, {"1E-999", 0},
+      {"32767.4", 32767}, {"-32768", -32768}, {"1 2", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ConfigNumber(c.text), c.value) << '"' << c.text << '"';
 }
@@ -37,8 +39,8 @@ TEST(ConfigLine, SettingNeedsEqualsWithoutSemicolonAhead) {
     const char* line;
     bool setting;
   } cases[] = {
-      {"MAXNODE=5", true}, {";MAXNODE=5", false}, {"MAXNODE;=5", false}, {"MAXNODE 5", false},
-      {"MAXNODE=5;X", true}, {"A;B=C", false},    {"=", true},            {"", false},
+      {"MAXNODE=5", true},   {";MAXNODE=5", false}, {"MAXNODE;=5", false}, {"MAXNODE 5", false},
+      {"MAXNODE=5;X", true}, {"A;B=C", false},      {"=", true},           {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSettingLine(c.line), c.setting) << c.line;
   EXPECT_EQ(NormaliseConfigLine("HelloChat=Hi there \xe9  "), "HELLOCHAT=HI THERE \xe9");
@@ -49,9 +51,9 @@ TEST(ConfigText, MaxNodeLimits) {
     const char* text;
     int maxNode;
   } cases[] = {
-      {"MAXNODE=300", 254},       {"MAXNODE=0", 254},  {"REFRESH=3", 254},     {"MAXNODE=20 ; twenty", 20},
-      {";MAXNODE=20", 254},        {"MAXNODE=254", 254}, {"MAXNODE=1", 1},       {"MAXNODE=-3", 254},
-      {"MAXNODE=many", 254},       {"MAXNODE=99999", 254},
+      {"MAXNODE=300", 254},  {"MAXNODE=0", 254},     {"REFRESH=3", 254}, {"MAXNODE=20 ; twenty", 20},
+      {";MAXNODE=20", 254},  {"MAXNODE=254", 254},   {"MAXNODE=1", 1},   {"MAXNODE=-3", 254},
+      {"MAXNODE=many", 254}, {"MAXNODE=99999", 254},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.text).maxNode, c.maxNode) << c.text;
 }
@@ -60,12 +62,14 @@ TEST(ConfigText, TogglesAreOnOnlyForOn) {
   const struct {
     const char* value;
     int toggle;
-  } cases[] = {{"ON", kToggleOn}, {"on", kToggleOn}, {"On ", kToggleOn}, {"ONWARD", kToggleOn},
-               {"OFF", kToggleOff}, {"1", kToggleOff}, {"", kToggleOff}, {"O", kToggleOff}};
-  for (const auto& c : cases) EXPECT_EQ(Read(std::string("UPBELL=") + c.value).onLoad.bell, c.toggle) << c.value;
+  } cases[] = {{"ON", kToggleOn},   {"on", kToggleOn}, {"On ", kToggleOn}, {"ONWARD", kToggleOn},
+               {"OFF", kToggleOff}, {"1", kToggleOff}, {"", kToggleOff},   {"O", kToggleOff}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Read(std::string("UPBELL=") + c.value).onLoad.bell, c.toggle) << c.value;
 
-  const Settings s = Read("UPPRINTER=ON\r\nUPPAGE=OFF\r\nUPKEYBOARD=ON\r\nDNPRINTER=OFF\r\nDNPAGE=ON\r\n"
-                          "DNBELL=ON\r\nDNKEYBOARD=OFF\r\n");
+  const Settings s = Read(
+      "UPPRINTER=ON\r\nUPPAGE=OFF\r\nUPKEYBOARD=ON\r\nDNPRINTER=OFF\r\nDNPAGE=ON\r\n"
+      "DNBELL=ON\r\nDNKEYBOARD=OFF\r\n");
   EXPECT_EQ(s.onLoad.printer, kToggleOn);
   EXPECT_EQ(s.onLoad.page, kToggleOff);
   EXPECT_EQ(s.onLoad.bell, kToggleLeave);  // no line: leave the flag
@@ -157,7 +161,8 @@ TEST(ConfigText, AlarmsTolerancesAndTexts) {
 
 TEST(ConfigText, ListsAppendInFileOrder) {
   const Settings s = Read("USER=Ann\r\nREFRESH=4\r\nUSER=Bob\r\nUSER=Ann\r\n");
-  EXPECT_EQ(s.vipCallers, (std::vector<std::string>{Padded("ANN", 25), Padded("BOB", 25), Padded("ANN", 25)}));
+  EXPECT_EQ(s.vipCallers,
+            (std::vector<std::string>{Padded("ANN", 25), Padded("BOB", 25), Padded("ANN", 25)}));
 }
 
 TEST(ConfigText, EventColumnsAndLineNumbers) {

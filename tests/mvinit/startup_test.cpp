@@ -1,7 +1,8 @@
 // Colour roles by adapter and the state every reading of MVMON.CFG starts from.
+#include "MVINIT/startup.h"
+
 #include <gtest/gtest.h>
 
-#include "MVINIT/startup.h"
 #include "console/console.h"
 #include "platform/virtual.h"
 
@@ -9,7 +10,8 @@ namespace mvinit {
 namespace {
 
 struct Fixture {
-  explicit Fixture(bool colour = true, bool mouse = true) : vm(platform::MakeVirtualMachine("/tmp")), con(*vm.platform) {
+  explicit Fixture(bool colour = true, bool mouse = true)
+      : vm(platform::MakeVirtualMachine("/tmp")), con(*vm.platform) {
     vm.terminal->colour = colour;
     vm.terminal->mouse = mouse;
     vm.platform->mouse.present = mouse;
