@@ -2,6 +2,8 @@
 // and the colour roles and tunes chosen at start-up.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,14 @@ inline constexpr int kToggleOff = 1;
 inline constexpr int kToggleLeave = 0;
 
 inline constexpr int kMaxNodes = 254;
+
+// Widths of the fixed-width texts the lists hold.
+inline constexpr std::size_t kProgramNameWidth = 25;
+inline constexpr std::size_t kSysopNameWidth = 20;
+inline constexpr std::size_t kCallerWidth = 25;  // VIP callers, bad callers, alarm security levels
+inline constexpr std::size_t kSecurityLevelWidth = 37;
+
+inline constexpr const char* kShellEntryName = "Shell To Dos";
 
 struct Alarm {
   bool on = true;     // 1/0 in the specification's terms
@@ -77,6 +87,10 @@ struct Settings {
   std::string sysopFirstName;
   std::string sysopLastName;
   std::vector<std::string> securityLevels;  // 37-character texts, sorted
+
+  // Why the loader ended the program (a required file missing and no editor to run), for
+  // main to print once the terminal is restored.
+  std::string exitMessage;
 };
 
 struct Colours {
@@ -87,6 +101,11 @@ struct Colours {
   int highlight = 78;
   int input = 75;
   int field = 48;
+
+  // Colours of the node list's codes, built from alert and notice at start-up.
+  std::array<int, 9> statusColours{};
+  std::array<int, 4> chatColours{};
+  std::array<int, 7> activityColours{};
 };
 
 inline constexpr int kListColour = 31;       // bright white on blue

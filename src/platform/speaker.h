@@ -17,16 +17,31 @@ class Speaker {
   virtual void Stop() = 0;
 };
 
-// Test backend: records every string it is asked to play.
+// Test backend: records every string it is asked to play, and counts the stops.
 class RecordingSpeaker final : public Speaker {
  public:
   void Play(std::string_view mml) override { played.emplace_back(mml); }
-  void Stop() override {}
+  void Stop() override { ++stops; }
   std::vector<std::string> played;
+  int stops = 0;
 };
 
-// Picks the best backend this machine has: the PC speaker device, an audio device, the
-// terminal bell, or silence.
-std::unique_ptr<Speaker> MakeSystemSpeaker();
+enum class SpeakerBackend {
+  kAuto,       // the best of the ones below that this machine has
+  kPcSpeaker,  // the pcspkr input device (EV_SND / SND_TONE)
+  kConsole,    // KIOCSOUND on the Linux virtual console that stdin or stdout is
+  kAlsa,       // a square wave through libasound, when it can be loaded
+  kBell,       // one terminal bell a tune, at most every few seconds
+  kSilent,
+};
+
+const char* SpeakerBackendName(SpeakerBackend backend);
+
+// Picks the best backend this machine has: the PC speaker device, the console's tone
+// generator, an audio device, the terminal bell, or silence. A backend asked for by name that
+// this machine lacks gives nullptr; kAuto always gives a speaker. chosen, when given, learns
+// which backend it is.
+std::unique_ptr<Speaker> MakeSystemSpeaker(SpeakerBackend backend = SpeakerBackend::kAuto,
+                                           SpeakerBackend* chosen = nullptr);
 
 }  // namespace platform

@@ -1,0 +1,276 @@
+// The screen library reader: header, directory walk, record head, the three stream methods
+// and the palette. Every count read from the file is checked before it is used.
+#include "common/slb.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace common {
+namespace {
+
+constexpr std::size_t kEntryHeadSize = 3;  // marker, name length
+constexpr std::size_t kEntryOffsetSize = 4;
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Reads exactly out.size() bytes; false on an error or a short read.
+bool ReadExact(const SlbReader& read, std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::size_t got = 0;
+  return read(offset, out, got) == 0 && got == out.size();
+}
+
+// A forward-only view of bytes that refuses to run past its end.
+struct ByteCursor {
+  std::span<const std::uint8_t> bytes;
+  std::size_t pos = 0;
+
+  std::size_t left() const { return bytes.size() - pos; }
+  bool Byte(std::uint8_t& v) {
+    if (left() < 1) return false;
+    v = bytes[pos++];
+    return true;
+  }
+  bool Word(std::uint16_t& v) {
+    if (left() < 2) return false;
+    v = Le16(&bytes[pos]);
+    pos += 2;
+    return true;
+  }
+  bool Take(std::size_t n, std::span<const std::uint8_t>& out) {
+    if (left() < n) return false;
+    out = bytes.subspan(pos, n);
+    pos += n;
+    return true;
+  }
+};
+
+// Appends count copies of value unless that would pass want bytes.
+bool Repeat(std::vector<std::uint8_t>& out, std::size_t want, std::uint8_t value, std::size_t count) {
+  if (out.size() + count > want) return false;
+  out.insert(out.end(), count, value);
+  return true;
+}
+
+bool Literal(std::vector<std::uint8_t>& out, std::size_t want, std::uint8_t value) {
+  return Repeat(out, want, value, 1);
+}
+
+bool DecodeRunHigh(std::span<const std::uint8_t> body, std::size_t want, std::vector<std::uint8_t>& out) {
+  ByteCursor in{body};
+  std::uint8_t b = 0, count = 0;
+  while (in.Byte(b)) {
+    if (b < 0x80) {
+      if (!Literal(out, want, b)) return false;
+    } else if (!in.Byte(count) || !Repeat(out, want, static_cast<std::uint8_t>(b - 0x80), count)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DecodeEscape(std::span<const std::uint8_t> body, std::size_t want, std::vector<std::uint8_t>& out) {
+  ByteCursor in{body};
+  std::uint16_t code = 0;
+  if (!in.Word(code)) return false;
+  // A code with a high byte is a two-byte escape, in the order the word is stored.
+  const std::uint8_t lo = code & 0xFF, hi = code >> 8;
+  const std::size_t escLength = hi == 0 ? 1 : 2;
+  while (in.left() > 0) {
+    const bool isEscape =
+        in.bytes[in.pos] == lo && (escLength == 1 || (in.left() >= 2 && in.bytes[in.pos + 1] == hi));
+    if (!isEscape) {
+      if (!Literal(out, want, in.bytes[in.pos++])) return false;
+      continue;
+    }
+    in.pos += escLength;
+    std::uint8_t count = 0, value = 0;
+    if (!in.Byte(count) || !in.Byte(value) || !Repeat(out, want, value, count)) return false;
+  }
+  return true;
+}
+
+// One stream: method byte, 16-bit count, body. Decodes to exactly want bytes or fails.
+bool DecodeStream(ByteCursor& in, std::size_t want, std::vector<std::uint8_t>& out) {
+  std::uint8_t method = 0;
+  std::uint16_t count = 0;
+  std::span<const std::uint8_t> body;
+  if (!in.Byte(method) || !in.Word(count) || !in.Take(count, body)) return false;
+  out.clear();
+  out.reserve(want);
+  bool ok = false;
+  if (method == kSlbRaw) {
+    ok = body.size() == want;
+    out.assign(body.begin(), body.end());
+  } else if (method == kSlbRunHigh) {
+    ok = DecodeRunHigh(body, want, out);
+  } else {
+    ok = DecodeEscape(body, want, out);
+  }
+  return ok && out.size() == want;
+}
+
+std::string UpperName(std::string_view name) {
+  std::string up(name);
+  for (auto& c : up) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return up;
+}
+
+// Walks the directory from its offset to the end of the file; the record offset of the
+// first entry whose name is name, or kSlbNotFound.
+int FindEntry(const SlbReader& read, std::uint32_t directoryOffset, std::string_view name,
+              std::uint32_t& recordOffset) {
+  std::uint64_t pos = directoryOffset;
+  std::array<std::uint8_t, kEntryHeadSize> head{};
+  std::array<std::uint8_t, 255 + kEntryOffsetSize> rest{};
+  while (ReadExact(read, pos, head)) {
+    if (head[0] != kSlbEntryMarker[0] || head[1] != kSlbEntryMarker[1]) return kSlbNotFound;
+    const std::size_t length = head[2];
+    const auto tail = std::span(rest).first(length + kEntryOffsetSize);
+    if (!ReadExact(read, pos + kEntryHeadSize, tail)) return kSlbNotFound;
+    if (length == name.size() && std::memcmp(tail.data(), name.data(), length) == 0) {
+      recordOffset = Le32(&tail[length]);
+      return kSlbOk;
+    }
+    pos += kEntryHeadSize + tail.size();
+  }
+  return kSlbNotFound;
+}
+
+}  // namespace
+
+bool SlbCheckHeader(std::span<const std::uint8_t> header, std::uint32_t& directoryOffset) {
+  if (header.size() < kSlbHeaderSize) return false;
+  if (std::memcmp(header.data(), kSlbSignature.data(), kSlbSignature.size()) != 0) return false;
+  if (header[kSlbSignature.size()] != kSlbSignatureEnd) return false;
+  directoryOffset = Le32(&header[kSlbSignature.size() + 1]);
+  return true;
+}
+
+int SlbDecode(std::span<const std::uint8_t> data, SlbScreen& out) {
+  ByteCursor in{data};
+  std::span<const std::uint8_t> head, palette;
+  if (!in.Take(kSlbScreenHeadSize, head)) return kSlbBadScreen;
+  const int width = head[2], height = head[3];
+  if (width > platform::kScreenCols || height > platform::kScreenRows) return kSlbBadScreen;
+  if (head[4] != 0 && !in.Take(kSlbPaletteSize, palette)) return kSlbBadScreen;
+  const std::size_t cells = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint8_t> chars, attrs;
+  if (!DecodeStream(in, cells, chars) || !DecodeStream(in, cells, attrs)) return kSlbBadScreen;
+  if (!palette.empty()) {
+    for (auto& a : attrs) {
+      if (a < 1 || a > kSlbPaletteSize) return kSlbBadScreen;
+      a = palette[a - 1];
+    }
+  }
+  out.row = head[0];
+  out.col = head[1];
+  out.width = width;
+  out.height = height;
+  out.cells.resize(cells);
+  for (std::size_t i = 0; i < cells; ++i) out.cells[i] = {chars[i], attrs[i]};
+  return kSlbOk;
+}
+
+int SlbDraw(platform::VideoMemory& video, const SlbScreen& screen, int row, int col) {
+  if (screen.width == 0 || screen.height == 0) return kSlbOk;
+  const int top = row != 0 ? row : screen.row;
+  const int left = col != 0 ? col : screen.col;
+  if (!platform::VideoMemory::Inside(top, left) ||
+      !platform::VideoMemory::Inside(top + screen.height - 1, left + screen.width - 1)) {
+    return kSlbBadScreen;
+  }
+  for (int r = 0; r < screen.height; ++r) {
+    const auto* from = &screen.cells[static_cast<std::size_t>(r) * screen.width];
+    std::copy(from, from + screen.width, &video.at(top + r, left));
+  }
+  return kSlbOk;
+}
+
+int SlbLoad(const SlbReader& read, std::uint32_t directoryOffset, std::string_view name,
+            SlbScreen& out) {
+  if (name.empty() || name.size() > 255) return kSlbNotFound;
+  std::uint32_t recordOffset = 0;
+  if (const int r = FindEntry(read, directoryOffset, UpperName(name), recordOffset); r != kSlbOk) {
+    return r;
+  }
+  std::array<std::uint8_t, kSlbRecordHeadSize> head{};
+  if (!ReadExact(read, recordOffset, head)) return kSlbNotFound;
+  if (head[4] != kSlbRecordMarker[0] || head[5] != kSlbRecordMarker[1]) return kSlbNotFound;
+  if (head[6] != 0) return kSlbUnusable;
+  const std::size_t length = Le16(&head[0]);
+  const std::size_t dataLength = length >= 3 ? length - 3 : 0;
+  if (dataLength > kSlbMaxData) return kSlbBadScreen;
+  std::vector<std::uint8_t> data(dataLength);
+  std::size_t got = 0;
+  if (const int err = read(std::uint64_t{recordOffset} + kSlbRecordHeadSize, data, got); err != 0) {
+    return kSlbDosError + err;
+  }
+  if (got < dataLength) return kSlbShortData;
+  return SlbDecode(data, out);
+}
+
+int SlbLoadFromBytes(std::span<const std::uint8_t> file, std::string_view name, SlbScreen& out) {
+  std::uint32_t directoryOffset = 0;
+  if (!SlbCheckHeader(file, directoryOffset)) return kSlbNoLibrary;
+  const SlbReader read = [file](std::uint64_t offset, std::span<std::uint8_t> to, std::size_t& got) {
+    got = 0;
+    if (offset < file.size()) {
+      got = std::min<std::uint64_t>(to.size(), file.size() - offset);
+      std::memcpy(to.data(), file.data() + offset, got);
+    }
+    return 0;
+  };
+  return SlbLoad(read, directoryOffset, name, out);
+}
+
+int SlbOpen(platform::Platform& pf, ScreenLibrary& lib, std::string_view fileName) {
+  SlbClose(pf, lib);
+  // Callers pass the name as DOS wants it, ended by a NUL.
+  fileName = fileName.substr(0, fileName.find('\0'));
+  namespace de = platform::doserr;
+  int handle = 0;
+  // Read-only: the library is never written, and a library the sysop cannot write to (an
+  // installed copy, a read-only share) must still show its screens.
+  if (const int err = pf.files().Open(fileName, platform::Access::kRead, platform::Share::kDenyNone, handle);
+      err != 0) {
+    const bool missing = err == de::kFileNotFound || err == de::kPathNotFound ||
+                         err == de::kNotFound || err == de::kPathMissing;
+    return missing ? kSlbNoLibrary : kSlbDosError + err;
+  }
+  std::array<std::uint8_t, kSlbHeaderSize> header{};
+  std::size_t got = 0;
+  const int err = pf.files().ReadAt(handle, 0, header, got);
+  std::uint32_t directoryOffset = 0;
+  if (err != 0 || got < header.size() || !SlbCheckHeader(header, directoryOffset)) {
+    pf.files().Close(handle);
+    return err != 0 ? kSlbDosError + err : kSlbNoLibrary;
+  }
+  lib = {true, handle, directoryOffset};
+  return kSlbOk;
+}
+
+int SlbShow(platform::Platform& pf, ScreenLibrary& lib, int row, int col, std::string_view name) {
+  if (!lib.open) return kSlbNoLibrary;
+  const SlbReader read = [&pf, &lib](std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) {
+    return pf.files().ReadAt(lib.handle, static_cast<std::int64_t>(offset), out, got);
+  };
+  SlbScreen screen;
+  if (const int r = SlbLoad(read, lib.directoryOffset, name, screen); r != kSlbOk) return r;
+  return SlbDraw(pf.video, screen, row, col);
+}
+
+int SlbClose(platform::Platform& pf, ScreenLibrary& lib) {
+  if (!lib.open) return kSlbOk;
+  const int err = pf.files().Close(lib.handle);
+  lib = {};
+  return err != 0 ? kSlbDosError + err : kSlbOk;
+}
+
+}  // namespace common

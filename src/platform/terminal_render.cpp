@@ -1,0 +1,188 @@
+// The screen renderer: video memory to escape sequences, sending only what changed.
+#include "platform/terminal_render.h"
+
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+// The PC numbers its colours blue-first (1 blue, 4 red), ANSI red-first.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kBlinkBit = 0x80;
+
+void Number(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+void ScreenRenderer::SetSize(int cols, int rows) {
+  if (cols == cols_ && rows == rows_) return;
+  cols_ = cols;
+  rows_ = rows;
+  full_ = true;
+  messageShown_ = false;
+}
+
+ScreenRenderer::Sgr ScreenRenderer::SgrOf(std::uint8_t attr) const {
+  Sgr s;
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  const bool bright = (attr & 8) != 0;
+  s.blink = caps_.blink && (attr & kBlinkBit);
+  if (!caps_.colour) {
+    // As a monochrome adapter shows it: a background is reverse video, blue underline.
+    s.bold = bright;
+    s.reverse = bg != 0;
+    s.underline = !s.reverse && fg == 1;
+    return s;
+  }
+  s.fg = (bright && caps_.brightColours ? 90 : 30) + kAnsiColour[fg];
+  s.bg = 40 + kAnsiColour[bg];
+  s.bold = bright && !caps_.brightColours;
+  return s;
+}
+
+void ScreenRenderer::SetAttr(std::uint8_t attr, std::string& out) {
+  if (sgrKnown_ && attr == sgrAttr_) return;
+  const Sgr want = SgrOf(attr);
+  if (sgrKnown_ && want == sgr_) {
+    sgrAttr_ = attr;
+    return;
+  }
+  std::string params;
+  auto add = [&](int n) {
+    if (!params.empty()) params += ';';
+    Number(params, n);
+  };
+  Sgr from = sgr_;
+  // Bold, blink, underline and reverse can only be switched off all together.
+  const bool reset = !sgrKnown_ || (from.bold && !want.bold) || (from.blink && !want.blink) ||
+                     (from.underline && !want.underline) || (from.reverse && !want.reverse) ||
+                     (want.fg < 0 && from.fg >= 0) || (want.bg < 0 && from.bg >= 0);
+  if (reset) {
+    add(0);
+    from = Sgr{};
+  }
+  if (want.fg >= 0 && want.fg != from.fg) add(want.fg);
+  if (want.bg >= 0 && want.bg != from.bg) add(want.bg);
+  if (want.bold && !from.bold) add(1);
+  if (want.underline && !from.underline) add(4);
+  if (want.blink && !from.blink) add(5);
+  if (want.reverse && !from.reverse) add(7);
+  out += "\x1b[";
+  out += params;
+  out += 'm';
+  sgr_ = want;
+  sgrAttr_ = attr;
+  sgrKnown_ = true;
+}
+
+void ScreenRenderer::MoveTo(int row, int col, const std::array<Cell, kScreenRows * kScreenCols>& want,
+                            std::string& out) {
+  if (row == curRow_ && col == curCol_) return;
+  if (row == curRow_ && curCol_ > 0 && col > curCol_) {
+    // A short gap of unchanged cells in the current colours is cheaper to write again.
+    const int gap = col - curCol_;
+    bool cheap = gap <= 3 && sgrKnown_;
+    for (int c = curCol_; cheap && c < col; ++c) {
+      const Cell& cell = want[(row - 1) * kScreenCols + c - 1];
+      cheap = cell.attr == sgrAttr_ && cell.ch >= 0x20 && cell.ch < 0x7F;
+    }
+    if (cheap) {
+      for (int c = curCol_; c < col; ++c) out += static_cast<char>(want[(row - 1) * kScreenCols + c - 1].ch);
+    } else {
+      out += "\x1b[";
+      if (gap > 1) Number(out, gap);
+      out += 'C';
+    }
+  } else {
+    out += "\x1b[";
+    if (row != 1 || col != 1) Number(out, row);
+    if (col != 1) {
+      out += ';';
+      Number(out, col);
+    }
+    out += 'H';
+  }
+  curRow_ = row;
+  curCol_ = col;
+}
+
+std::string ScreenRenderer::TooSmallMessage() const {
+  std::ostringstream text;
+  text << "This console needs a terminal of at least " << kScreenCols << " columns and " << kScreenRows
+       << " rows; this one has " << cols_ << " columns and " << rows_
+       << " rows. Please make the window larger.";
+  // Wrapped at blanks to the terminal's width.
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  std::istringstream words(text.str());
+  std::string word, line;
+  int row = 1;
+  const int width = cols_ > 0 ? cols_ : 1;
+  auto flush = [&] {
+    if (row <= rows_ || rows_ <= 0) out += "\x1b[" + std::to_string(row) + "H" + line.substr(0, width);
+    ++row;
+    line.clear();
+  };
+  while (words >> word) {
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) flush();
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) flush();
+  return out;
+}
+
+std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mouse) {
+  std::string out;
+  if (TooSmall()) {
+    if (!messageShown_) {
+      out = TooSmallMessage();
+      messageShown_ = true;
+      sgrKnown_ = false;
+      curRow_ = curCol_ = 0;
+      cursorShown_ = -1;
+    }
+    full_ = true;  // the screen comes back whole once the window is large enough
+    return out;
+  }
+  // What each cell is to show: the mouse pointer applied, hidden in the blink's off phase.
+  std::array<Cell, kScreenRows * kScreenCols> want = video.cells;
+  if (mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col)) {
+    Cell& c = want[(mouse.row - 1) * kScreenCols + mouse.col - 1];
+    const std::uint16_t word = static_cast<std::uint16_t>(((c.attr << 8 | c.ch) & mouse.screenMask) ^ mouse.cursorMask);
+    c = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
+  }
+  hasBlinking_ = false;
+  for (Cell& c : want) {
+    if (!(c.attr & kBlinkBit)) continue;
+    hasBlinking_ = true;
+    if (!caps_.blink && blinkHidden_) c.ch = ' ';
+  }
+  if (full_) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    sgrKnown_ = false;
+    curRow_ = curCol_ = 1;
+    cursorShown_ = -1;
+  }
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const std::size_t i = (row - 1) * kScreenCols + col - 1;
+      if (!full_ && shown_[i] == want[i]) continue;
+      MoveTo(row, col, want, out);
+      SetAttr(want[i].attr, out);
+      out += Cp437ToUtf8(want[i].ch);
+      shown_[i] = want[i];
+      // Past the last column terminals disagree on where the cursor is.
+      if (++curCol_ > kScreenCols) curRow_ = curCol_ = 0;
+    }
+  }
+  full_ = false;
+  const int visible = video.cursorVisible && VideoMemory::Inside(video.cursorRow, video.cursorCol) ? 1 : 0;
+  if (visible) MoveTo(video.cursorRow, video.cursorCol, want, out);
+  if (visible != cursorShown_) out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  cursorShown_ = visible;
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,351 @@
+// The tty backend: raw mode, the escape sequences that set the terminal up and give it
+// back, and a wait that blocks in poll() until input, a resize or the time limit.
+#include "platform/terminal_tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/terminal_caps.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Press/release, drag and plain motion, in the SGR encoding.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// kitty keyboard protocol: disambiguate (1), event types (2), every key as an escape code
+// (8, which also reports Alt pressed alone) and the text a key types (16).
+constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
+constexpr std::string_view kKittyPush = "\x1b[>27u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+constexpr double kQueryTimeout = 0.5;
+constexpr double kConsoleAltPoll = 0.1;  // the Linux console reports Alt only when asked
+constexpr int kConsoleShiftState = 6;
+constexpr int kConsoleAltBit = 1 << 3;
+
+// What a signal handler needs to give the terminal back. It has to be reachable without
+// an object, so it is the one piece of global state of the backend; only async-signal-safe
+// calls touch it from a handler.
+struct TtyRestore {
+  volatile sig_atomic_t active = 0;
+  termios saved{};
+  termios raw{};
+  char leave[160] = {};
+  std::size_t leaveLength = 0;
+  char enter[160] = {};
+  std::size_t enterLength = 0;
+  int wakeRead = -1, wakeWrite = -1;  // self-pipe: resize and redraw requests
+};
+TtyRestore gTty;
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;  // the terminal is gone
+    }
+  }
+}
+
+void RestoreTerminal() {
+  if (!gTty.active) return;
+  gTty.active = 0;
+  WriteAll(STDOUT_FILENO, gTty.leave, gTty.leaveLength);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &gTty.saved);
+}
+
+void TakeTerminal() {
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &gTty.raw);
+  WriteAll(STDOUT_FILENO, gTty.enter, gTty.enterLength);
+  gTty.active = 1;
+}
+
+void Wake(char why) {
+  if (gTty.wakeWrite < 0) return;
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t n = write(gTty.wakeWrite, &why, 1);
+  errno = saved;
+}
+
+void OnFatalSignal(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnStop(int) {
+  const int saved = errno;
+  const bool wasActive = gTty.active;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Continued: take the terminal back and repaint.
+  signal(SIGTSTP, OnStop);
+  if (wasActive) TakeTerminal();
+  Wake('r');
+  errno = saved;
+}
+
+void OnResize(int) { Wake('w'); }
+
+void Install(int sig, void (*handler)(int)) {
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+void CopySequence(char* to, std::size_t capacity, std::size_t& length, const std::string& from) {
+  length = std::min(from.size(), capacity);
+  std::memcpy(to, from.data(), length);
+}
+
+double Monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+int PollMillis(double seconds) {
+  if (seconds <= 0) return 0;
+  return static_cast<int>(std::min(std::ceil(seconds * 1000.0), 3600.0 * 1000.0));
+}
+
+bool IsLinuxConsole() {
+#if defined(__linux__)
+  char state = kConsoleShiftState;
+  return ioctl(STDIN_FILENO, TIOCLINUX, &state) == 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+TtyTerminal::TtyTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw std::runtime_error("standard input and output must be a terminal");
+  if (gTty.wakeRead >= 0) throw std::runtime_error("the terminal is already taken");
+  if (tcgetattr(STDIN_FILENO, &gTty.saved) != 0)
+    throw std::runtime_error(std::string("cannot read the terminal settings: ") + std::strerror(errno));
+
+  const TerminfoFacts facts = ReadTerminfo();
+  TerminalCaps caps;
+  caps.colour = facts.colours >= 8;
+  caps.brightColours = facts.colours >= 16;
+  caps.blink = facts.blink;
+  renderer_ = ScreenRenderer(caps);
+  mouse_ = facts.mouse;
+  linuxConsole_ = IsLinuxConsole();
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+  gTty.wakeRead = fds[0];
+  gTty.wakeWrite = fds[1];
+
+  termios raw = gTty.saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  gTty.raw = raw;
+
+  for (int sig : kFatalSignals) Install(sig, OnFatalSignal);
+  Install(SIGTSTP, OnStop);
+  Install(SIGWINCH, OnResize);
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    std::atexit(RestoreTerminal);
+    atExitSet = true;
+  }
+
+  Enter();
+  if (!linuxConsole_) QueryKitty();
+  if (kitty_ || mouse_) {
+    std::string enter(kEnterScreen);
+    if (mouse_) enter += kMouseOn;
+    if (kitty_) enter += kKittyPush;
+    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enter);
+    std::string leave;
+    if (kitty_) leave += kKittyPop;
+    if (mouse_) leave += kMouseOff;
+    leave += kLeaveScreen;
+    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leave);
+    Send(std::string(mouse_ ? kMouseOn : "") + std::string(kitty_ ? kKittyPush : ""));
+  }
+  UpdateSize();
+}
+
+TtyTerminal::~TtyTerminal() {
+  Leave();
+  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+  close(gTty.wakeRead);
+  close(gTty.wakeWrite);
+  gTty.wakeRead = gTty.wakeWrite = -1;
+}
+
+void TtyTerminal::Enter() {
+  if (gTty.enterLength == 0) {
+    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, std::string(kEnterScreen));
+    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, std::string(kLeaveScreen));
+  }
+  TakeTerminal();
+}
+
+void TtyTerminal::Leave() { RestoreTerminal(); }
+
+// Asks whether the terminal speaks the kitty keyboard protocol. Every terminal answers the
+// device-attributes request that follows, so the wait ends as soon as that answer is in.
+void TtyTerminal::QueryKitty() {
+  Send(std::string(kKittyQuery));
+  const double until = Monotonic() + kQueryTimeout;
+  while (!decoder_.DeviceAttributesAnswered()) {
+    const double now = Monotonic();
+    if (now >= until) break;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, PollMillis(until - now)) <= 0) continue;
+    ReadInput(Monotonic(), early_);
+    if (inputClosed_) break;
+  }
+  kitty_ = decoder_.KittyAnswered();
+}
+
+void TtyTerminal::UpdateSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    renderer_.SetSize(ws.ws_col, ws.ws_row);
+}
+
+void TtyTerminal::Send(const std::string& bytes) {
+  if (!bytes.empty()) WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void TtyTerminal::Redraw() {
+  if (!suspended_) Send(renderer_.Draw(video_, lastMouse_));
+}
+
+void TtyTerminal::Render(const VideoMemory& video, const MouseState& mouse) {
+  video_ = video;
+  lastMouse_ = mouse;
+  Redraw();
+}
+
+void TtyTerminal::ReadInput(double now, std::vector<InputEvent>& events) {
+  char buf[4096];
+  const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), now, events);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputClosed_ = true;  // hung up: keep running, but stop polling a dead descriptor
+  }
+}
+
+void TtyTerminal::PollConsoleAlt(std::vector<InputEvent>& events) {
+#if defined(__linux__)
+  if (!linuxConsole_) return;
+  char state = kConsoleShiftState;
+  if (ioctl(STDIN_FILENO, TIOCLINUX, &state) != 0) return;
+  const bool down = (state & kConsoleAltBit) != 0;
+  if (down == consoleAlt_) return;
+  consoleAlt_ = down;
+  InputEvent e;
+  e.kind = InputEvent::Kind::kAlt;
+  e.alt = down;
+  events.push_back(e);
+#else
+  (void)events;
+#endif
+}
+
+bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
+  const std::size_t first = events.size();
+  events.insert(events.end(), early_.begin(), early_.end());
+  early_.clear();
+  const double start = Monotonic();
+  const double until = start + std::max(0.0, maxSeconds);
+  for (;;) {
+    const double now = Monotonic();
+    decoder_.Expire(now, events);
+    PollConsoleAlt(events);
+    if (wantInput && events.size() > first) break;
+    if (now >= until) break;
+
+    double wake = std::min(until, decoder_.Deadline());
+    double nextBlink = 0;
+    if (renderer_.NeedsBlinkTimer()) {
+      nextBlink = (std::floor(now / kBlinkInterval) + 1) * kBlinkInterval;
+      wake = std::min(wake, nextBlink);
+    }
+    if (linuxConsole_) wake = std::min(wake, now + kConsoleAltPoll);
+
+    pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {gTty.wakeRead, POLLIN, 0}};
+    const int ready = poll(fds, 2, PollMillis(wake - now));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      char why[64];
+      while (read(gTty.wakeRead, why, sizeof why) > 0) {
+      }
+      UpdateSize();
+      renderer_.Invalidate();
+      Redraw();
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(Monotonic(), events);
+    if (renderer_.NeedsBlinkTimer() && Monotonic() >= nextBlink) {
+      blinkHidden_ = static_cast<long long>(std::floor(Monotonic() / kBlinkInterval)) % 2 == 1;
+      renderer_.SetBlinkHidden(blinkHidden_);
+      Redraw();
+    }
+  }
+  return events.size() > first;
+}
+
+void TtyTerminal::Suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  Leave();
+}
+
+void TtyTerminal::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  TakeTerminal();
+  tcflush(STDIN_FILENO, TCIFLUSH);  // what was typed to the other program is not ours
+  decoder_.Reset();
+  UpdateSize();
+  renderer_.Invalidate();
+  Redraw();
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The real terminal: this process's controlling terminal on stdin/stdout, in raw mode on the
+// alternate screen, with mouse reports and (where the terminal has it) the kitty keyboard
+// protocol. Whatever way the program ends, the terminal is given back as it was.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_render.h"
+
+namespace platform {
+
+class TtyTerminal final : public Terminal {
+ public:
+  // Takes over the terminal; throws std::runtime_error when stdin or stdout is not one.
+  TtyTerminal();
+  ~TtyTerminal() override;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  void Render(const VideoMemory& video, const MouseState& mouse) override;
+  bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
+  void Suspend() override;
+  void Resume() override;
+  bool HasColour() const override { return renderer_.caps().colour; }
+  bool HasMouse() const override { return mouse_; }
+  bool ReportsAlt() const override { return kitty_ || linuxConsole_; }
+
+ private:
+  void Enter();
+  void Leave();
+  void QueryKitty();
+  void UpdateSize();
+  void Redraw();
+  void ReadInput(double now, std::vector<InputEvent>& events);
+  void PollConsoleAlt(std::vector<InputEvent>& events);
+  void Send(const std::string& bytes);
+
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  VideoMemory video_;  // the last frame asked for, for blink and resize redraws
+  MouseState lastMouse_;
+  std::vector<InputEvent> early_;  // typed while the start-up queries were answered
+  bool mouse_ = false;
+  bool kitty_ = false;
+  bool linuxConsole_ = false;
+  bool consoleAlt_ = false;
+  bool inputClosed_ = false;
+  bool suspended_ = false;
+  bool blinkHidden_ = false;
+};
+
+}  // namespace platform
