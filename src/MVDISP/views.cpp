@@ -29,16 +29,16 @@ bool ChatWithShown(const mvfile::NodeEntry& e) { return std::atoi(e.chatWith.c_s
 void ShowListRow(console::Console& con, int n, int row) {
   platform::Platform& pf = con.pf;
   const mvfile::NodeEntry& e = con.nodes[n];
-  const mvinit::CodeColours& cc = con.codeColours;
+  const mvinit::Colours& cc = con.colours;
   const int v = con.settings.callerAlarm.on && e.vipFlag ? mvinit::kListBlinkColour : mvinit::kListColour;
   FastPrint(pf, Pad(std::to_string(n), 3), row, 2, mvinit::kListColour);
-  FastPrint(pf, e.statusText, row, 6, CodeColour(cc.status, e.statusCode));
-  FastPrint(pf, e.chatText, row, 11, CodeColour(cc.chat, e.chatCode));
+  FastPrint(pf, e.statusText, row, 6, CodeColour(cc.statusColours, e.statusCode));
+  FastPrint(pf, e.chatText, row, 11, CodeColour(cc.chatColours, e.chatCode));
   if (ChatWithShown(e))
-    FastPrint(pf, Pad(e.chatWith, 3), row, 16, CodeColour(cc.chat, e.chatCode));
+    FastPrint(pf, Pad(e.chatWith, 3), row, 16, CodeColour(cc.chatColours, e.chatCode));
   else
     FastPrint(pf, "   ", row, 16, mvinit::kListColour);
-  FastPrint(pf, e.activityText, row, 20, CodeColour(cc.activity, e.activityCode));
+  FastPrint(pf, e.activityText, row, 20, CodeColour(cc.activityColours, e.activityCode));
   FastPrint(pf, e.speedText, row, 26, v);
   FastPrint(pf, e.callerName.substr(0, 19), row, 32, v);
   FastPrint(pf, e.callerExtra.substr(0, 17), row, 52, v);

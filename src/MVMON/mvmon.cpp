@@ -126,6 +126,8 @@ bool Switches(Console& con) {
 }  // namespace
 
 void StartConsole(Console& con) {
+  if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
+  if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
   s.displayType = mvinit::SetColours(con);
@@ -150,14 +152,16 @@ bool MainLoopPass(Console& con) {
   return !s.quitRequested;
 }
 
-int RunConsole(Console& con) {
-  if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
-  if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
-  StartConsole(con);
+int RunLoop(Console& con) {
   while (MainLoopPass(con)) {
     if (con.pf.keys.Empty()) con.pf.WaitInput(SecondsToNextWork(con));
   }
   return 0;
+}
+
+int RunConsole(Console& con) {
+  StartConsole(con);
+  return RunLoop(con);
 }
 
 int MvmonMain(int argc, char** argv) {
@@ -174,7 +178,7 @@ int MvmonMain(int argc, char** argv) {
       code = RunConsole(con);
     } catch (const platform::ProgramExit& e) {
       code = e.code;
-      message = con.exitMessage;
+      message = con.settings.exitMessage;
     }
   }
   pf.reset();  // restores the terminal

@@ -11,6 +11,8 @@ namespace mvmon {
 void StartConsole(console::Console& con);
 // One pass of the main loop; false when the program should end.
 bool MainLoopPass(console::Console& con);
+// The loop, blocking on input between passes, until F10 or the end of a /D bring-down.
+int RunLoop(console::Console& con);
 // Start-up and the loop, blocking on input between passes; returns the exit code.
 int RunConsole(console::Console& con);
 int MvmonMain(int argc, char** argv);

@@ -103,7 +103,6 @@ struct Console {
   mvfile::SystemStats stats;
   Hooks hooks;
   Actions actions;
-  std::string exitMessage;  // printed on the restored terminal when the program ends early
 };
 
 }  // namespace console

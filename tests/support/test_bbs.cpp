@@ -72,8 +72,8 @@ TestBbs::TestBbs(int nodes, const std::string& extraConfig) : nodeCount(nodes) {
   waiting.statusCode = mvfile::kStatusUp;
   for (int n = 1; n <= nodes; ++n) info += Bytes(Encoded(waiting));
   dir.Write("NODEINFO.DAT", info);
-  fs::copy_file(std::string(MV_BUILD_DIR) + "/MVMON.SLB", dir.File("MVMON.SLB"),
-                fs::copy_options::overwrite_existing);
+  const std::string slb = std::string(MV_BUILD_DIR) + "/MVMON.SLB";
+  if (fs::exists(slb)) fs::copy_file(slb, dir.File("MVMON.SLB"), fs::copy_options::overwrite_existing);
 }
 
 void TestBbs::WriteNode(int node, const mvfile::NodeRecord& rec) {
@@ -112,10 +112,13 @@ TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine)
   vm.platform->commandLine = commandLine;
   vm.platform->environment = {"COMSPEC=/bin/sh"};
   con = std::make_unique<console::Console>(*vm.platform);
+  con->state.splashShown = true;  // the start-up screen has a test of its own
 }
 
 int TestConsole::Run() {
   try {
+    if (started) return mvmon::RunLoop(*con);
+    started = true;
     return mvmon::RunConsole(*con);
   } catch (const platform::ScriptEnded&) {
     return -1;

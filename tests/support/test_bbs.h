@@ -46,8 +46,10 @@ mvfile::NodeRecord Caller(const std::string& name, int speed = 14400);
 // The console over a virtual machine in the BBS's folder.
 struct TestConsole {
   explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "");
-  // Runs the console until the script is used up; returns the exit code when it ended itself.
+  // Runs the console until the script is used up (-1), or to its own end (the exit code).
+  // A second call goes on with the same console.
   int Run();
+  bool started = false;
   std::string Row(int row, int col = 1, int length = 80) const;
   int Attr(int row, int col) const;
 
