@@ -1,12 +1,189 @@
 #include "MVMON/mvmon.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "MVCURSOR/regions.h"
+#include "MVDISP/keybar.h"
+#include "MVDISP/screens.h"
+#include "MVDISP/views.h"
+#include "MVINIT/config_loader.h"
+#include "MVINIT/startup.h"
+#include "MVMON/keys.h"
+#include "MVMON/periodic.h"
+#include "MVMON/system_control.h"
+#include "common/input.h"
+#include "common/screen.h"
+#include "console/console.h"
+#include "console/monitor_log.h"
 
 namespace mvmon {
+namespace {
 
-int MvmonMain(int, char**) {
-  std::fprintf(stderr, "MVMON: the console is not built yet\n");
-  return 1;
+using console::Console;
+
+constexpr double kClickGuardSeconds = 0.25;
+
+double Now(Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+
+bool Switch(const Console& con, std::string_view name) {
+  return con.pf.commandLine.find(name) != std::string::npos;
+}
+
+void LeaveHelp(Console& con) {
+  console::ConsoleState& s = con.state;
+  s.helpShown = false;
+  s.LastRefreshTime = s.LastActivityTime = Now(con);
+  mvdisp::ShowScreen(con);
+  mvdisp::ShowView(con);
+}
+
+void StopSaver(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (con.hooks.saver) con.hooks.saver(false);
+  s.SaverActive = false;
+  mvdisp::ShowView(con);
+}
+
+// A click on a region becomes the region's key; right and middle buttons add an Enter.
+void Click(Console& con, const platform::MouseReading& m) {
+  console::ConsoleState& s = con.state;
+  if (s.helpShown) {
+    LeaveHelp(con);
+    s.keyWaiting = {};
+    con.pf.keys.Clear();
+    return;
+  }
+  const int region = mvcursor::HitRegion(con, m.row, m.col);
+  if (region == 0) return;
+  const mvcursor::RegionResult r = mvcursor::RegionKey(con, region);
+  s.keyWaiting = {r.ascii, r.scan};
+  if (r.ascii != 0) con.pf.keys.Push({r.ascii, 0});
+  if (m.buttons > platform::kLeftButton && (r.selectedRow != 0 || s.viewMode == console::kViewDetail)) {
+    s.keyWaiting.ascii = 13;
+    con.pf.keys.Push({13, platform::scan::kEnter});
+  }
+}
+
+void Mouse(Console& con) {
+  console::ConsoleState& s = con.state;
+  const bool alt = common::AltDown(con.pf);
+  if (alt != s.lastAlt) {
+    s.lastAlt = alt;
+    mvdisp::DrawKeyBar(con);
+  }
+  const platform::MouseReading m = con.pf.ReadMouse();
+  if (m.buttons == 0 && m.col == s.lastMouseCol && m.row == s.lastMouseRow) return;
+  s.lastMouseCol = m.col;
+  s.lastMouseRow = m.row;
+  if (s.SaverActive) {
+    s.LastActivityTime = Now(con);
+    s.LastRefreshTime = 0;
+    StopSaver(con);
+  }
+  if (m.buttons == 0 || std::fabs(Now(con) - s.lastClickTime) <= kClickGuardSeconds) return;
+  s.LastActivityTime = s.lastClickTime = Now(con);
+  mvcursor::MousePointer(con, false);
+  Click(con, m);
+  mvcursor::MousePointer(con, true);
+}
+
+std::string TakeKeyText(Console& con) {
+  platform::Key k;
+  if (!con.pf.keys.Get(k)) return {};
+  if (k.ascii == 0 || k.ascii == 0xE0) return std::string{'\0', static_cast<char>(k.scan)};
+  return std::string(1, static_cast<char>(k.ascii));
+}
+
+void Key(Console& con) {
+  console::ConsoleState& s = con.state;
+  s.LastActivityTime = Now(con);
+  if (s.SaverActive) StopSaver(con);
+  if (s.helpShown) LeaveHelp(con);
+  s.keyText = TakeKeyText(con);
+  KeyHandler(con);
+}
+
+// Returns false when the /D bring-down is complete and the program should end.
+bool Switches(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (Switch(con, "/D")) {
+    if (s.SystemDownState == 0) {
+      DownAllNow(con);
+      s.SystemDownState = -1;
+      common::FastPrint(con.pf, "Bringing Down ", 1, 23, con.colours.alert);
+    } else if (s.SystemDownState > 0) {
+      common::ClearBox(con.pf, 1, 1, 25, 80, 7);
+      return false;
+    }
+  }
+  if (Switch(con, "/U") && s.firstPass) BringAllNodesUp(con);
+  s.firstPass = false;
+  return true;
+}
+
+}  // namespace
+
+void StartConsole(Console& con) {
+  if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
+  if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
+  console::ConsoleState& s = con.state;
+  s.version = console::kVersion;
+  s.displayType = mvinit::SetColours(con);
+  mvinit::SetStartupState(con);
+  mvinit::LoadConfiguration(con);
+  console::WriteLogLine(con, "MVMON Started");
+  con.nodes.Create(con.settings.maxNode);
+  if (con.hooks.checkEvents) con.hooks.checkEvents();
+  s.viewMode = console::kViewNodeList;
+  mvdisp::ShowScreen(con);
+  s.keyText.clear();
+}
+
+bool MainLoopPass(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (!Switches(con)) return false;
+  PeriodicTasks(con);
+  if (!con.pf.keys.Peek(s.keyWaiting)) s.keyWaiting = {};
+  if (s.keyWaiting.ascii == 0xE0) s.keyWaiting.ascii = 0;
+  if (s.mousePresent) Mouse(con);
+  if (s.keyWaiting.ascii + s.keyWaiting.scan != 0) Key(con);
+  return !s.quitRequested;
+}
+
+int RunLoop(Console& con) {
+  while (MainLoopPass(con)) {
+    if (con.pf.keys.Empty()) con.pf.WaitInput(SecondsToNextWork(con));
+  }
+  return 0;
+}
+
+int RunConsole(Console& con) {
+  StartConsole(con);
+  return RunLoop(con);
+}
+
+int MvmonMain(int argc, char** argv) {
+  std::unique_ptr<platform::Platform> pf = platform::MakeTerminalPlatform(argc, argv);
+  if (!pf) {
+    std::fprintf(stderr, "MVMON: needs a terminal of at least 80x25\n");
+    return 1;
+  }
+  int code = 0;
+  std::string message;
+  {
+    Console con(*pf);
+    try {
+      code = RunConsole(con);
+    } catch (const platform::ProgramExit& e) {
+      code = e.code;
+      message = con.settings.exitMessage;
+    }
+  }
+  pf.reset();  // restores the terminal
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  return code;
 }
 
 }  // namespace mvmon

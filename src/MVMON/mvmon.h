@@ -1,8 +1,20 @@
 // The console program: start-up, the main loop and the way out.
 #pragma once
 
+namespace console {
+struct Console;
+}
+
 namespace mvmon {
 
+// The start-up sequence, up to the first screen.
+void StartConsole(console::Console& con);
+// One pass of the main loop; false when the program should end.
+bool MainLoopPass(console::Console& con);
+// The loop, blocking on input between passes, until F10 or the end of a /D bring-down.
+int RunLoop(console::Console& con);
+// Start-up and the loop, blocking on input between passes; returns the exit code.
+int RunConsole(console::Console& con);
 int MvmonMain(int argc, char** argv);
 
 }  // namespace mvmon

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "MVCURSOR/regions.h"
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
 #include "platform/platform.h"
@@ -48,6 +50,11 @@ struct ConsoleState {
   std::string NextEventText;
   bool refreshInProgress = false;
   bool firstPass = true;
+  bool splashShown = false;
+  bool quitRequested = false;
+  int ChatMode = 0;  // 2 while the sysop takes part
+  int ChatNode = 0;  // 0 = group chat
+  std::vector<mvcursor::Region> regions;  // of the view on show
 
   // Node-list position (Part of the views).
   int currentNode = 1;
@@ -65,6 +72,23 @@ struct Hooks {
   std::function<void()> periodicTasks;
   std::function<void()> runConfigEditor;
   std::function<void()> showView;
+  // Pieces of later subsystems; the console runs without them.
+  std::function<bool()> checkEvents;           // true when an event ran
+  std::function<void(bool start)> saver;       // start/advance, or stop and restore
+  std::function<void()> stopSaver;
+  std::function<void()> showChatLines;
+  std::function<void(std::uint8_t scan)> chatCursorKey;
+  std::function<void()> chatFollow;            // follow a growing chat file
+  std::function<void(std::uint8_t ascii)> chatTypeKey;
+  std::function<void()> chatSendLine;
+  std::function<void()> chatSendBye;
+};
+
+// Actions of the function keys that later subsystems provide (menus, chat, editors).
+struct Actions {
+  std::function<void()> alarmMenu, flagMenuAll, flagMenuNode, chatList, chatMenu, resetStats, chatJoin;
+  std::function<void()> eventsList, systemControl, userControl, programs;
+  std::function<bool(int node)> nodeBatch;  // true when the node's batch file existed and ran
 };
 
 struct Console {
@@ -78,6 +102,7 @@ struct Console {
   mvfile::NodeTable nodes;
   mvfile::SystemStats stats;
   Hooks hooks;
+  Actions actions;
 };
 
 }  // namespace console

@@ -1,0 +1,35 @@
+// Mouse regions: every place on a main screen that names a key can be clicked, and the
+// click becomes that key.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace console {
+struct Console;
+}
+
+namespace mvcursor {
+
+struct Region {
+  int row1, col1, row2, col2;  // inclusive, 1-based
+};
+
+struct RegionResult {
+  std::uint8_t scan = 0;
+  std::uint8_t ascii = 0;
+  int selectedRow = 0;  // list row selected by the click, 0 when none
+};
+
+// The region table of a view (empty for the configuration editor).
+std::vector<Region> RegionsFor(int viewMode);
+void BuildRegions(console::Console& con);
+// Number (1-based) of the first region holding the cell, 0 when none.
+int HitRegion(const std::vector<Region>& regions, int row, int col);
+int HitRegion(const console::Console& con, int row, int col);
+// The key a region stands for; in the node list a row region also moves the cursor there.
+RegionResult RegionKey(console::Console& con, int region);
+// show = false hides the pointer (counting); true undoes every hide.
+void MousePointer(console::Console& con, bool show);
+
+}  // namespace mvcursor

@@ -1,0 +1,95 @@
+#include "MVDISP/screens.h"
+
+#include <string>
+
+#include "MVCURSOR/regions.h"
+#include "common/input.h"
+#include "common/screen.h"
+#include "common/slb.h"
+#include "console/console.h"
+
+namespace mvdisp {
+namespace {
+
+using console::Console;
+
+constexpr double kSplashSeconds = 2.0;
+// The pointer turns the cell under it black on red and keeps its character.
+constexpr std::uint16_t kPointerScreenMask = 0x00FF;
+constexpr std::uint16_t kPointerCursorMask = 0x4000;
+
+struct ViewScreens {
+  const char* screen;
+  const char* help;
+};
+constexpr ViewScreens kViewScreens[] = {
+    {"MVMON", "MVMONHELP"}, {"SYSSTAT", "SYSHELP"}, {"NODEDETAIL", "NODETAILHELP"}, {"CHAT", "CHATHELP"},
+    {"CONFIG", nullptr}};
+
+const char* ScreenName(const console::ConsoleState& s) {
+  if (!s.splashShown) return "COPYRIGHT";
+  const int view = s.viewMode >= 0 && s.viewMode <= console::kViewConfig ? s.viewMode : 0;
+  const ViewScreens& v = kViewScreens[view];
+  return s.helpShown && v.help ? v.help : v.screen;
+}
+
+void ShowSplash(Console& con) {
+  common::FastPrint(con.pf, con.state.version, 11, 43, mvinit::kListColour);
+  if (common::WaitKey(con.pf, kSplashSeconds)) common::ReadKey(con.pf);  // the key only ends the wait
+  con.state.splashShown = true;
+}
+
+void PrepareMouse(Console& con) {
+  platform::Platform& pf = con.pf;
+  if (con.state.viewMode == console::kViewDetail) {
+    common::FastPrint(pf, "[Next]", 5, 4, con.colours.window);
+    common::FastPrint(pf, "[Previous]", 5, 11, con.colours.window);
+    common::FastPrint(pf, "[Quit]", 5, 22, con.colours.window);
+  }
+  common::MouseLimits(pf, 1, 1, platform::kScreenRows, platform::kScreenCols);
+  common::MouseShape(pf, kPointerScreenMask, kPointerCursorMask);
+  mvcursor::MousePointer(con, true);
+}
+
+void FrameTexts(Console& con) {
+  platform::Platform& pf = con.pf;
+  const console::ConsoleState& s = con.state;
+  if (!s.NextEventText.empty())
+    common::FastPrint(pf, "Next Event at " + s.NextEventText, 1, 3, con.colours.alert);
+  else
+    common::FastPrint(pf, std::string(19, '\xC4'), 1, 3, mvinit::kListColour);
+  if (s.SystemDownState < 0) {
+    common::FastPrint(pf, "Bringing Down ", 1, 23, con.colours.alert);
+    if (s.viewMode == console::kViewNodeList) common::FastPrint(pf, " Up ", 24, 43, con.colours.field);
+  } else if (s.SystemDownState == 0) {
+    common::FastPrint(pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);
+  } else {
+    common::FastPrint(pf, "System is Down", 1, 23, con.colours.alert);
+  }
+}
+
+}  // namespace
+
+bool ShowLibraryScreen(Console& con, std::string_view name) {
+  common::ScreenLibrary lib;
+  if (common::SlbOpen(con.pf, lib, con.pf.programDir + "MVMON.SLB") != common::kSlbOk) return false;
+  const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
+  common::SlbClose(con.pf, lib);
+  return shown;
+}
+
+void ShowScreen(Console& con) {
+  mvcursor::MousePointer(con, false);
+  mvcursor::BuildRegions(con);
+  const bool splash = !con.state.splashShown;
+  ShowLibraryScreen(con, ScreenName(con.state));
+  if (splash) {
+    ShowSplash(con);
+    ShowScreen(con);
+    return;
+  }
+  if (!con.state.helpShown && con.state.mousePresent) PrepareMouse(con);
+  FrameTexts(con);
+}
+
+}  // namespace mvdisp

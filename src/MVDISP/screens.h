@@ -1,0 +1,17 @@
+// The fixed screen of each view from MVMON.SLB, its help screen, the start-up screen and
+// the status texts that live on the frame.
+#pragma once
+
+#include <string_view>
+
+namespace console {
+struct Console;
+}
+
+namespace mvdisp {
+
+void ShowScreen(console::Console& con);
+// Draws one named screen of MVMON.SLB at its stored place; false when it is not there.
+bool ShowLibraryScreen(console::Console& con, std::string_view name);
+
+}  // namespace mvdisp

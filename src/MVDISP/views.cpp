@@ -1,0 +1,212 @@
+#include "MVDISP/views.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "MVDISP/keybar.h"
+#include "MVFILE/refresh.h"
+#include "common/format.h"
+#include "common/screen.h"
+#include "console/console.h"
+
+namespace mvdisp {
+namespace {
+
+using common::FastPrint;
+using common::Pad;
+
+int NodeCount(const console::Console& con) { return con.nodes.MaxNode(); }
+
+template <typename Table>
+int CodeColour(const Table& table, int code) {
+  return code >= 0 && code < static_cast<int>(std::size(table)) ? table[static_cast<std::size_t>(code)]
+                                                                : mvinit::kListColour;
+}
+
+bool ChatWithShown(const mvfile::NodeEntry& e) { return std::atoi(e.chatWith.c_str()) != 0 && e.chatCode > 1; }
+
+void ShowListRow(console::Console& con, int n, int row) {
+  platform::Platform& pf = con.pf;
+  const mvfile::NodeEntry& e = con.nodes[n];
+  const mvinit::Colours& cc = con.colours;
+  const int v = con.settings.callerAlarm.on && e.vipFlag ? mvinit::kListBlinkColour : mvinit::kListColour;
+  FastPrint(pf, Pad(std::to_string(n), 3), row, 2, mvinit::kListColour);
+  FastPrint(pf, e.statusText, row, 6, CodeColour(cc.statusColours, e.statusCode));
+  FastPrint(pf, e.chatText, row, 11, CodeColour(cc.chatColours, e.chatCode));
+  if (ChatWithShown(e))
+    FastPrint(pf, Pad(e.chatWith, 3), row, 16, CodeColour(cc.chatColours, e.chatCode));
+  else
+    FastPrint(pf, "   ", row, 16, mvinit::kListColour);
+  FastPrint(pf, e.activityText, row, 20, CodeColour(cc.activityColours, e.activityCode));
+  FastPrint(pf, e.speedText, row, 26, v);
+  FastPrint(pf, e.callerName.substr(0, 19), row, 32, v);
+  FastPrint(pf, e.callerExtra.substr(0, 17), row, 52, v);
+  FastPrint(pf, e.secLevel, row, 70, v);
+}
+
+void ShowNodeList(console::Console& con) {
+  const int n = NodeCount(con);
+  const console::ConsoleState& s = con.state;
+  for (int i = 1; i <= std::min(kListRows, n); ++i) {
+    int node = s.firstNode + i - 1;
+    if (node > n) node -= n;
+    if (node >= 1 && node <= n) ShowListRow(con, node, i + kListFirstRow - 1);
+  }
+  const int row = s.cursorRow + kListFirstRow - 1;
+  common::PaintBox(con.pf, row, 2, row, 79, con.colours.highlight);
+}
+
+void ShowStats(console::Console& con) {
+  platform::Platform& pf = con.pf;
+  const mvfile::SystemStats& st = con.stats;
+  const int a = con.colours.field;
+  const struct {
+    const std::string& text;
+    int row, col;
+  } fields[] = {{st.sysCounter1, 9, 32},  {st.sysCounter4, 10, 34}, {st.sysCounter3, 11, 34},
+                {st.sysCounter2, 12, 34}, {st.sysCounter5, 17, 29}, {st.sysCounter8, 18, 29},
+                {st.sysCounter7, 19, 29}, {st.sysCounter6, 20, 29}, {st.sysDate, 16, 27},
+                {st.sysTime, 16, 41}};
+  for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
+}
+
+struct Place {
+  int row, col;
+};
+// Where the detail view shows each flag; flag 6 is not shown.
+constexpr Place kFlagPlaces[mvfile::kNodeFlagCount + 1] = {
+    {0, 0},   {16, 20}, {17, 20}, {18, 20}, {19, 20}, {20, 20}, {0, 0},   {16, 48}, {17, 48}, {18, 48},
+    {19, 48}, {16, 72}, {17, 72}, {18, 72}, {19, 72}, {20, 48}, {20, 72}, {21, 20}, {21, 48}, {21, 72}};
+
+void ShowDetail(console::Console& con) {
+  platform::Platform& pf = con.pf;
+  const int n = con.state.currentNode;
+  if (n < 1 || n > NodeCount(con)) return;
+  const mvfile::NodeEntry& e = con.nodes[n];
+  const int a = con.colours.field;
+  const struct {
+    const std::string& text;
+    int row, col;
+  } fields[] = {{e.statusText, 6, 34},     {e.chatText, 6, 57},    {e.activityText, 7, 34}, {e.extraText, 7, 57},
+                {e.callerName, 9, 14},     {e.callerExtra, 9, 49}, {e.secLevel, 10, 19},    {e.time1, 10, 43},
+                {e.date1, 10, 52},         {e.speedText, 10, 67},  {e.number1, 11, 23},     {e.time3, 11, 43},
+                {e.date3, 11, 52},         {e.activityDesc, 13, 16}, {e.time2, 14, 17},     {e.date2, 14, 28}};
+  FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
+  for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
+  FastPrint(pf, Pad(e.number2, 11), 22, 20, a);
+  for (int flag = 1; flag <= mvfile::kNodeFlagCount; ++flag) {
+    const Place& p = kFlagPlaces[flag];
+    if (p.row) FastPrint(pf, e.flag[static_cast<std::size_t>(flag)] ? "True " : "False", p.row, p.col, a);
+  }
+}
+
+}  // namespace
+
+void ShowView(console::Console& con) {
+  if (con.state.helpShown) return;
+  DrawKeyBar(con);
+  switch (con.state.viewMode) {
+    case console::kViewNodeList:
+      ShowNodeList(con);
+      break;
+    case console::kViewStats:
+      ShowStats(con);
+      break;
+    case console::kViewDetail:
+      ShowDetail(con);
+      break;
+    case console::kViewChat:
+      if (con.hooks.showChatLines) con.hooks.showChatLines();
+      break;
+    default:
+      break;
+  }
+}
+
+void RefreshAndShow(console::Console& con, bool refresh) {
+  con.state.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
+  if (refresh) {
+    mvfile::RefreshNodeInfo(con);
+    con.state.LastRefreshTime = con.pf.clock().SecondsSinceMidnight();
+  }
+  ShowView(con);
+  con.state.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
+}
+
+void UnmarkRow(console::Console& con) {
+  if (con.state.viewMode == console::kViewDetail) return;
+  const int row = con.state.cursorRow + kListFirstRow - 1;
+  common::PaintBox(con.pf, row, 2, row, 79, mvinit::kListColour);
+}
+
+void FixCursor(Cursor& c, int n) {
+  c.cursorRow = std::min(std::clamp(c.cursorRow, 1, kListRows), std::max(n, 1));
+  if (c.currentNode < 1) c.currentNode += n;
+  if (c.currentNode > n && n > kListRows) c.currentNode -= n;
+  // A list that shrank (a reload with a smaller MAXNODE) keeps the cursor on a real node.
+  c.currentNode = std::clamp(c.currentNode, 1, std::max(n, 1));
+  c.firstNode =
+      c.cursorRow <= c.currentNode ? c.currentNode - c.cursorRow + 1 : c.currentNode - c.cursorRow + 1 + n;
+  c.firstNode = std::max(c.firstNode, 1);
+}
+
+Cursor MoveCursor(Cursor c, std::uint8_t scan, int n) {
+  const bool shortList = n <= kListRows;
+  switch (scan) {
+    case platform::scan::kHome:
+      c.cursorRow = 1;
+      c.currentNode = 1;
+      break;
+    case platform::scan::kEnd:
+      c.cursorRow = kListRows;
+      c.currentNode = n;
+      break;
+    case platform::scan::kUp:
+      --c.cursorRow;
+      --c.currentNode;
+      if (shortList && c.currentNode < 1) c.cursorRow = c.currentNode = n;
+      break;
+    case platform::scan::kDown:
+      ++c.cursorRow;
+      ++c.currentNode;
+      if (shortList && c.currentNode > n) c.cursorRow = c.currentNode = 1;
+      break;
+    case platform::scan::kPgUp:
+      c.cursorRow = 1;
+      c.currentNode = shortList ? 1 : c.currentNode - 15;
+      break;
+    case platform::scan::kPgDn:
+      c.cursorRow = kListRows;
+      c.currentNode = shortList ? n : c.currentNode + 15;
+      break;
+    default:
+      break;
+  }
+  return c;
+}
+
+static bool IsListKey(std::uint8_t scan) {
+  static constexpr std::uint8_t kListKeys[] = {platform::scan::kHome, platform::scan::kEnd,  platform::scan::kUp,
+                                               platform::scan::kDown, platform::scan::kPgUp, platform::scan::kPgDn};
+  return std::find(std::begin(kListKeys), std::end(kListKeys), scan) != std::end(kListKeys);
+}
+
+void CursorKey(console::Console& con, std::uint8_t scan) {
+  console::ConsoleState& s = con.state;
+  if (s.viewMode == console::kViewChat) {
+    if (con.hooks.chatCursorKey) con.hooks.chatCursorKey(scan);
+    return;
+  }
+  if (s.viewMode != console::kViewNodeList && s.viewMode != console::kViewDetail) return;
+  if (!IsListKey(scan)) return;
+  UnmarkRow(con);
+  Cursor c = MoveCursor({s.cursorRow, s.currentNode, s.firstNode}, scan, NodeCount(con));
+  FixCursor(c, NodeCount(con));
+  s.cursorRow = c.cursorRow;
+  s.currentNode = c.currentNode;
+  s.firstNode = c.firstNode;
+  RefreshAndShow(con, false);
+}
+
+}  // namespace mvdisp

@@ -1,0 +1,32 @@
+// The live values of the node list, the system statistics and the node detail, and the
+// node cursor that moves through them.
+#pragma once
+
+#include <cstdint>
+
+namespace console {
+struct Console;
+}
+
+namespace mvdisp {
+
+inline constexpr int kListRows = 16;
+inline constexpr int kListFirstRow = 6;
+
+void ShowView(console::Console& con);
+// Stamps the activity time, refreshes from NODEINFO.DAT when refresh is set, redraws.
+void RefreshAndShow(console::Console& con, bool refresh);
+void CursorKey(console::Console& con, std::uint8_t scan);
+void UnmarkRow(console::Console& con);
+
+struct Cursor {
+  int cursorRow = 1;
+  int currentNode = 1;
+  int firstNode = 1;
+};
+// Brings the cursor back into range for a list of nodeCount nodes.
+void FixCursor(Cursor& c, int nodeCount);
+// The cursor after one list key (Home, End, Up, Down, PgUp, PgDn), before FixCursor.
+Cursor MoveCursor(Cursor c, std::uint8_t scan, int nodeCount);
+
+}  // namespace mvdisp

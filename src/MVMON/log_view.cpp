@@ -1,0 +1,58 @@
+#include "MVMON/log_view.h"
+
+#include <string>
+
+#include "MVCURSOR/regions.h"
+#include "MVDISP/screens.h"
+#include "common/browse.h"
+#include "common/input.h"
+#include "common/screen.h"
+#include "console/console.h"
+
+namespace mvmon {
+namespace {
+
+using console::Console;
+
+constexpr int kViewerAttr = 30;  // yellow on blue
+constexpr int kTabWidth = 8;
+
+// A directory as it is entered: without its trailing separator unless it is a drive root.
+std::string EnterableDir(const std::string& dir) {
+  if (dir.size() <= 3) return dir;
+  const char last = dir.back();
+  return last == '\\' || last == '/' ? dir.substr(0, dir.size() - 1) : dir;
+}
+
+bool EnterDir(Console& con, const std::string& dir) {
+  platform::DosFiles& files = con.pf.files();
+  const std::string target = EnterableDir(dir);
+  if (target.empty()) return true;  // the current directory
+  if (target.find(':') != std::string::npos && files.ChangeDrive(target[0]) != 0) return false;
+  return files.ChangeDir(target) == 0;
+}
+
+void ShowViewer(Console& con, std::string_view fileName, int mode) {
+  mvcursor::MousePointer(con, false);
+  mvdisp::ShowLibraryScreen(con, "ACTIVITY");
+  const std::string title = mode == kMonitorLogMode
+                                ? std::string("Viewing MVMON System Log ")
+                                : "Viewing Log for node: " + std::string(fileName.substr(fileName.size() - 3));
+  common::FastPrint(con.pf, title, 5, 4, con.colours.window);
+  common::StuffKeys(con.pf, common::ExtendedKeyText(platform::scan::kEnd));
+  common::BrowseFile(con.pf, fileName, {6, 2, 23, 78, kViewerAttr, kTabWidth});
+}
+
+}  // namespace
+
+void ViewLog(Console& con, std::string_view fileName, int mode) {
+  platform::DosFiles& files = con.pf.files();
+  const std::string home = con.pf.programDir;
+  const std::string dir = mode == kMonitorLogMode ? home : con.settings.mvLogDir;
+  if (EnterDir(con, dir)) ShowViewer(con, fileName, mode);
+  if (home.find(':') != std::string::npos) files.ChangeDrive(home[0]);
+  files.ChangeDir(EnterableDir(home));
+  mvdisp::ShowScreen(con);
+}
+
+}  // namespace mvmon

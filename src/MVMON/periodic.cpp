@@ -1,0 +1,132 @@
+#include "MVMON/periodic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "MVDISP/screens.h"
+#include "MVDISP/views.h"
+#include "MVFILE/refresh.h"
+#include "MVMON/node_control.h"
+#include "common/dates.h"
+#include "common/screen.h"
+#include "console/console.h"
+
+namespace mvmon {
+namespace {
+
+double Since(double now, double then) { return std::fabs(now - then); }
+
+void WakeSaver(console::Console& con, double now) {
+  console::ConsoleState& s = con.state;
+  if (!s.SaverActive) return;
+  s.LastActivityTime = now;
+  if (con.hooks.saver) con.hooks.saver(false);
+  s.SaverActive = false;
+  mvdisp::ShowView(con);
+}
+
+void TopOfMinute(console::Console& con, int seconds) {
+  console::ConsoleState& s = con.state;
+  if (con.hooks.checkEvents && con.hooks.checkEvents()) {
+    mvdisp::ShowScreen(con);
+    mvfile::RefreshNodeInfo(con);
+  }
+  if (!s.SaverActive) {
+    if (!s.NextEventText.empty())
+      common::FastPrint(con.pf, "Next Event at " + s.NextEventText, 1, 3, con.colours.alert);
+    else
+      common::FastPrint(con.pf, std::string(19, '\xC4'), 1, 3, mvinit::kListColour);
+  }
+  // The hung marks are cleared each minute so a still-hung node sounds again.
+  if (seconds <= con.settings.hungAlarm.seconds) {
+    for (int n = 1; n <= con.nodes.MaxNode(); ++n) con.nodes[n].hungFlag = 0;
+    s.HungAlarmState = 0;
+  }
+}
+
+void SoundAlarms(console::Console& con, double now, int seconds) {
+  console::ConsoleState& s = con.state;
+  const mvinit::Settings& cfg = con.settings;
+  platform::Speaker& speaker = con.pf.speaker();
+  if (s.secAlarmStart != 0) {
+    if (Since(now, s.secAlarmStart) < cfg.secAlarm.seconds)
+      speaker.Play(con.tunes.security);
+    else
+      s.secAlarmStart = 0;
+  }
+  if (s.HungAlarmState != 0 && cfg.hungAlarm.on &&
+      (seconds <= cfg.hungAlarm.seconds || s.HungAlarmState == -1)) {
+    WakeSaver(con, now);
+    s.HungAlarmState = 1;
+    speaker.Play(mvinit::kHungTune);
+  }
+  if (s.SystemDownState == 1 && Since(now, s.lastDownTuneTime) > 5) {
+    s.lastDownTuneTime = now;
+    speaker.Play(con.tunes.systemDown);
+  }
+  if (s.vipAlarmStart != 0 && Since(now, s.vipAlarmStart) < cfg.callerAlarm.seconds) {
+    WakeSaver(con, now);
+    s.LastActivityTime = now;
+    if (cfg.callerAlarm.on) speaker.Play(con.tunes.vip);
+  }
+  if (s.pageAlarmStart != 0 && Since(now, s.pageAlarmStart) < cfg.pageAlarm.seconds) {
+    WakeSaver(con, now);
+    s.LastActivityTime = now;
+    if (cfg.pageAlarm.on) speaker.Play(con.tunes.page);
+  }
+}
+
+void EverySecond(console::Console& con, const platform::Now& now, const std::string& clockText) {
+  console::ConsoleState& s = con.state;
+  const int seconds = static_cast<int>(now.seconds) % 60;
+  if (seconds == 0) TopOfMinute(con, seconds);
+  if (s.viewMode == console::kViewChat && con.hooks.chatFollow) con.hooks.chatFollow();
+  SoundAlarms(con, now.seconds, seconds);
+  if (!s.SaverActive) {
+    common::FastPrint(con.pf, clockText, 2, 70, mvinit::kListColour);
+    common::FastPrint(con.pf, common::DateText(now.date), 2, 3, mvinit::kListColour);
+  }
+  s.lastClockText = clockText;
+  if (s.LastActivityTime == 0) s.LastActivityTime = now.seconds;
+  if (Since(now.seconds, s.LastActivityTime) > con.settings.saver && con.hooks.saver) con.hooks.saver(true);
+}
+
+void FirstRefresh(console::Console& con) {
+  con.state.firstRefreshDone = true;
+  const mvinit::Toggles& up = con.settings.onLoad;
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+    SetNodeFlag(con, 11, 0, n);
+    ApplyToggleSetting(con, 2, n, up.printer);
+    ApplyToggleSetting(con, 3, n, up.page);
+    ApplyToggleSetting(con, 4, n, up.bell);
+    ApplyToggleSetting(con, 5, n, up.keyboard);
+  }
+  mvfile::RefreshNodeInfo(con);
+}
+
+}  // namespace
+
+void PeriodicTasks(console::Console& con) {
+  console::ConsoleState& s = con.state;
+  const platform::Now now = con.pf.clock().Read();
+  const std::string clockText = common::SecsToTime(now.seconds);
+  if (clockText != s.lastClockText) EverySecond(con, now, clockText);
+  if (Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
+    s.LastRefreshTime = now.seconds;
+    mvfile::RefreshNodeInfo(con);
+    if (!s.firstRefreshDone) FirstRefresh(con);
+    if (!s.SaverActive) mvdisp::ShowView(con);
+  }
+}
+
+double SecondsToNextWork(console::Console& con) {
+  const double now = con.pf.clock().SecondsSinceMidnight();
+  const double toNextSecond = 1.0 - (now - std::floor(now));
+  const double toRefresh = con.settings.refresh - Since(now, con.state.LastRefreshTime);
+  // A little past the boundary, so the clock text has changed when the wait ends.
+  // REFRESH 0 refreshes on every pass; the floor keeps that from spinning a core.
+  return std::max(0.02, std::min(toNextSecond, toRefresh) + 0.002);
+}
+
+}  // namespace mvmon

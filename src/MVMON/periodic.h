@@ -1,0 +1,15 @@
+// The time-driven work of the main loop: clock, alarms and tunes, saver timing, the
+// once-a-minute event check and the refresh every REFRESH seconds.
+#pragma once
+
+namespace console {
+struct Console;
+}
+
+namespace mvmon {
+
+void PeriodicTasks(console::Console& con);
+// How long the loop may block on input before the next periodic work is due.
+double SecondsToNextWork(console::Console& con);
+
+}  // namespace mvmon

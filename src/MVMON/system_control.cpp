@@ -1,0 +1,43 @@
+#include "MVMON/system_control.h"
+
+#include <string>
+
+#include "MVMON/node_control.h"
+#include "common/screen.h"
+#include "console/console.h"
+
+namespace mvmon {
+
+void DownAllAfterLogoff(console::Console& con) {
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+    SetNodeFlag(con, 9, -1, n);
+    CreateDownFile(con, n);
+    con.nodes[n].DownRequest = mvfile::kDownAfterLogoff;
+  }
+}
+
+void DownAllNow(console::Console& con) {
+  DownAllAfterLogoff(con);
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+    SetNodeFlag(con, 10, -1, n);
+    CreateDownFile(con, n);
+    con.nodes[n].DownRequest = mvfile::kLogoffNow;
+  }
+}
+
+void BringAllNodesUp(console::Console& con) {
+  const int last = con.nodes.MaxNode();
+  for (int n = 1; n <= last; ++n) {
+    SetNodeFlag(con, 9, 0, n);
+    DeleteDownFile(con, n);
+    con.nodes[n].DownRequest = mvfile::kNoRequest;
+  }
+  con.state.SystemDownState = 0;
+  common::FastPrint(con.pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);
+  for (int n = 1; n <= last; ++n) {
+    DeleteDownFile(con, n);
+    SetNodeFlag(con, 10, 0, n);
+  }
+}
+
+}  // namespace mvmon

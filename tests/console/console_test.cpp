@@ -1,0 +1,188 @@
+// The console run headless: a BBS directory, scripted keys and clicks, a set clock; the
+// screen cells and the file bytes are what is checked.
+#include <gtest/gtest.h>
+
+#include "MVDISP/views.h"
+#include "support/test_bbs.h"
+
+namespace {
+
+using testing_support::Caller;
+using testing_support::TestBbs;
+using testing_support::TestConsole;
+namespace sc = platform::scan;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ConsoleStartup, NodeListShowsEveryFieldWithItsColours) {
+  TestBbs bbs(3);
+  mvfile::NodeRecord alice = Caller("@ALICE@ SMITH", 0);
+  alice.chatCode = 3;
+  alice.chatWith = 2;
+  bbs.WriteNode(1, alice);
+  mvfile::NodeRecord down;
+  bbs.WriteNode(3, down);
+  TestConsole tc(bbs);
+  EXPECT_EQ(tc.Run(), -1);
+  EXPECT_EQ(tc.Row(6, 2, 78),
+            "1   LOGG INCH 2   MSG   Local ALICE@ SMITH        Springfield, IL   NORMAL    ");
+  EXPECT_EQ(tc.Row(7, 2, 8), "2    UP ");
+  EXPECT_EQ(tc.Row(7, 32, 20), "Waiting For Calls.. ");  // the list shows 19 characters of a name
+  EXPECT_EQ(tc.Row(8, 6, 4), "DOWN");
+  const int highlight = tc.con->colours.highlight;
+  EXPECT_EQ(tc.Attr(6, 6), highlight);  // the cursor bar covers node 1's row
+  EXPECT_EQ(tc.Attr(7, 6), 31);
+  EXPECT_EQ(tc.Attr(8, 6), tc.con->colours.alert);
+  EXPECT_EQ(tc.Attr(7, 11), 31);
+  EXPECT_EQ(tc.Row(9, 2, 78), std::string(78, ' '));  // only three rows are written
+  EXPECT_NE(bbs.Log().find(" MVMON Started\r\n"), std::string::npos);
+}
+
+TEST(ConsoleAlarms, NodeDueOffYesterdayBlinksHungAndLogsOnce) {
+  TestBbs bbs(2);
+  mvfile::NodeRecord late = Caller("BOB JONES");
+  late.dueOffStamp.day -= 1;
+  bbs.WriteNode(2, late);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(12);  // two more refreshes
+  tc.Run();
+  EXPECT_EQ(tc.Row(7, 6, 4), "HUNG");
+  EXPECT_EQ(tc.Attr(7, 6), tc.con->colours.alert + 128);
+  const std::string log = bbs.Log();
+  EXPECT_EQ(Count(log, "Possible Hung Node # 2 Detected"), 1);
+  EXPECT_EQ(Count(log, "  BOB JONES was due off system at 23:00 On 12-21-2026"), 1);
+  ASSERT_FALSE(tc.vm.speaker->played.empty());
+  EXPECT_EQ(tc.vm.speaker->played.front(), "MNL4C>L4C<L4CMB");
+}
+
+TEST(ConsoleTimers, MidnightFiresEveryTimerAtOnce) {
+  TestBbs bbs(1);
+  TestConsole tc(bbs);
+  int saverStarts = 0;
+  tc.con->hooks.saver = [&](bool start) { saverStarts += start; };
+  tc.vm.clock->Set({2026, 12, 22}, 86399.2);
+  tc.vm.terminal->Keys(" ");  // a key just before midnight: the saver is far off
+  tc.vm.terminal->Pass(1.0);
+  tc.Run();
+  EXPECT_EQ(tc.vm.clock->Today(), (platform::Date{2026, 12, 23}));
+  EXPECT_GT(saverStarts, 0);
+  EXPECT_LT(tc.con->state.LastRefreshTime, 2.0);  // refreshed after midnight too
+  EXPECT_EQ(tc.Row(2, 3, 10), "12-23-2026");
+}
+
+TEST(ConsoleHelp, KeyLeavesHelpAndIsHandledClickOnlyLeaves) {
+  TestBbs bbs(2);
+  {
+    TestConsole tc(bbs);
+    tc.vm.terminal->Extended(sc::F(1));
+    tc.vm.terminal->Extended(sc::F(2));
+    tc.Run();
+    EXPECT_FALSE(tc.con->state.helpShown);
+    EXPECT_EQ(tc.con->state.viewMode, console::kViewStats);
+  }
+  {
+    TestConsole tc(bbs);
+    tc.vm.terminal->Extended(sc::F(1));
+    tc.vm.terminal->Pass(0.5);
+    tc.vm.terminal->Click(12, 24);  // over F2's label
+    tc.Run();
+    EXPECT_FALSE(tc.con->state.helpShown);
+    EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
+  }
+}
+
+TEST(ConsoleSwitches, DownSwitchEndsOnceEveryNodeIsDown) {
+  TestBbs bbs(2);
+  bbs.WriteNode(1, {});
+  bbs.WriteNode(2, {});
+  TestConsole tc(bbs, "/D");
+  tc.vm.terminal->Pass(1);
+  EXPECT_EQ(tc.Run(), 0);
+  EXPECT_TRUE(bbs.dir.Exists("MVMDN.1"));
+  EXPECT_TRUE(bbs.dir.Exists("MVMDN.2"));
+  EXPECT_TRUE(bbs.ReadNode(2).flags[9]);
+  EXPECT_TRUE(bbs.ReadNode(2).flags[10]);
+  EXPECT_EQ(tc.Row(6, 1, 80), std::string(80, ' '));  // the screen is cleared
+}
+
+TEST(ConsoleSwitches, DownAndUpTogetherLeaveNoRequest) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs, "/D /U");
+  tc.Run();
+  EXPECT_FALSE(bbs.dir.Exists("MVMDN.1"));
+  EXPECT_FALSE(bbs.ReadNode(1).flags[9]);
+  EXPECT_FALSE(bbs.ReadNode(1).flags[10]);
+  EXPECT_EQ(tc.con->state.SystemDownState, 0);
+}
+
+TEST(ConsoleKeys, EnterShowsDetailWithoutRefreshSpaceRefreshes) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(0.5);
+  tc.Run();
+  bbs.WriteNode(1, Caller("CAROL KING"));
+  tc.vm.terminal->Keys("\r");
+  tc.Run();
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewDetail);
+  EXPECT_EQ(tc.Row(6, 34, 4), " UP ");
+  EXPECT_EQ(tc.Row(16, 20, 5), "False");
+  tc.vm.terminal->Keys(" ");
+  tc.Run();
+  EXPECT_EQ(tc.Row(6, 34, 4), "LOGG");
+  EXPECT_EQ(tc.Row(9, 14, 10), "CAROL KING");
+}
+
+TEST(ConsoleCursor, WrapsAroundShortAndLongLists) {
+  struct Case {
+    int nodes;
+    std::vector<std::uint8_t> keys;
+    int cursorRow, currentNode, firstNode;
+  } cases[] = {
+      {3, {sc::kDown, sc::kDown, sc::kDown}, 1, 1, 1},
+      {3, {sc::kUp}, 3, 3, 1},
+      {20, {sc::kEnd, sc::kDown}, 16, 1, 6},
+      {20, {sc::kUp}, 1, 20, 20},
+      {20, {sc::kPgDn, sc::kPgDn}, 16, 11, 16},
+  };
+  for (const Case& c : cases) {
+    mvdisp::Cursor cur;
+    for (std::uint8_t k : c.keys) {
+      cur = mvdisp::MoveCursor(cur, k, c.nodes);
+      mvdisp::FixCursor(cur, c.nodes);
+    }
+    EXPECT_EQ(cur.cursorRow, c.cursorRow) << c.nodes;
+    EXPECT_EQ(cur.currentNode, c.currentNode) << c.nodes;
+    EXPECT_EQ(cur.firstNode, c.firstNode) << c.nodes;
+  }
+}
+
+TEST(ConsoleCursor, LongListShowsNodeOneBelowTheLast) {
+  TestBbs bbs(20);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Extended(sc::kEnd);
+  tc.vm.terminal->Extended(sc::kDown);
+  tc.Run();
+  EXPECT_EQ(tc.Row(6, 2, 3), "6  ");
+  EXPECT_EQ(tc.Row(20, 2, 3), "20 ");
+  EXPECT_EQ(tc.Row(21, 2, 3), "1  ");
+  EXPECT_EQ(tc.Attr(21, 2), tc.con->colours.highlight);
+}
+
+TEST(ConsoleLogs, F9OpensTheActivityLogOfTheNodeAtItsEnd) {
+  TestBbs bbs(8);
+  std::string log;
+  for (int i = 1; i <= 200; ++i) log += "Line " + std::to_string(i) + " of node seven\r\n";
+  bbs.dir.Write("ACTIVITY.007", log);
+  TestConsole tc(bbs);
+  for (int i = 0; i < 6; ++i) tc.vm.terminal->Extended(sc::kDown);
+  tc.vm.terminal->Extended(sc::F(9));
+  tc.Run();  // the script ends inside the viewer
+  EXPECT_EQ(tc.Row(5, 4, 25), "Viewing Log for node: 007");
+  EXPECT_EQ(tc.Row(23, 2, 24), "Line 200 of node seven  ");
+}
+
+}  // namespace

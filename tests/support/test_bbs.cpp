@@ -1,0 +1,136 @@
+#include "support/test_bbs.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "MVMON/mvmon.h"
+#include "common/dates.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "mvtest.XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
+
+namespace {
+
+std::string Bytes(const mvfile::RecordBytes& rec) { return std::string(rec.begin(), rec.end()); }
+
+mvfile::RecordBytes Encoded(const mvfile::NodeRecord& node) {
+  mvfile::RecordBytes rec{};
+  mvfile::EncodeNodeRecord(node, rec);
+  return rec;
+}
+
+std::string MakemorvBytes(const std::string& bbsDir) {
+  std::string bytes(300, '\0');
+  auto put = [&bytes](std::size_t pos, const std::string& text) {
+    bytes[pos - 1] = static_cast<char>(text.size());
+    bytes.replace(pos, text.size(), text);
+  };
+  put(7, "Mara");
+  put(23, "Voss");
+  put(232, bbsDir);
+  return bytes;
+}
+
+}  // namespace
+
+TestBbs::TestBbs(int nodes, const std::string& extraConfig) : nodeCount(nodes) {
+  dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() + "\r\nMAXNODE=" +
+                             std::to_string(nodes) + "\r\n" + extraConfig);
+  dir.Write("MAKEMORV.DAT", MakemorvBytes(dir.path()));
+  std::string info = Bytes(mvfile::RecordBytes{});
+  mvfile::NodeRecord waiting;
+  waiting.statusCode = mvfile::kStatusUp;
+  for (int n = 1; n <= nodes; ++n) info += Bytes(Encoded(waiting));
+  dir.Write("NODEINFO.DAT", info);
+  const std::string slb = std::string(MV_BUILD_DIR) + "/MVMON.SLB";
+  if (fs::exists(slb)) fs::copy_file(slb, dir.File("MVMON.SLB"), fs::copy_options::overwrite_existing);
+}
+
+void TestBbs::WriteNode(int node, const mvfile::NodeRecord& rec) {
+  std::string info = dir.Read("NODEINFO.DAT");
+  const mvfile::RecordBytes bytes = Encoded(rec);
+  info.replace(static_cast<std::size_t>(node) * mvfile::kNodeRecordLength, mvfile::kNodeRecordLength, Bytes(bytes));
+  dir.Write("NODEINFO.DAT", info);
+}
+
+mvfile::RecordBytes TestBbs::RawRecord(int recno) const {
+  const std::string info = dir.Read("NODEINFO.DAT");
+  mvfile::RecordBytes rec = mvfile::BlankRecord();
+  const std::size_t at = static_cast<std::size_t>(recno - 1) * mvfile::kNodeRecordLength;
+  if (at + rec.size() <= info.size()) std::copy_n(info.begin() + static_cast<long>(at), rec.size(), rec.begin());
+  return rec;
+}
+
+mvfile::NodeRecord TestBbs::ReadNode(int node) const { return mvfile::DecodeNodeRecord(RawRecord(node + 1)); }
+
+mvfile::NodeRecord Caller(const std::string& name, int speed) {
+  mvfile::NodeRecord r;
+  r.statusCode = mvfile::kStatusLoggedOn;
+  r.callerName = name;
+  r.callerExtra = "Springfield, IL";
+  r.secLevel = "NORMAL";
+  r.activityDesc = "Reading messages";
+  r.activityCode = 2;
+  r.speed = speed;
+  // Due off at 23:00 on 12-22-2026, the virtual clock's day.
+  r.dueOffStamp = {mvfile::StoredDay(common::DateToDay("12-22-2026")), 23 * 3600};
+  return r;
+}
+
+TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine)
+    : vm(platform::MakeVirtualMachine(bbs.dir.path())) {
+  vm.platform->commandLine = commandLine;
+  vm.platform->environment = {"COMSPEC=/bin/sh"};
+  con = std::make_unique<console::Console>(*vm.platform);
+  con->state.splashShown = true;  // the start-up screen has a test of its own
+}
+
+int TestConsole::Run() {
+  try {
+    if (started) return mvmon::RunLoop(*con);
+    started = true;
+    return mvmon::RunConsole(*con);
+  } catch (const platform::ScriptEnded&) {
+    return -1;
+  } catch (const platform::ProgramExit& e) {
+    return e.code;
+  }
+}
+
+std::string TestConsole::Row(int row, int col, int length) const {
+  return platform::RowText(vm.platform->video, row, col, length);
+}
+
+int TestConsole::Attr(int row, int col) const { return vm.platform->video.at(row, col).attr; }
+
+}  // namespace testing_support

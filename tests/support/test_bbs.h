@@ -1,0 +1,60 @@
+// A BBS directory in a fresh temporary folder, and a console over a virtual machine that
+// works in it: the fixture of the scenario tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MVFILE/node_record.h"
+#include "console/console.h"
+#include "platform/virtual.h"
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }  // ends without '/'
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// A complete BBS: MVMON.CFG, MAKEMORV.DAT, NODEINFO.DAT with `nodes` node records, the
+// built MVMON.SLB in the program directory (the same folder).
+struct TestBbs {
+  explicit TestBbs(int nodes, const std::string& extraConfig = "");
+
+  void WriteNode(int node, const mvfile::NodeRecord& rec);
+  mvfile::NodeRecord ReadNode(int node) const;
+  mvfile::RecordBytes RawRecord(int recno) const;
+  std::string Log() const { return dir.Exists("MVMON.LOG") ? dir.Read("MVMON.LOG") : ""; }
+
+  TempDir dir;
+  int nodeCount;
+};
+
+// A node with a caller on line.
+mvfile::NodeRecord Caller(const std::string& name, int speed = 14400);
+
+// The console over a virtual machine in the BBS's folder.
+struct TestConsole {
+  explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "");
+  // Runs the console until the script is used up (-1), or to its own end (the exit code).
+  // A second call goes on with the same console.
+  int Run();
+  bool started = false;
+  std::string Row(int row, int col = 1, int length = 80) const;
+  int Attr(int row, int col) const;
+
+  platform::VirtualMachine vm;
+  std::unique_ptr<console::Console> con;
+};
+
+}  // namespace testing_support
