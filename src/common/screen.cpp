@@ -135,7 +135,9 @@ void Locate(platform::Platform& pf, int row, int col) {
   pf.video.cursorCol = std::clamp(col, 1, platform::kScreenCols);
 }
 
-void ShowCursor(platform::Platform& pf, bool visible) { pf.video.cursorVisible = visible; }
+void ShowCursor(platform::Platform& pf, bool visible) {
+  pf.video.cursorVisible = visible;
+}
 
 void PrintLine(platform::Platform& pf, std::string_view text, int attr) {
   VideoMemory& v = pf.video;
@@ -149,8 +151,12 @@ void PrintLine(platform::Platform& pf, std::string_view text, int attr) {
   ClearBox(pf, platform::kScreenRows, 1, platform::kScreenRows, platform::kScreenCols, 7);
 }
 
-int VideoType(platform::Platform& pf) { return pf.terminal().HasColour() ? kColourAdapter : kMonoAdapter; }
+int VideoType(platform::Platform& pf) {
+  return pf.terminal().HasColour() ? kColourAdapter : kMonoAdapter;
+}
 
-bool IsColourAdapter(int videoType) { return videoType == 3 || videoType == 5 || videoType == 7; }
+bool IsColourAdapter(int videoType) {
+  return videoType == 3 || videoType == 5 || videoType == 7;
+}
 
 }  // namespace common

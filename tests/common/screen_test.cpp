@@ -1,7 +1,8 @@
 // Screen primitives: frame styles, clipping at the edges, attribute 255, save and restore.
+#include "common/screen.h"
+
 #include <gtest/gtest.h>
 
-#include "common/screen.h"
 #include "platform/virtual.h"
 
 namespace common {
