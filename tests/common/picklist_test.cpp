@@ -82,6 +82,18 @@ TEST_F(Pick, DrawsThePageAndBlanksPastTheEnd) {
   EXPECT_EQ(Run(grid).key, 'q');
   EXPECT_EQ(platform::RowText(pf.video, 3, 10, 7), "Item 05");
   EXPECT_EQ(platform::RowText(pf.video, 4, 19, 7), "Item 09");
+
+  // Right from the last column scrolls the grid by one column, not a page.
+  cur = 9;
+  Arrows({scan::kRight});
+  vm.terminal->Keys("q");
+  Run(grid);
+  EXPECT_EQ(cur, 10);
+  EXPECT_EQ(top, 4);
+  EXPECT_EQ(platform::RowText(pf.video, 2, 1, 7), "Item 04");
+  EXPECT_EQ(platform::RowText(pf.video, 2, 19, 7), "Item 10");
+  EXPECT_EQ(pf.video.at(2, 19).attr, 112);
+  EXPECT_EQ(platform::RowText(pf.video, 3, 19, 7), "       ");
 }
 
 TEST_F(Pick, OtherKeysReturnTheirCode) {
