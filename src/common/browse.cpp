@@ -238,7 +238,8 @@ class Viewer {
     const std::int64_t n = lines_.Next(bottom_);
     if (n < 0) return false;
     bottom_ = n;
-    top_ = lines_.Next(top_);
+    const std::int64_t t = lines_.Next(top_);
+    if (t >= 0) top_ = t;  // always, unless the file shrank under us
     return true;
   }
 

@@ -23,11 +23,12 @@ struct Geometry {
 Geometry MakeGeometry(std::span<const std::string> items, const PickLayout& l) {
   Geometry g;
   g.count = std::clamp(l.count, 0, static_cast<int>(items.size()));
-  g.rows = std::max(l.rowsPerCol, 1);
-  g.cols = std::max(l.cols, 1);
+  // No more rows and columns than the screen could show.
+  g.rows = std::clamp(l.rowsPerCol, 1, platform::kScreenRows);
+  g.cols = std::clamp(l.cols, 1, platform::kScreenCols);
   g.width =
       items.empty() ? 0 : static_cast<int>(std::min<std::size_t>(items[0].size(), platform::kScreenCols));
-  g.pitch = std::max(g.width + l.gap, 1);
+  g.pitch = std::max(g.width + std::clamp(l.gap, -g.width, platform::kScreenCols), 1);
   return g;
 }
 
