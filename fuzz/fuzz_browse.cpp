@@ -33,9 +33,9 @@ const std::string& Dir() {
   return dir.path;
 }
 
-constexpr std::uint8_t kScript[] = {scan::kEnd,   scan::kUp,   scan::kPgUp, scan::kRight, scan::kRight,
-                                    scan::kDown,  scan::kPgDn, scan::kHome, scan::kLeft,  scan::kRight,
-                                    scan::kPgDn,  scan::kEnd,  scan::kDown, scan::kRight, scan::kLeft};
+constexpr std::uint8_t kScript[] = {scan::kEnd,  scan::kUp,   scan::kPgUp, scan::kRight, scan::kRight,
+                                    scan::kDown, scan::kPgDn, scan::kHome, scan::kLeft,  scan::kRight,
+                                    scan::kPgDn, scan::kEnd,  scan::kDown, scan::kRight, scan::kLeft};
 
 }  // namespace
 

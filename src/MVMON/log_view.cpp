@@ -40,7 +40,8 @@ void ShowViewer(Console& con, std::string_view fileName, int mode) {
                                 : "Viewing Log for node: " + std::string(fileName.substr(fileName.size() - 3));
   common::FastPrint(con.pf, title, 5, 4, con.colours.window);
   common::StuffKeys(con.pf, common::ExtendedKeyText(platform::scan::kEnd));
-  common::BrowseFile(con.pf, fileName, {6, 2, 23, 78, kViewerAttr, kTabWidth});
+  // A log that cannot be opened shows nothing and leaves the stuffed End behind.
+  if (common::BrowseFile(con.pf, fileName, {6, 2, 23, 78, kViewerAttr, kTabWidth}).error != 0) con.pf.keys.Clear();
 }
 
 }  // namespace

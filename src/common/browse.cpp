@@ -26,13 +26,16 @@ using platform::scan::kUp;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-bool IsEol(int b) { return b == '\r' || b == '\n'; }
+bool IsEol(int b) {
+  return b == '\r' || b == '\n';
+}
 
 // The file's bytes through a small cache of blocks. A read that fails or comes up short
 // ends the file there, so a file that shrinks while shown is no fault.
 class FileBytes {
  public:
-  FileBytes(platform::DosFiles& files, int handle, std::int64_t size) : files_(files), handle_(handle), size_(size) {}
+  FileBytes(platform::DosFiles& files, int handle, std::int64_t size)
+      : files_(files), handle_(handle), size_(size) {}
 
   std::int64_t size() const { return size_; }
 
@@ -130,9 +133,17 @@ class Lines {
 
 class Viewer {
  public:
-  Viewer(platform::Platform& pf, FileBytes& bytes, const BrowseWindow& w, int row1, int row2, int col1, int col2)
-      : pf_(pf), bytes_(bytes), lines_(bytes), w_(w), row1_(row1), col1_(col1),
-        height_(row2 - row1 + 1), width_(col2 - col1 + 1), tab_(w.tabWidth > 0 ? w.tabWidth : 8) {
+  Viewer(platform::Platform& pf, FileBytes& bytes, const BrowseWindow& w, int row1, int row2, int col1,
+         int col2)
+      : pf_(pf),
+        bytes_(bytes),
+        lines_(bytes),
+        w_(w),
+        row1_(row1),
+        col1_(col1),
+        height_(row2 - row1 + 1),
+        width_(col2 - col1 + 1),
+        tab_(w.tabWidth > 0 ? w.tabWidth : 8) {
     Home();
   }
 
@@ -140,15 +151,34 @@ class Viewer {
   bool Move(platform::Key key) {
     if (key.ascii != 0) return false;
     switch (key.scan) {
-      case kUp: Up(); return true;
-      case kDown: Down(); return true;
-      case kPgUp: for (int i = 0; i < height_ && Up(); ++i) {} return true;
-      case kPgDn: for (int i = 0; i < height_ && Down(); ++i) {} return true;
-      case kHome: Home(); return true;
-      case kEnd: End(); return true;
-      case kLeft: side_ = std::max(side_ - kBrowseSideStep, 0); return true;
-      case kRight: if (moreRight_) side_ += kBrowseSideStep; return true;
-      default: return false;
+      case kUp:
+        Up();
+        return true;
+      case kDown:
+        Down();
+        return true;
+      case kPgUp:
+        for (int i = 0; i < height_ && Up(); ++i) {
+        }
+        return true;
+      case kPgDn:
+        for (int i = 0; i < height_ && Down(); ++i) {
+        }
+        return true;
+      case kHome:
+        Home();
+        return true;
+      case kEnd:
+        End();
+        return true;
+      case kLeft:
+        side_ = std::max(side_ - kBrowseSideStep, 0);
+        return true;
+      case kRight:
+        if (moreRight_) side_ += kBrowseSideStep;
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -208,7 +238,8 @@ class Viewer {
     const std::int64_t n = lines_.Next(bottom_);
     if (n < 0) return false;
     bottom_ = n;
-    top_ = lines_.Next(top_);
+    const std::int64_t t = lines_.Next(top_);
+    if (t >= 0) top_ = t;  // always, unless the file shrank under us
     return true;
   }
 

@@ -19,8 +19,8 @@ struct BrowseWindow {
 };
 
 struct BrowseResult {
-  int error = 0;       // DOS error code when the file could not be opened; nothing was shown
-  platform::Key key;   // the key that ended the viewer, taken from the buffer
+  int error = 0;      // DOS error code when the file could not be opened; nothing was shown
+  platform::Key key;  // the key that ended the viewer, taken from the buffer
 };
 
 // Columns moved by one press of Left or Right.

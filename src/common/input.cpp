@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace common {
 namespace {
@@ -14,14 +15,14 @@ struct ScanRow {
 };
 
 constexpr std::array<ScanRow, 48> kScanTable = {{
-    {2, '1', '!'},   {3, '2', '@'},   {4, '3', '#'},   {5, '4', '$'},   {6, '5', '%'},  {7, '6', '^'},
-    {8, '7', '&'},   {9, '8', '*'},   {10, '9', '('},  {11, '0', ')'},  {12, '-', '_'}, {13, '=', '+'},
-    {16, 'q', 'Q'},  {17, 'w', 'W'},  {18, 'e', 'E'},  {19, 'r', 'R'},  {20, 't', 'T'}, {21, 'y', 'Y'},
-    {22, 'u', 'U'},  {23, 'i', 'I'},  {24, 'o', 'O'},  {25, 'p', 'P'},  {26, '[', '{'}, {27, ']', '}'},
-    {30, 'a', 'A'},  {31, 's', 'S'},  {32, 'd', 'D'},  {33, 'f', 'F'},  {34, 'g', 'G'}, {35, 'h', 'H'},
-    {36, 'j', 'J'},  {37, 'k', 'K'},  {38, 'l', 'L'},  {39, ';', ':'},  {40, '\'', '"'}, {41, '`', '~'},
-    {43, '\\', '|'}, {44, 'z', 'Z'},  {45, 'x', 'X'},  {46, 'c', 'C'},  {47, 'v', 'V'}, {48, 'b', 'B'},
-    {49, 'n', 'N'},  {50, 'm', 'M'},  {51, ',', '<'},  {52, '.', '>'},  {53, '/', '?'}, {57, ' ', ' '},
+    {2, '1', '!'},   {3, '2', '@'},  {4, '3', '#'},  {5, '4', '$'},  {6, '5', '%'},   {7, '6', '^'},
+    {8, '7', '&'},   {9, '8', '*'},  {10, '9', '('}, {11, '0', ')'}, {12, '-', '_'},  {13, '=', '+'},
+    {16, 'q', 'Q'},  {17, 'w', 'W'}, {18, 'e', 'E'}, {19, 'r', 'R'}, {20, 't', 'T'},  {21, 'y', 'Y'},
+    {22, 'u', 'U'},  {23, 'i', 'I'}, {24, 'o', 'O'}, {25, 'p', 'P'}, {26, '[', '{'},  {27, ']', '}'},
+    {30, 'a', 'A'},  {31, 's', 'S'}, {32, 'd', 'D'}, {33, 'f', 'F'}, {34, 'g', 'G'},  {35, 'h', 'H'},
+    {36, 'j', 'J'},  {37, 'k', 'K'}, {38, 'l', 'L'}, {39, ';', ':'}, {40, '\'', '"'}, {41, '`', '~'},
+    {43, '\\', '|'}, {44, 'z', 'Z'}, {45, 'x', 'X'}, {46, 'c', 'C'}, {47, 'v', 'V'},  {48, 'b', 'B'},
+    {49, 'n', 'N'},  {50, 'm', 'M'}, {51, ',', '<'}, {52, '.', '>'}, {53, '/', '?'},  {57, ' ', ' '},
 }};
 
 struct ControlScan {
@@ -66,7 +67,9 @@ bool PeekKey(platform::Platform& pf, int& shift, int& scan, int& ascii) {
   return true;
 }
 
-bool AltDown(const platform::Platform& pf) { return pf.keyboard.altDown; }
+bool AltDown(const platform::Platform& pf) {
+  return pf.keyboard.altDown;
+}
 
 void StuffKeys(platform::Platform& pf, std::string_view text) {
   std::vector<platform::Key> keys;
@@ -108,10 +111,16 @@ platform::Key ReadKey(platform::Platform& pf) {
   return key;
 }
 
-int KeyCode(platform::Key key) { return key.ascii != 0 ? key.ascii : -static_cast<int>(key.scan); }
+int KeyCode(platform::Key key) {
+  return key.ascii != 0 ? key.ascii : -static_cast<int>(key.scan);
+}
 
-void NumLockOn(platform::Platform& pf) { pf.keyboard.numLock = true; }
-void NumLockOff(platform::Platform& pf) { pf.keyboard.numLock = false; }
+void NumLockOn(platform::Platform& pf) {
+  pf.keyboard.numLock = true;
+}
+void NumLockOff(platform::Platform& pf) {
+  pf.keyboard.numLock = false;
+}
 
 bool MouseReset(platform::Platform& pf) {
   platform::MouseState& m = pf.mouse;

@@ -2,6 +2,7 @@
 #include "common/picklist.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/input.h"
 #include "common/screen.h"
@@ -22,10 +23,12 @@ struct Geometry {
 Geometry MakeGeometry(std::span<const std::string> items, const PickLayout& l) {
   Geometry g;
   g.count = std::clamp(l.count, 0, static_cast<int>(items.size()));
-  g.rows = std::max(l.rowsPerCol, 1);
-  g.cols = std::max(l.cols, 1);
-  g.width = items.empty() ? 0 : static_cast<int>(std::min<std::size_t>(items[0].size(), platform::kScreenCols));
-  g.pitch = std::max(g.width + l.gap, 1);
+  // No more rows and columns than the screen could show.
+  g.rows = std::clamp(l.rowsPerCol, 1, platform::kScreenRows);
+  g.cols = std::clamp(l.cols, 1, platform::kScreenCols);
+  g.width =
+      items.empty() ? 0 : static_cast<int>(std::min<std::size_t>(items[0].size(), platform::kScreenCols));
+  g.pitch = std::max(g.width + std::clamp(l.gap, -g.width, platform::kScreenCols), 1);
   return g;
 }
 
@@ -46,7 +49,8 @@ void Draw(platform::Platform& pf, std::span<const std::string> items, const Geom
     const long col = l.col + static_cast<long>(slot / g.rows) * g.pitch;
     if (row > platform::kScreenRows || col > platform::kScreenCols) continue;
     const std::string& text = item <= g.count ? items[item - 1] : blank;
-    FastPrint(pf, text, static_cast<int>(row), static_cast<int>(col), item == cur ? l.attrHigh : l.attrNormal);
+    FastPrint(pf, text, static_cast<int>(row), static_cast<int>(col),
+              item == cur ? l.attrHigh : l.attrNormal);
   }
 }
 
@@ -65,11 +69,20 @@ int ItemAt(const Geometry& g, int top, const PickLayout& l, int row, int col) {
 bool Move(const Geometry& g, platform::Key key, int& cur) {
   if (key.ascii != 0) return false;
   switch (key.scan) {
-    case kUp: cur = std::max(cur - 1, 1); return true;
-    case kDown: cur = std::min(cur + 1, g.count); return true;
-    case kLeft: cur = std::max(cur - g.rows, 1); return true;
-    case kRight: cur = std::min(cur + g.rows, g.count); return true;
-    default: return false;
+    case kUp:
+      cur = std::max(cur - 1, 1);
+      return true;
+    case kDown:
+      cur = std::min(cur + 1, g.count);
+      return true;
+    case kLeft:
+      cur = std::max(cur - g.rows, 1);
+      return true;
+    case kRight:
+      cur = std::min(cur + g.rows, g.count);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -82,7 +95,8 @@ struct LastClick {
 };
 
 std::uint32_t TicksBetween(std::uint32_t from, std::uint32_t to) {
-  constexpr auto kTicksPerDay = static_cast<std::uint32_t>(platform::kSecondsPerDay * platform::kTicksPerSecond);
+  constexpr auto kTicksPerDay =
+      static_cast<std::uint32_t>(platform::kSecondsPerDay * platform::kTicksPerSecond);
   return to >= from ? to - from : to + kTicksPerDay - from;  // the count restarts at midnight
 }
 

@@ -14,7 +14,7 @@ namespace common {
 inline constexpr int kPickClickElsewhere = 1000;  // left button outside every item
 inline constexpr int kPickRightButton = 1001;
 inline constexpr int kPickMiddleButton = 1002;
-inline constexpr int kPickDoubleClick = 1003;     // second left click on the same item
+inline constexpr int kPickDoubleClick = 1003;  // second left click on the same item
 // A second click within this many clock ticks is a double click.
 inline constexpr unsigned kDoubleClickTicks = 8;
 

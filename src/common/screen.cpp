@@ -70,11 +70,14 @@ void DrawBox(platform::Platform& pf, int row1, int col1, int row2, int col2, int
   if (row1 > row2 || col1 > col2) return;
   const BoxChars b = StyleChars(style);
   VideoMemory& v = pf.video;
-  for (int c = col1 + 1; c < col2; ++c) {
+  // Only the part of each line that can be on the screen is walked.
+  const int cFrom = std::clamp(col1, 0, platform::kScreenCols) + 1, cTo = std::min(col2, platform::kScreenCols + 1);
+  for (int c = cFrom; c < cTo; ++c) {
     Put(v, row1, c, b.across, attr);
     Put(v, row2, c, b.across, attr);
   }
-  for (int r = row1 + 1; r < row2; ++r) {
+  const int rFrom = std::clamp(row1, 0, platform::kScreenRows) + 1, rTo = std::min(row2, platform::kScreenRows + 1);
+  for (int r = rFrom; r < rTo; ++r) {
     Put(v, r, col1, b.down, attr);
     Put(v, r, col2, b.down, attr);
   }
@@ -135,7 +138,9 @@ void Locate(platform::Platform& pf, int row, int col) {
   pf.video.cursorCol = std::clamp(col, 1, platform::kScreenCols);
 }
 
-void ShowCursor(platform::Platform& pf, bool visible) { pf.video.cursorVisible = visible; }
+void ShowCursor(platform::Platform& pf, bool visible) {
+  pf.video.cursorVisible = visible;
+}
 
 void PrintLine(platform::Platform& pf, std::string_view text, int attr) {
   VideoMemory& v = pf.video;
@@ -149,8 +154,12 @@ void PrintLine(platform::Platform& pf, std::string_view text, int attr) {
   ClearBox(pf, platform::kScreenRows, 1, platform::kScreenRows, platform::kScreenCols, 7);
 }
 
-int VideoType(platform::Platform& pf) { return pf.terminal().HasColour() ? kColourAdapter : kMonoAdapter; }
+int VideoType(platform::Platform& pf) {
+  return pf.terminal().HasColour() ? kColourAdapter : kMonoAdapter;
+}
 
-bool IsColourAdapter(int videoType) { return videoType == 3 || videoType == 5 || videoType == 7; }
+bool IsColourAdapter(int videoType) {
+  return videoType == 3 || videoType == 5 || videoType == 7;
+}
 
 }  // namespace common

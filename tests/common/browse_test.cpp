@@ -1,11 +1,12 @@
 // The file viewer on real files: opening at End, movement, line ends, tabs, binary bytes,
 // long lines and a file far larger than anything it should hold.
+#include "common/browse.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 
-#include "common/browse.h"
 #include "common/input.h"
 #include "files/temp_dir.h"
 #include "platform/virtual.h"

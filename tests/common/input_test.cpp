@@ -1,7 +1,8 @@
 // Keyboard and mouse primitives: the key buffer, blocking waits and the mouse driver calls.
+#include "common/input.h"
+
 #include <gtest/gtest.h>
 
-#include "common/input.h"
 #include "platform/virtual.h"
 
 namespace common {

@@ -1,8 +1,9 @@
 // The pick list: arrow movement and scrolling by columns, returned keys and the mouse codes.
+#include "common/picklist.h"
+
 #include <gtest/gtest.h>
 
 #include "common/input.h"
-#include "common/picklist.h"
 #include "platform/virtual.h"
 
 namespace common {
@@ -36,8 +37,12 @@ TEST_F(Pick, ArrowsMoveAndTheViewScrollsByColumns) {
     std::vector<std::uint8_t> keys;
     int wantCur, wantTop;
   } cases[] = {
-      {"down past the page", 1, 1, {scan::kDown, scan::kDown, scan::kDown, scan::kDown, scan::kDown, scan::kDown,
-                                    scan::kDown}, 8, 8},
+      {"down past the page",
+       1,
+       1,
+       {scan::kDown, scan::kDown, scan::kDown, scan::kDown, scan::kDown, scan::kDown, scan::kDown},
+       8,
+       8},
       {"right jumps a column", 1, 1, {scan::kRight}, 8, 8},
       {"right clamps to the last", 8, 8, {scan::kRight}, 10, 8},
       {"left clamps to the first", 3, 1, {scan::kLeft}, 1, 1},
@@ -77,14 +82,26 @@ TEST_F(Pick, DrawsThePageAndBlanksPastTheEnd) {
   EXPECT_EQ(Run(grid).key, 'q');
   EXPECT_EQ(platform::RowText(pf.video, 3, 10, 7), "Item 05");
   EXPECT_EQ(platform::RowText(pf.video, 4, 19, 7), "Item 09");
+
+  // Right from the last column scrolls the grid by one column, not a page.
+  cur = 9;
+  Arrows({scan::kRight});
+  vm.terminal->Keys("q");
+  Run(grid);
+  EXPECT_EQ(cur, 10);
+  EXPECT_EQ(top, 4);
+  EXPECT_EQ(platform::RowText(pf.video, 2, 1, 7), "Item 04");
+  EXPECT_EQ(platform::RowText(pf.video, 2, 19, 7), "Item 10");
+  EXPECT_EQ(pf.video.at(2, 19).attr, 112);
+  EXPECT_EQ(platform::RowText(pf.video, 3, 19, 7), "       ");
 }
 
 TEST_F(Pick, OtherKeysReturnTheirCode) {
   struct Case {
     platform::Key key;
     int code;
-  } cases[] = {{{'a', 30}, 'a'}, {{13, 28}, 13}, {{0, scan::F(1)}, -59}, {{0, scan::kHome}, -71},
-               {{0, scan::kPgDn}, -81}, {{0, scan::kEnter}, -28}};
+  } cases[] = {{{'a', 30}, 'a'},        {{13, 28}, 13},          {{0, scan::F(1)}, -59},
+               {{0, scan::kHome}, -71}, {{0, scan::kPgDn}, -81}, {{0, scan::kEnter}, -28}};
   for (const Case& c : cases) {
     vm.terminal->Key(c.key);
     EXPECT_EQ(Run(menu).key, c.code);

@@ -1,7 +1,8 @@
 // Screen primitives: frame styles, clipping at the edges, attribute 255, save and restore.
+#include "common/screen.h"
+
 #include <gtest/gtest.h>
 
-#include "common/screen.h"
 #include "platform/virtual.h"
 
 namespace common {
@@ -59,6 +60,8 @@ TEST_F(Screen, NothingIsWrittenPastTheEdges) {
   EXPECT_EQ(at(20, 80).ch, 0xCD);
   EXPECT_EQ(at(25, 70).ch, 0xBA);
   DrawBox(pf, -5, -5, 0, 0, 1, 31);
+  DrawBox(pf, -2147483647, -2147483647, 2147483647, 2147483647, 1, 31);  // wholly around the screen
+  DrawBox(pf, 2147483647, 2147483647, 2147483647, 2147483647, 1, 31);
   ClearBox(pf, 24, 79, 99, 99, 0);
   PaintBox(pf, -10, -10, 1, 1, 64);
   EXPECT_EQ(at(25, 80), (Cell{' ', 0}));
