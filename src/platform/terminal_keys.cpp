@@ -288,8 +288,11 @@ std::size_t KeyDecoder::DecodeEscape(std::string_view s, bool final, Item& item)
       return 6;
     }
     constexpr std::size_t kLongest = 64;
-    while (i < s.size() && i < kLongest && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
-    if (i >= kLongest) return i;  // not a sequence anyone sends: dropped
+    // rxvt ends its shifted keys with '$', which is otherwise an intermediate byte.
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F && s[i] != '$') ++i;
+    if (i > kLongest) {  // not a sequence anyone sends: dropped with its final byte
+      return i < s.size() && s[i] >= 0x40 && s[i] <= 0x7E ? i + 1 : i;
+    }
     if (i == s.size()) {
       if (!final) return 0;
       if (i == 2) {  // ESC [ or ESC O alone: Alt with that character
@@ -300,7 +303,7 @@ std::size_t KeyDecoder::DecodeEscape(std::string_view s, bool final, Item& item)
       return s.size();
     }
     const char fin = s[i];
-    if (fin < 0x40 || fin > 0x7E) return i;  // torn by a control byte: drop the part
+    if ((fin < 0x40 || fin > 0x7E) && fin != '$') return i;  // torn by a control byte: drop the part
     const Params p = ParseParams(s.substr(2, i - 2));
     const std::size_t used = i + 1;
     if (!csi) {
