@@ -18,7 +18,8 @@ failures=0
 start() {  # name of the run
   rm -f "$out" "$dir/before.$1" "$dir/after.$1"
   tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s "$1" \
-    "LANG=C.UTF-8 sh -c 'stty -g > $dir/before.$1; $mvkeys $out; stty -g > $dir/after.$1; sleep 60'"
+    "LANG=C.UTF-8 MVKEYS_COMMAND='stty -g > $dir/child.$1; exit 5' \\
+     sh -c 'stty -g > $dir/before.$1; $mvkeys $out; stty -g > $dir/after.$1; sleep 60'"
   for _ in $(seq 100); do
     grep -q '^ready' "$out" 2>/dev/null && return 0
     sleep 0.05
@@ -27,6 +28,12 @@ start() {  # name of the run
 }
 
 lines() { wc -l < "$out"; }
+
+check() {  # description, then a command that must succeed
+  local what=$1; shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+pane() { tmux -S "$sock" capture-pane -p "$@"; }
 
 # Sends one tmux key and waits for the number of lines to grow by the expected count.
 send() {  # session key expected...
@@ -78,6 +85,23 @@ ms=$(awk -v a="$arrived" -v s="$sent" 'BEGIN { printf "%d", (a - s) * 1000 }')
 echo "lone Escape arrived after ${ms} ms"
 if [ "$ms" -gt 200 ]; then echo "FAIL Escape took ${ms} ms"; failures=$((failures + 1)); fi
 
+# The screen: code page glyphs (0x1B as an arrow, never a control byte), blink as SGR 5.
+check "control codes show as DOS glyphs" grep -q '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼' <(pane -t keys)
+check "box drawing and the high half" grep -q '╔╩╦╠═╬' <(pane -t keys)
+check "blinking cells blink (terminfo has blink)" grep -q $'\e\\[5m' <(pane -e -t keys)
+
+# The terminal handed to a child and taken back.
+send keys F12 "key 0 134" "ran 5"
+check "the child had the terminal as it was" cmp -s "$dir/before.keys" "$dir/child.keys"
+send keys F1 "key 0 59"
+check "screen repainted after the child" grep -q 'mvkeys: press keys' <(pane -t keys)
+
+# Too small a window gets a message; the screen comes back when it is large enough.
+tmux -S "$sock" resize-window -t keys -x 60 -y 20; sleep 0.3
+check "message in a 60x20 window" grep -q 'at least 80 columns' <(pane -t keys)
+tmux -S "$sock" resize-window -t keys -x 80 -y 25; sleep 0.3
+check "screen back at 80x25" grep -q 'mvkeys: press keys' <(pane -t keys)
+
 tmux -S "$sock" send-keys -t keys C-c
 for _ in $(seq 100); do [ -s "$dir/after.keys" ] && break; sleep 0.05; done
 if cmp -s "$dir/before.keys" "$dir/after.keys"; then echo "ok   tty restored after Ctrl-C"
@@ -89,8 +113,6 @@ kill -TERM "$pid"
 for _ in $(seq 100); do [ -s "$dir/after.term" ] && break; sleep 0.05; done
 if cmp -s "$dir/before.term" "$dir/after.term"; then echo "ok   tty restored after SIGTERM"
 else echo "FAIL tty settings differ after SIGTERM"; failures=$((failures + 1)); fi
-if tmux -S "$sock" capture-pane -p -t term | grep -q 'mvkeys: press'; then
-  echo "FAIL the alternate screen was not left"; failures=$((failures + 1))
-else echo "ok   alternate screen left"; fi
+check "alternate screen left" bash -c "! tmux -S '$sock' capture-pane -p -t term | grep -q 'mvkeys: press'"
 
 [ "$failures" -eq 0 ]

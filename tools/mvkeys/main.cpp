@@ -1,17 +1,26 @@
-// mvkeys: shows the keys, Alt changes and mouse reports the terminal backend decodes, one
-// per line, on the screen and (with a file argument) in that file with the time each one
-// arrived. Used by the terminal tests and to check a new terminal. Ctrl-C ends it.
+// mvkeys: shows what the real platform makes of the keyboard and the mouse: each key as
+// ascii and scan code, each change of the Alt state and of the mouse, one per line, on the
+// screen and (with a file argument) in that file with the time it arrived. The last rows
+// show all 256 characters of the code page. F12 runs $MVKEYS_COMMAND through the command
+// processor when it is set. Ctrl-C ends it. Used by the terminal tests and to try a terminal.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <string>
 
-#include "platform/terminal_tty.h"
+#include "platform/platform.h"
 
 namespace {
+
+constexpr int kGlyphRow = 22;  // rows 22-25: the code page, 64 characters a row
+constexpr std::uint8_t kGlyphAttrs[] = {0x1F, 0x4E, 0x9F, 0x07};
+constexpr platform::Key kCtrlC{3, 46};
+constexpr platform::Key kF12{0, 134};
 
 double WallClock() {
   timespec ts{};
@@ -19,61 +28,70 @@ double WallClock() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-std::string Describe(const platform::InputEvent& e) {
-  char line[80];
-  switch (e.kind) {
-    case platform::InputEvent::Kind::kKey:
-      std::snprintf(line, sizeof line, "key %d %d", e.key.ascii, e.key.scan);
-      break;
-    case platform::InputEvent::Kind::kMouse:
-      std::snprintf(line, sizeof line, "mouse %d %d %d", e.col, e.row, e.buttons);
-      break;
-    case platform::InputEvent::Kind::kAlt:
-      std::snprintf(line, sizeof line, "alt %d", e.alt ? 1 : 0);
-      break;
-  }
-  return line;
-}
-
-void Put(platform::VideoMemory& video, int row, const std::string& text) {
+void Put(platform::VideoMemory& video, int row, const std::string& text, std::uint8_t attr) {
   for (int col = 1; col <= platform::kScreenCols; ++col)
     video.at(row, col) = {static_cast<std::uint8_t>(col <= static_cast<int>(text.size()) ? text[col - 1] : ' '),
-                          static_cast<std::uint8_t>(row == 1 ? 0x1F : 0x07)};
+                          attr};
 }
 
-int Run(const char* outPath) {
-  std::FILE* out = outPath ? std::fopen(outPath, "w") : nullptr;
-  if (outPath && !out) {
-    std::perror(outPath);
+struct Log {
+  std::FILE* file = nullptr;
+  std::deque<std::string> lines;
+  void Add(const std::string& text) {
+    if (file) {
+      std::fprintf(file, "%.6f %s\n", WallClock(), text.c_str());
+      std::fflush(file);
+    }
+    lines.push_back(text);
+    if (lines.size() > kGlyphRow - 2) lines.pop_front();
+  }
+};
+
+void Draw(platform::Platform& p, const std::string& title, const Log& log) {
+  Put(p.video, 1, title, 0x1F);
+  for (int row = 2; row < kGlyphRow; ++row)
+    Put(p.video, row, row - 2 < static_cast<int>(log.lines.size()) ? log.lines[row - 2] : "", 0x07);
+  for (int i = 0; i < 256; ++i) {
+    const int row = kGlyphRow + i / 64, col = 1 + i % 64;
+    p.video.at(row, col) = {static_cast<std::uint8_t>(i), kGlyphAttrs[i / 64]};
+  }
+}
+
+int Run(int argc, char** argv) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(argc > 1 ? std::fopen(argv[1], "w") : nullptr, std::fclose);
+  if (argc > 1 && !file) {
+    std::perror(argv[1]);
     return 1;
   }
-  platform::TtyTerminal terminal;
-  platform::VideoMemory video;
-  platform::MouseState mouse;
-  std::deque<std::string> lines;
+  std::unique_ptr<platform::Platform> p = platform::MakeTerminalPlatform(argc, argv);
+  Log log;
+  log.file = file.get();
   const std::string title = std::string("mvkeys: press keys; Ctrl-C ends.  Alt reported by the terminal: ") +
-                            (terminal.ReportsAlt() ? "yes" : "no");
-  if (out) {
-    std::fprintf(out, "ready %d %d\n", static_cast<int>(getpid()), terminal.ReportsAlt() ? 1 : 0);
-    std::fflush(out);
+                            (p->keyboard.altReportable ? "yes" : "no");
+  if (log.file) {
+    std::fprintf(log.file, "ready %d %d\n", static_cast<int>(getpid()), p->keyboard.altReportable ? 1 : 0);
+    std::fflush(log.file);
   }
+  const std::string command = p->Env("MVKEYS_COMMAND");
+  bool alt = false;
+  platform::MouseReading mouse;
   for (;;) {
-    Put(video, 1, title);
-    for (int row = 2; row <= platform::kScreenRows; ++row)
-      Put(video, row, row - 2 < static_cast<int>(lines.size()) ? lines[row - 2] : "");
-    terminal.Render(video, mouse);
-    std::vector<platform::InputEvent> events;
-    terminal.Wait(60, true, events);
-    const double now = WallClock();
-    for (const platform::InputEvent& e : events) {
-      if (e.kind == platform::InputEvent::Kind::kKey && e.key == platform::Key{3, 46}) return 0;
-      const std::string text = Describe(e);
-      if (out) {
-        std::fprintf(out, "%.6f %s\n", now, text.c_str());
-        std::fflush(out);
-      }
-      lines.push_back(text);
-      if (lines.size() > platform::kScreenRows - 1) lines.pop_front();
+    Draw(*p, title, log);
+    p->WaitInput(60);
+    platform::Key key;
+    while (p->keys.Get(key)) {
+      if (key == kCtrlC) return 0;
+      log.Add("key " + std::to_string(key.ascii) + " " + std::to_string(key.scan));
+      if (key == kF12 && !command.empty()) log.Add("ran " + std::to_string(p->RunCommand(command)));
+    }
+    if (p->keyboard.altDown != alt) {
+      alt = p->keyboard.altDown;
+      log.Add(std::string("alt ") + (alt ? "1" : "0"));
+    }
+    const platform::MouseReading m = p->ReadMouse();
+    if (m.col != mouse.col || m.row != mouse.row || m.buttons != mouse.buttons) {
+      mouse = m;
+      log.Add("mouse " + std::to_string(m.col) + " " + std::to_string(m.row) + " " + std::to_string(m.buttons));
     }
   }
 }
@@ -82,7 +100,7 @@ int Run(const char* outPath) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(argc > 1 ? argv[1] : nullptr);
+    return Run(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mvkeys: %s\n", e.what());
     return 1;
