@@ -85,6 +85,16 @@ ms=$(awk -v a="$arrived" -v s="$sent" 'BEGIN { printf "%d", (a - s) * 1000 }')
 echo "lone Escape arrived after ${ms} ms"
 if [ "$ms" -gt 200 ]; then echo "FAIL Escape took ${ms} ms"; failures=$((failures + 1)); fi
 
+# Idle, the wait blocks: a few context switches in two seconds, no CPU to speak of.
+pid=$(awk '/^ready/ { print $2 }' "$out")
+switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+if [ -r "/proc/$pid/stat" ]; then
+  s0=$(switches); t0=$(ticks); sleep 2; s1=$(switches); t1=$(ticks)
+  echo "idle 2 s: $((s1 - s0)) wakeups, $((t1 - t0)) CPU ticks"
+  check "idle without spinning" test $((s1 - s0)) -le 5 -a $((t1 - t0)) -le 2
+fi
+
 # The screen: code page glyphs (0x1B as an arrow, never a control byte), blink as SGR 5.
 check "control codes show as DOS glyphs" grep -q '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼' <(pane -t keys)
 check "box drawing and the high half" grep -q '╔╩╦╠═╬' <(pane -t keys)
