@@ -44,10 +44,14 @@ TEST(Cp437, GlyphsOfControlCodesAndHighHalf) {
   EXPECT_EQ(Cp437ToUnicode(0xE1), U'\u00DF');
   EXPECT_EQ(Cp437ToUnicode(0xFE), U'\u25A0');
   EXPECT_EQ(Cp437ToUtf8(0x1B), "\xe2\x86\x90");
-  // Every code has its own glyph (0x00, 0x20 and 0xFF all look blank but only two share one).
-  for (int a = 0; a < 256; ++a)
-    for (int b = a + 1; b < 256; ++b)
-      if (!(a == 0 && b == 0x20)) EXPECT_NE(Cp437ToUnicode(a), Cp437ToUnicode(b)) << a << " " << b;
+  // Every code has its own glyph, except that 0x00 shows as the blank of 0x20.
+  for (int a = 0; a < 256; ++a) {
+    for (int b = a + 1; b < 256; ++b) {
+      if (!(a == 0 && b == 0x20)) {
+        EXPECT_NE(Cp437ToUnicode(a), Cp437ToUnicode(b)) << a << " " << b;
+      }
+    }
+  }
   // Typed characters come back as their code.
   for (int c = 0x80; c < 256; ++c) EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(c)), c);
   EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);
