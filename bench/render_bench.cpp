@@ -22,8 +22,10 @@ struct Frame {
 
 Frame Time(platform::ScreenRenderer& r, platform::VideoMemory& video, bool full, int n) {
   const platform::MouseState mouse;
-  if (full) r.Invalidate();
-  else video.at(12, 40).ch = static_cast<std::uint8_t>(n);
+  if (full)
+    r.Invalidate();
+  else
+    video.at(12, 40).ch = static_cast<std::uint8_t>(n);
   const auto t0 = std::chrono::steady_clock::now();
   const std::string out = r.Draw(video, mouse);
   const auto t1 = std::chrono::steady_clock::now();

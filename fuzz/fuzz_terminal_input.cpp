@@ -1,8 +1,8 @@
 // Hostile terminal input: any bytes, cut into reads at any points and times, must decode
 // without a crash and leave the decoder able to read a plain key afterwards.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>

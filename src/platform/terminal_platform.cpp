@@ -1,5 +1,7 @@
 // The real machine: the tty terminal, the system clock and speaker, the shell, and the
 // host's files through the drive map in MVDRIVES.CFG.
+#include "platform/terminal_platform.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include "platform/terminal_platform.h"
 
 #include "platform/platform.h"
 #include "platform/terminal_tty.h"
@@ -22,7 +22,7 @@ namespace {
 // Reads a whole file; false when it does not exist, an exception when it exists but cannot
 // be read (a map silently ignored would send the console to the wrong drives).
 bool ReadText(const std::string& path, std::string& text) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw std::runtime_error(path + ": " + std::strerror(errno));
@@ -40,8 +40,10 @@ std::string ProgramDir(const char* argv0) {
   std::string path;
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) path.assign(buf, static_cast<std::size_t>(n));
-  else if (argv0) path = argv0;
+  if (n > 0)
+    path.assign(buf, static_cast<std::size_t>(n));
+  else if (argv0)
+    path = argv0;
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return "./";
   return path.substr(0, slash + 1);
@@ -65,9 +67,9 @@ std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv) {
   auto files = std::make_unique<DosFiles>(LoadDriveMap("", programDir));
   auto terminal = std::make_unique<TtyTerminal>();
   const bool mouse = terminal->HasMouse();
-  auto platform = std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(),
-                                             MakeSystemSpeaker(), std::make_unique<SystemCommandProcessor>(),
-                                             std::move(files));
+  auto platform =
+      std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(), MakeSystemSpeaker(),
+                                 std::make_unique<SystemCommandProcessor>(), std::move(files));
   platform->programDir = programDir;
   platform->mouse.present = mouse;
   for (char** e = environ; e && *e; ++e) platform->environment.emplace_back(*e);

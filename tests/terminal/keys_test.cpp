@@ -94,16 +94,28 @@ const Row kRows[] = {
     {"Ctrl-C", "\x03", "3/46"},
     {"Ctrl-@ and Ctrl-]", std::string("\x00\x1d", 2), "0/3 29/27"},
     {"Alt-x", "\x1bx", "0/45"},
-    {"Alt-1", "\x1b" "1", "0/120"},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     "0/120"},
     {"Alt-Enter", "\x1b\r", "0/28"},
     {"Alt-Backspace", "\x1b\x7f", "0/14"},
     {"Alt-F1 as ESC then F1", "\x1b\x1bOP", "0/104"},
-    {"stray high byte", "\xff" "a", "97/30"},
+    {"stray high byte",
+     "\xff"
+     "a",
+     "97/30"},
     // UTF-8 of characters in the code page becomes their byte
     {"UTF-8 e acute", "\xc3\xa9", "130/0"},
     {"UTF-8 shade block", "\xe2\x96\x91", "176/0"},
-    {"UTF-8 not in the code page", "\xe2\x82\xac" "a", "97/30"},
-    {"UTF-8 broken", "\xc3" "a", "97/30"},
+    {"UTF-8 not in the code page",
+     "\xe2\x82\xac"
+     "a",
+     "97/30"},
+    {"UTF-8 broken",
+     "\xc3"
+     "a",
+     "97/30"},
     // The Alt latch
     {"latch then F1", "\x01\x1bOP", "a1 0/104 a0"},
     {"latch then F4", "\x01\x1bOS", "a1 0/107 a0"},
@@ -160,8 +172,8 @@ struct Timeline {
 };
 
 TEST(KeyDecoder, SequenceSplitOverTwoReads) {
-  const std::string sequences[] = {"\x1b[1;3P", "\x1b[20;3~", "\x1bOP", "\x1b[[A", "\x1b[<0;10;5M",
-                                   "\x1b[57443u", "\xe2\x96\x91", "\x1b\x1bOP"};
+  const std::string sequences[] = {"\x1b[1;3P",     "\x1b[20;3~",  "\x1bOP",       "\x1b[[A",
+                                   "\x1b[<0;10;5M", "\x1b[57443u", "\xe2\x96\x91", "\x1b\x1bOP"};
   for (const std::string& seq : sequences) {
     const std::string whole = Decode(seq);
     for (std::size_t cut = 1; cut < seq.size(); ++cut) {

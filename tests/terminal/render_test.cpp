@@ -66,7 +66,7 @@ TEST(Renderer, FirstFrameIsFullAndHasNoControlBytes) {
   const std::string text = WithoutSequences(out);
   for (char c : text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << int(c);
   EXPECT_NE(text.find("\xe2\x86\x90"), std::string::npos);  // 0x1B as its arrow
-  EXPECT_EQ(r.Draw(video, MouseState{}), "");                 // nothing changed, nothing sent
+  EXPECT_EQ(r.Draw(video, MouseState{}), "");               // nothing changed, nothing sent
 }
 
 TEST(Renderer, OneCellChangeSendsOneMoveAndTheGlyph) {

@@ -1,4 +1,6 @@
 // The command processor with real child processes.
+#include "platform/shell.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "platform/shell.h"
 
 namespace platform {
 namespace {
@@ -59,8 +59,10 @@ TEST_F(ShellTest, CommandAloneStartsTheUsersShell) {
   setenv("SHELL", fake.c_str(), 1);
   EXPECT_EQ(shell.Run("command", "", dir.string()), 9);
   EXPECT_EQ(Read("started.txt"), "started\n");
-  if (old) setenv("SHELL", saved.c_str(), 1);
-  else unsetenv("SHELL");
+  if (old)
+    setenv("SHELL", saved.c_str(), 1);
+  else
+    unsetenv("SHELL");
 }
 
 TEST_F(ShellTest, FailureToStartIsMinusOne) {

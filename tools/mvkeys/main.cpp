@@ -30,8 +30,8 @@ double WallClock() {
 
 void Put(platform::VideoMemory& video, int row, const std::string& text, std::uint8_t attr) {
   for (int col = 1; col <= platform::kScreenCols; ++col)
-    video.at(row, col) = {static_cast<std::uint8_t>(col <= static_cast<int>(text.size()) ? text[col - 1] : ' '),
-                          attr};
+    video.at(row, col) = {
+        static_cast<std::uint8_t>(col <= static_cast<int>(text.size()) ? text[col - 1] : ' '), attr};
 }
 
 struct Log {
@@ -58,7 +58,8 @@ void Draw(platform::Platform& p, const std::string& title, const Log& log) {
 }
 
 int Run(int argc, char** argv) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(argc > 1 ? std::fopen(argv[1], "w") : nullptr, std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(argc > 1 ? std::fopen(argv[1], "w") : nullptr,
+                                                       std::fclose);
   if (argc > 1 && !file) {
     std::perror(argv[1]);
     return 1;
@@ -91,7 +92,8 @@ int Run(int argc, char** argv) {
     const platform::MouseReading m = p->ReadMouse();
     if (m.col != mouse.col || m.row != mouse.row || m.buttons != mouse.buttons) {
       mouse = m;
-      log.Add("mouse " + std::to_string(m.col) + " " + std::to_string(m.row) + " " + std::to_string(m.buttons));
+      log.Add("mouse " + std::to_string(m.col) + " " + std::to_string(m.row) + " " +
+              std::to_string(m.buttons));
     }
   }
 }
