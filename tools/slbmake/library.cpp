@@ -93,6 +93,8 @@ Bytes EncodeStream(const Bytes& bytes) {
   return best;
 }
 
+namespace {
+
 // The record's screen data: head, palette, character stream, attribute stream.
 bool ScreenData(const Screen& s, Bytes& data, std::string& error) {
   data = {static_cast<std::uint8_t>(s.row), static_cast<std::uint8_t>(s.col),
@@ -124,6 +126,8 @@ bool ScreenData(const Screen& s, Bytes& data, std::string& error) {
   }
   return true;
 }
+
+}  // namespace
 
 bool BuildLibrary(const std::vector<Screen>& screens, Bytes& out, std::string& error) {
   std::set<std::string> names;
