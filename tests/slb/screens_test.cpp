@@ -199,7 +199,6 @@ TEST(Screens, NavigationHintsStandWhereAClickActsAsTheirKey) {
 TEST(Screens, ShownThroughTheFileServices) {
   platform::VirtualMachine vm = platform::MakeVirtualMachine(MV_BUILD_DIR);
   platform::Platform& pf = *vm.platform;
-  if (!pf.files().Exists("MVMON.SLB")) GTEST_SKIP() << "no file services in this build";
   common::ScreenLibrary lib;
   ASSERT_EQ(common::SlbOpen(pf, lib, std::string("MVFRONT.SLB") + '\0'), 0);
   EXPECT_EQ(common::SlbShow(pf, lib, 0, 0, "mvfront"), 0);

@@ -2,10 +2,7 @@
 // the palette, and drawing into video memory only when the whole screen decodes and fits.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
+#include "files/temp_dir.h"
 #include "platform/virtual.h"
 #include "slb/slb_bytes.h"
 
@@ -157,22 +154,11 @@ TEST(SlbDraw, DrawsAtTheStoredOrGivenPlaceAndNothingThatWouldNotFit) {
 // SlbOpen, SlbShow and SlbClose on real files through the machine's file services.
 class SlbFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/slbtestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    vm_ = platform::MakeVirtualMachine(dir_);
-    Write("PROBE", {1});
-    if (!vm_.platform->files().Exists("PROBE")) GTEST_SKIP() << "no file services in this build";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& name, const Bytes& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void SetUp() override { vm_ = platform::MakeVirtualMachine(dir_.path()); }
+  void Write(const std::string& name, const Bytes& bytes) { dir_.Write(name, std::string(bytes.begin(), bytes.end())); }
   platform::Platform& pf() { return *vm_.platform; }
 
-  std::string dir_;
+  files_test::TempDir dir_;
   platform::VirtualMachine vm_;
   common::ScreenLibrary lib_;
 };

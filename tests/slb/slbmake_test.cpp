@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "common/slb.h"
+#include "files/temp_dir.h"
 
 namespace {
 
@@ -17,36 +18,28 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Slbmake : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/slbmakeXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Source(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path) << text;
-    return path;
+    dir_.Write(name, text);
+    return dir_ / name;
   }
   // Runs slbmake; its exit status, with its messages in messages_.
   int Run(const std::vector<std::string>& sources) {
-    std::string cmd = std::string(MV_BUILD_DIR) + "/slbmake -o " + dir_ + "/OUT.SLB";
+    std::string cmd = std::string(MV_BUILD_DIR) + "/slbmake -o " + (dir_ / "OUT.SLB");
     for (const auto& s : sources) cmd += " " + s;
-    cmd += " 2>" + dir_ + "/messages";
+    cmd += " 2>" + (dir_ / "messages");
     const int status = std::system(cmd.c_str());
-    std::ifstream in(dir_ + "/messages");
+    std::ifstream in(dir_ / "messages");
     std::ostringstream m;
     m << in.rdbuf();
     messages_ = m.str();
     return WEXITSTATUS(status);
   }
   Bytes Library() {
-    std::ifstream in(dir_ + "/OUT.SLB", std::ios::binary);
+    std::ifstream in(dir_ / "OUT.SLB", std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::string dir_;
+  files_test::TempDir dir_;
   std::string messages_;
 };
 
@@ -153,7 +146,7 @@ TEST_F(Slbmake, RefusesBrokenSourcesWithTheFileAndLine) {
   for (const auto& c : cases) {
     EXPECT_EQ(Run({Source("t.scr", c.text)}), 1) << c.what;
     EXPECT_NE(messages_.find(c.message), std::string::npos) << c.what << ": " << messages_;
-    EXPECT_FALSE(fs::exists(dir_ + "/OUT.SLB")) << c.what;
+    EXPECT_FALSE(fs::exists(dir_ / "OUT.SLB")) << c.what;
   }
   EXPECT_EQ(Run({Source("a.scr", "screen A\nart\nx\nend\n"), Source("b.scr", "screen a\nart\ny\nend\n")}), 1);
   EXPECT_NE(messages_.find("two screens"), std::string::npos) << messages_;
