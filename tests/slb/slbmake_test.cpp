@@ -90,7 +90,10 @@ end
 )";
 
 TEST_F(Slbmake, RoundTripThroughTheReaderWithBothPackingMethods) {
-  ASSERT_EQ(Run({Source("box.scr", kFramed), Source("pal.scr", kPaletted)}), 0) << messages_;
+  ASSERT_EQ(Run({Source("box.scr", kFramed), Source("pal.scr", kPaletted),
+                 Source("blank.scr", "screen BLANK\nsize 80 25\nart\n\nend\n")}),
+            0)
+      << messages_;
   const Bytes lib = Library();
 
   common::SlbScreen box;
@@ -118,6 +121,11 @@ TEST_F(Slbmake, RoundTripThroughTheReaderWithBothPackingMethods) {
   EXPECT_EQ(pal.cells[4].attr, 159);
   EXPECT_EQ(pal.cells[10].ch, ' ');  // the short line is padded
   EXPECT_EQ(lib[RecordOffset(lib, 1) + common::kSlbRecordHeadSize + 4], 1);  // palette stored
+
+  common::SlbScreen blank;  // runs longer than a count byte holds
+  ASSERT_EQ(common::SlbLoadFromBytes(lib, "BLANK", blank), 0);
+  ASSERT_EQ(blank.cells.size(), 2000u);
+  for (const auto& c : blank.cells) ASSERT_EQ(c, (platform::Cell{' ', 31}));
 
   // Box characters pack best with method 2, attributes below 80h with method 1.
   EXPECT_EQ(Methods(lib, RecordOffset(lib, 0)), (std::pair<int, int>{2, 1}));
