@@ -43,28 +43,48 @@ std::vector<Place> Join(std::initializer_list<std::vector<Place>> parts) {
 std::vector<Place> NodeListPlaces() {
   std::vector<Place> p;
   for (int r = 6; r <= 21; ++r) {
-    for (auto [c, w] : std::vector<std::pair<int, int>>{{2, 3}, {6, 4}, {11, 4}, {16, 3}, {20, 5},
-                                                        {26, 5}, {32, 19}, {52, 17}, {70, 10}}) {
+    for (auto [c, w] : std::vector<std::pair<int, int>>{
+             {2, 3}, {6, 4}, {11, 4}, {16, 3}, {20, 5}, {26, 5}, {32, 19}, {52, 17}, {70, 10}}) {
       p.push_back({r, c, w});
     }
   }
   return p;
 }
 
-const std::vector<Place> kStatsPlaces = Join({{{9, 32, 11}, {16, 27, 10}, {16, 41, 5}}, Rows(10, 12, 34, 9),
-                                              Rows(17, 20, 29, 7)});
+const std::vector<Place> kStatsPlaces =
+    Join({{{9, 32, 11}, {16, 27, 10}, {16, 41, 5}}, Rows(10, 12, 34, 9), Rows(17, 20, 29, 7)});
 
-const std::vector<Place> kDetailPlaces = Join({
-    {{6, 9, 3}, {6, 34, 4}, {6, 57, 4}, {7, 34, 5}, {7, 57, 5}, {9, 14, 25}, {9, 49, 25}, {10, 19, 10},
-     {10, 43, 5}, {10, 52, 10}, {10, 67, 5}, {11, 23, 4}, {11, 43, 5}, {11, 52, 10}, {13, 16, 50},
-     {14, 17, 5}, {14, 28, 10}, {22, 20, 11}},
-    Rows(16, 21, 20, 5), Rows(16, 21, 48, 5), Rows(16, 21, 72, 5)});  // the 18 flags shown
+const std::vector<Place> kDetailPlaces = Join({{{6, 9, 3},
+                                                {6, 34, 4},
+                                                {6, 57, 4},
+                                                {7, 34, 5},
+                                                {7, 57, 5},
+                                                {9, 14, 25},
+                                                {9, 49, 25},
+                                                {10, 19, 10},
+                                                {10, 43, 5},
+                                                {10, 52, 10},
+                                                {10, 67, 5},
+                                                {11, 23, 4},
+                                                {11, 43, 5},
+                                                {11, 52, 10},
+                                                {13, 16, 50},
+                                                {14, 17, 5},
+                                                {14, 28, 10},
+                                                {22, 20, 11}},
+                                               Rows(16, 21, 20, 5),
+                                               Rows(16, 21, 48, 5),
+                                               Rows(16, 21, 72, 5)});  // the 18 flags shown
 
 const std::vector<Place> kDetailButtons = {{5, 4, 6}, {5, 11, 10}, {5, 22, 6}};
 
-const std::vector<Place> kConfigPlaces = Join({
-    {{5, 32, 43}, {6, 32, 43}, {11, 71, 5}, {18, 30, 10}, {19, 30, 10}, {21, 30, 45}, {22, 30, 45}},
-    Rows(8, 11, 30, 9), Rows(8, 10, 71, 3), Rows(13, 16, 30, 10), Rows(16, 19, 59, 3), Rows(16, 19, 68, 3)});
+const std::vector<Place> kConfigPlaces =
+    Join({{{5, 32, 43}, {6, 32, 43}, {11, 71, 5}, {18, 30, 10}, {19, 30, 10}, {21, 30, 45}, {22, 30, 45}},
+          Rows(8, 11, 30, 9),
+          Rows(8, 10, 71, 3),
+          Rows(13, 16, 30, 10),
+          Rows(16, 19, 59, 3),
+          Rows(16, 19, 68, 3)});
 
 struct ScreenCheck {
   const char* library;
@@ -81,7 +101,8 @@ const std::vector<ScreenCheck>& Screens() {
       {"MVMON.SLB", "SYSHELP", 24, kClockRow},
       {"MVMON.SLB", "NODEDETAIL", 25, Join({kClockRow, kDetailPlaces, kDetailButtons})},
       {"MVMON.SLB", "NODETAILHELP", 25, kClockRow},
-      {"MVMON.SLB", "CHAT", 25, Join({kClockRow, Rows(6, 20, 2, 77), Rows(22, 23, 2, 75), {{4, 4, 18}, {4, 70, 8}}})},
+      {"MVMON.SLB", "CHAT", 25,
+       Join({kClockRow, Rows(6, 20, 2, 77), Rows(22, 23, 2, 75), {{4, 4, 18}, {4, 70, 8}}})},
       {"MVMON.SLB", "CHATHELP", 25, kClockRow},
       {"MVMON.SLB", "COPYRIGHT", 0, {{11, 43, 4}}},
       {"MVMON.SLB", "ACTIVITY", 0, Rows(6, 23, 2, 77)},
@@ -141,14 +162,17 @@ TEST(Screens, EveryValueHasALabelBesideIt) {
     SCOPED_TRACE(name);
     platform::VideoMemory video;
     ASSERT_TRUE(Render(s, video));
-    const auto& places = name == "SYSSTAT" ? kStatsPlaces : name == "NODEDETAIL" ? kDetailPlaces : kConfigPlaces;
+    const auto& places = name == "SYSSTAT"      ? kStatsPlaces
+                         : name == "NODEDETAIL" ? kDetailPlaces
+                                                : kConfigPlaces;
     for (const auto& p : places) {
       EXPECT_TRUE(HasLabelBefore(video, p, 26)) << "no label left of row " << p.row << ", column " << p.col;
     }
   }
   platform::VideoMemory video;
   ASSERT_TRUE(Render(Screens()[0], video));
-  for (int c : {2, 6, 11, 16, 20, 26, 32, 52, 70}) EXPECT_NE(video.at(5, c).ch, ' ') << "column head at " << c;
+  for (int c : {2, 6, 11, 16, 20, 26, 32, 52, 70})
+    EXPECT_NE(video.at(5, c).ch, ' ') << "column head at " << c;
 }
 
 // Each configuration value has its item letter on its row, "X)" left of the value.
@@ -180,13 +204,16 @@ struct Hint {
 TEST(Screens, NavigationHintsStandWhereAClickActsAsTheirKey) {
   const std::string up = "\x18", down = "\x19";
   const std::vector<Hint> hints = {
-      {"MVMON", 23, 3, "[Enter]"}, {"MVMON", 23, 33, up},       {"MVMON", 23, 35, down},
-      {"MVMON", 23, 37, "PgUp"},   {"MVMON", 23, 42, "PgDn"},   {"MVMON", 23, 47, "Home"},
-      {"MVMON", 23, 52, "End"},    {"NODEDETAIL", 24, 3, "[Enter]"}, {"NODEDETAIL", 24, 41, up},
-      {"NODEDETAIL", 24, 43, down}, {"NODEDETAIL", 24, 45, "PgUp"}, {"NODEDETAIL", 24, 50, "PgDn"},
-      {"NODEDETAIL", 24, 55, "Home"}, {"NODEDETAIL", 24, 60, "End"}, {"CHAT", 24, 21, "[PgUp]"},
-      {"CHAT", 24, 28, "[PgDn]"},  {"CHAT", 24, 35, "[" + up + "]"}, {"CHAT", 24, 39, "[" + down + "]"},
-      {"CHAT", 24, 43, "[Home]"},  {"CHAT", 24, 50, "[End]"},
+      {"MVMON", 23, 3, "[Enter]"},      {"MVMON", 23, 33, up},
+      {"MVMON", 23, 35, down},          {"MVMON", 23, 37, "PgUp"},
+      {"MVMON", 23, 42, "PgDn"},        {"MVMON", 23, 47, "Home"},
+      {"MVMON", 23, 52, "End"},         {"NODEDETAIL", 24, 3, "[Enter]"},
+      {"NODEDETAIL", 24, 41, up},       {"NODEDETAIL", 24, 43, down},
+      {"NODEDETAIL", 24, 45, "PgUp"},   {"NODEDETAIL", 24, 50, "PgDn"},
+      {"NODEDETAIL", 24, 55, "Home"},   {"NODEDETAIL", 24, 60, "End"},
+      {"CHAT", 24, 21, "[PgUp]"},       {"CHAT", 24, 28, "[PgDn]"},
+      {"CHAT", 24, 35, "[" + up + "]"}, {"CHAT", 24, 39, "[" + down + "]"},
+      {"CHAT", 24, 43, "[Home]"},       {"CHAT", 24, 50, "[End]"},
   };
   std::map<std::string, platform::VideoMemory> shown;
   for (const auto& s : Screens()) ASSERT_TRUE(Render(s, shown[s.name])) << s.name;

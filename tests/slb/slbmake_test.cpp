@@ -1,12 +1,12 @@
 // slbmake, the library builder, run as the build runs it: sources in, a library out, read
 // back through the reader cell for cell; and the sources it must refuse.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "common/slb.h"
 #include "files/temp_dir.h"
@@ -119,7 +119,7 @@ TEST_F(Slbmake, RoundTripThroughTheReaderWithBothPackingMethods) {
   EXPECT_EQ(pal.width, 6);
   EXPECT_EQ(pal.cells[3].attr, 7);
   EXPECT_EQ(pal.cells[4].attr, 159);
-  EXPECT_EQ(pal.cells[10].ch, ' ');  // the short line is padded
+  EXPECT_EQ(pal.cells[10].ch, ' ');                                          // the short line is padded
   EXPECT_EQ(lib[RecordOffset(lib, 1) + common::kSlbRecordHeadSize + 4], 1);  // palette stored
 
   common::SlbScreen blank;  // runs longer than a count byte holds
@@ -145,11 +145,14 @@ TEST_F(Slbmake, RefusesBrokenSourcesWithTheFileAndLine) {
       {"map letter without a key", "screen A\nart\nxy\nend\nmap\n.Q\nend\n", "t.scr:6: map letter"},
       {"attribute out of range", "screen A\nattr 256\nart\nx\nend\n", "t.scr:2: expected a number"},
       {"unknown directive", "screen A\ncolour 3\nart\nx\nend\n", "unknown directive"},
-      {"palette overflow", [] {
+      {"palette overflow",
+       [] {
          std::string s = "screen A\npalette\nart\n" + std::string(21, 'x') + "\nend\n";
-         for (int i = 0; i < 21; ++i) s += "fill 1 " + std::to_string(i + 1) + " 1 1 " + std::to_string(i) + "\n";
+         for (int i = 0; i < 21; ++i)
+           s += "fill 1 " + std::to_string(i + 1) + " 1 1 " + std::to_string(i) + "\n";
          return s;
-       }(), "more than 20 attributes"},
+       }(),
+       "more than 20 attributes"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run({Source("t.scr", c.text)}), 1) << c.what;

@@ -99,10 +99,12 @@ int Show(const std::string& path, const std::string& name) {
     std::cerr << "slbmake: " << name << ": reader result " << r << "\n";
     return 1;
   }
-  std::cout << name << " at row " << s.row << ", column " << s.col << ", " << s.width << "x" << s.height << "\n";
+  std::cout << name << " at row " << s.row << ", column " << s.col << ", " << s.width << "x" << s.height
+            << "\n";
   for (int r = 0; r < s.height; ++r) {
     std::string line;
-    for (int c = 0; c < s.width; ++c) line += slbmake::Utf8(slbmake::Cp437ToUnicode(s.cells[r * s.width + c].ch));
+    for (int c = 0; c < s.width; ++c)
+      line += slbmake::Utf8(slbmake::Cp437ToUnicode(s.cells[r * s.width + c].ch));
     std::cout << line << "\n";
   }
   return 0;

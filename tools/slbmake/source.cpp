@@ -137,8 +137,11 @@ bool Parser::Directive(const std::string& word, std::istringstream& rest) {
   }
   if (word == "fill") {
     Fill f{};
-    if (!Numbers(rest, {{&f.row, {1, kRows}}, {&f.col, {1, kCols}}, {&f.width, {1, kCols}},
-                        {&f.height, {1, kRows}}, {&f.attr, {0, 255}}})) {
+    if (!Numbers(rest, {{&f.row, {1, kRows}},
+                        {&f.col, {1, kCols}},
+                        {&f.width, {1, kCols}},
+                        {&f.height, {1, kRows}},
+                        {&f.attr, {0, 255}}})) {
       return false;
     }
     steps_.push_back({false, f, 0, line_});
@@ -190,9 +193,8 @@ bool Parser::BuildCells(Screen& s) {
   line_ = artLine_;
   if (rows.size() > static_cast<std::size_t>(s.height)) return Fail("more art lines than the height");
   if (s.row + s.height - 1 > kRows || s.col + s.width - 1 > kCols) {
-    return Fail("a " + std::to_string(s.width) + "x" + std::to_string(s.height) +
-                " screen at row " + std::to_string(s.row) + ", column " + std::to_string(s.col) +
-                " does not fit 80x25");
+    return Fail("a " + std::to_string(s.width) + "x" + std::to_string(s.height) + " screen at row " +
+                std::to_string(s.row) + ", column " + std::to_string(s.col) + " does not fit 80x25");
   }
   const auto cells = static_cast<std::size_t>(s.width) * s.height;
   s.chars.assign(cells, ' ');
@@ -210,9 +212,11 @@ bool Parser::BuildCells(Screen& s) {
     line_ = step.line;
     if (!step.isMap) {
       const Fill& f = step.fill;
-      if (f.row + f.height - 1 > s.height || f.col + f.width - 1 > s.width) return Fail("fill outside the screen");
+      if (f.row + f.height - 1 > s.height || f.col + f.width - 1 > s.width)
+        return Fail("fill outside the screen");
       for (int r = f.row - 1; r < f.row - 1 + f.height; ++r) {
-        for (int c = f.col - 1; c < f.col - 1 + f.width; ++c) s.attrs[r * s.width + c] = static_cast<std::uint8_t>(f.attr);
+        for (int c = f.col - 1; c < f.col - 1 + f.width; ++c)
+          s.attrs[r * s.width + c] = static_cast<std::uint8_t>(f.attr);
       }
       continue;
     }
@@ -227,7 +231,8 @@ bool Parser::BuildCells(Screen& s) {
       for (std::size_t c = 0; c < cps.size(); ++c) {
         if (cps[c] == ' ' || cps[c] == '.') continue;
         const auto k = keys_.find(cps[c]);
-        if (k == keys_.end()) return Fail("map letter at column " + std::to_string(c + 1) + " has no key line");
+        if (k == keys_.end())
+          return Fail("map letter at column " + std::to_string(c + 1) + " has no key line");
         s.attrs[r * s.width + c] = static_cast<std::uint8_t>(k->second);
       }
     }
