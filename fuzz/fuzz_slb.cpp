@@ -32,11 +32,11 @@ extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   b.push_back(common::kSlbSignatureEnd);
   const std::vector<std::uint8_t> dir{0, 0, 0, 0};
   b.insert(b.end(), dir.begin(), dir.end());
-  const std::vector<std::uint8_t> data1{1, 1, 4, 2, 0,                                 // head
-                                        2, 7, 0, 0xFF, 0, 'a', 0xFF, 6, 0xCD, 'b',  // method 2
-                                        1, 2, 0, 0x80 + 31, 8};                        // method 1
-  const std::vector<std::uint8_t> data2{3, 3, 2, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                        14, 15, 16, 17, 18, 19, 20, 0, 2, 0, 'x', 'y', 0, 2, 0, 3, 20};
+  const std::vector<std::uint8_t> data1{1, 1, 4, 2,         0,                           // head
+                                        2, 7, 0, 0xFF,      0, 'a', 0xFF, 6, 0xCD, 'b',  // method 2
+                                        1, 2, 0, 0x80 + 31, 8};                          // method 1
+  const std::vector<std::uint8_t> data2{3,  3,  2,  1,  1,  1,  2,  3, 4, 5, 6,   7,   8, 9, 10, 11, 12, 13,
+                                        14, 15, 16, 17, 18, 19, 20, 0, 2, 0, 'x', 'y', 0, 2, 0,  3,  20};
   std::vector<std::uint32_t> offsets;
   for (const auto* d : {&data1, &data2}) {
     offsets.push_back(static_cast<std::uint32_t>(b.size()));

@@ -12,7 +12,9 @@ namespace {
 constexpr std::size_t kEntryHeadSize = 3;  // marker, name length
 constexpr std::size_t kEntryOffsetSize = 4;
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -193,8 +195,7 @@ int SlbDraw(platform::VideoMemory& video, const SlbScreen& screen, int row, int 
   return kSlbOk;
 }
 
-int SlbLoad(const SlbReader& read, std::uint32_t directoryOffset, std::string_view name,
-            SlbScreen& out) {
+int SlbLoad(const SlbReader& read, std::uint32_t directoryOffset, std::string_view name, SlbScreen& out) {
   if (name.empty() || name.size() > 255) return kSlbNotFound;
   std::uint32_t recordOffset = 0;
   if (const int r = FindEntry(read, directoryOffset, UpperName(name), recordOffset); r != kSlbOk) {
@@ -240,8 +241,8 @@ int SlbOpen(platform::Platform& pf, ScreenLibrary& lib, std::string_view fileNam
   // installed copy, a read-only share) must still show its screens.
   if (const int err = pf.files().Open(fileName, platform::Access::kRead, platform::Share::kDenyNone, handle);
       err != 0) {
-    const bool missing = err == de::kFileNotFound || err == de::kPathNotFound ||
-                         err == de::kNotFound || err == de::kPathMissing;
+    const bool missing = err == de::kFileNotFound || err == de::kPathNotFound || err == de::kNotFound ||
+                         err == de::kPathMissing;
     return missing ? kSlbNoLibrary : kSlbDosError + err;
   }
   std::array<std::uint8_t, kSlbHeaderSize> header{};

@@ -55,8 +55,7 @@ struct SlbScreen {
 };
 
 // Reads up to out.size() bytes at offset; returns 0 or a DOS error code, got the count read.
-using SlbReader =
-    std::function<int(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got)>;
+using SlbReader = std::function<int(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got)>;
 
 int SlbOpen(platform::Platform& pf, ScreenLibrary& lib, std::string_view fileName);
 // row or col 0 takes the screen's stored place.
@@ -67,8 +66,7 @@ int SlbClose(platform::Platform& pf, ScreenLibrary& lib);
 // True when header is a library header; sets the directory offset.
 bool SlbCheckHeader(std::span<const std::uint8_t> header, std::uint32_t& directoryOffset);
 // Finds and decodes a screen; the result codes of SlbShow (never kSlbNoLibrary).
-int SlbLoad(const SlbReader& read, std::uint32_t directoryOffset, std::string_view name,
-            SlbScreen& out);
+int SlbLoad(const SlbReader& read, std::uint32_t directoryOffset, std::string_view name, SlbScreen& out);
 // Decodes screen data (everything after the record flag); kSlbOk or kSlbBadScreen.
 int SlbDecode(std::span<const std::uint8_t> data, SlbScreen& out);
 // Draws a decoded screen at (row, col), 0 taking its stored place; kSlbBadScreen (and

@@ -6,6 +6,7 @@
 namespace platform {
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00-0x1F: the glyphs the PC's character generator draws for the control codes.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640,
@@ -30,6 +31,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 struct Utf8Table {
   std::array<std::array<char, 4>, 256> bytes{};
@@ -53,7 +55,9 @@ const Utf8Table& Utf8() {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return kGlyphs[code]; }
+char32_t Cp437ToUnicode(std::uint8_t code) {
+  return kGlyphs[code];
+}
 
 std::string_view Cp437ToUtf8(std::uint8_t code) {
   const Utf8Table& t = Utf8();

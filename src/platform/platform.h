@@ -76,6 +76,8 @@ class Platform {
 // The real machine: this process's terminal (stdin/stdout), the system clock and speaker.
 // argv[0] gives the program directory. The drive map is read from MVDRIVES.CFG in the
 // current directory, else beside the program.
+// Throws std::runtime_error, before the terminal is taken, when stdin/stdout is not a
+// terminal or MVDRIVES.CFG cannot be read.
 std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv);
 
 }  // namespace platform

@@ -24,7 +24,8 @@ std::string_view Trim(std::string_view s) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -53,7 +54,8 @@ int Spawn(const std::vector<std::string>& args, const std::string& workDir) {
 
   int report[2];  // the child writes errno here when it cannot start the program
   if (pipe2(report, O_CLOEXEC) != 0) return -1;
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
@@ -90,8 +92,10 @@ int Spawn(const std::vector<std::string>& args, const std::string& workDir) {
     do w = waitpid(pid, &status, 0);
     while (w < 0 && errno == EINTR);
     if (got <= 0 && w == pid) {
-      if (WIFEXITED(status)) code = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status)) code = 128 + WTERMSIG(status);
+      if (WIFEXITED(status))
+        code = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        code = 128 + WTERMSIG(status);
     }
   }
   close(report[0]);
@@ -102,7 +106,8 @@ int Spawn(const std::vector<std::string>& args, const std::string& workDir) {
 
 }  // namespace
 
-int SystemCommandProcessor::Run(std::string_view commandLine, std::string_view comspec, const std::string& workDir) {
+int SystemCommandProcessor::Run(std::string_view commandLine, std::string_view comspec,
+                                const std::string& workDir) {
   const std::string_view line = StripCommandPrefix(Trim(commandLine));
   if (line.empty() || EqualsNoCase(line, "COMMAND")) {
     // The sysop's own shell, interactive.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
 
 #include "platform/cp437.h"
 
@@ -12,7 +13,16 @@ namespace platform {
 
 struct KeyDecoder::Item {
   enum class Kind {
-    kNothing, kKey, kNamed, kChar, kMouseSgr, kMouseX10, kAltPress, kAltRelease, kKittyReply, kDeviceReply
+    kNothing,
+    kKey,
+    kNamed,
+    kChar,
+    kMouseSgr,
+    kMouseX10,
+    kAltPress,
+    kAltRelease,
+    kKittyReply,
+    kDeviceReply
   } kind = Kind::kNothing;
   Key key;  // kKey: a key no modifier changes
   NamedKey named = NamedKey::kEscape;
@@ -31,22 +41,24 @@ constexpr char kEsc = '\x1b';
 struct NamedRow {
   Key plain, shift, ctrl, alt;
 };
-constexpr Key X(std::uint8_t scanCode) { return {0, scanCode}; }
+constexpr Key X(std::uint8_t scanCode) {
+  return {0, scanCode};
+}
 constexpr std::array<NamedRow, 26> kNamedKeys = {{
-    {X(59), X(84), X(94), X(104)},  {X(60), X(85), X(95), X(105)},  {X(61), X(86), X(96), X(106)},
-    {X(62), X(87), X(97), X(107)},  {X(63), X(88), X(98), X(108)},  {X(64), X(89), X(99), X(109)},
-    {X(65), X(90), X(100), X(110)}, {X(66), X(91), X(101), X(111)}, {X(67), X(92), X(102), X(112)},
-    {X(68), X(93), X(103), X(113)}, {X(133), X(135), X(137), X(139)}, {X(134), X(136), X(138), X(140)},
-    {X(71), X(71), X(119), X(151)},  // Home
-    {X(79), X(79), X(117), X(159)},  // End
-    {X(72), X(72), X(141), X(152)},  // Up
-    {X(80), X(80), X(145), X(160)},  // Down
-    {X(75), X(75), X(115), X(155)},  // Left
-    {X(77), X(77), X(116), X(157)},  // Right
-    {X(73), X(73), X(132), X(153)},  // PgUp
-    {X(81), X(81), X(118), X(161)},  // PgDn
-    {X(82), X(82), X(146), X(162)},  // Ins
-    {X(83), X(83), X(147), X(163)},  // Del
+    {X(59), X(84), X(94), X(104)},         {X(60), X(85), X(95), X(105)},    {X(61), X(86), X(96), X(106)},
+    {X(62), X(87), X(97), X(107)},         {X(63), X(88), X(98), X(108)},    {X(64), X(89), X(99), X(109)},
+    {X(65), X(90), X(100), X(110)},        {X(66), X(91), X(101), X(111)},   {X(67), X(92), X(102), X(112)},
+    {X(68), X(93), X(103), X(113)},        {X(133), X(135), X(137), X(139)}, {X(134), X(136), X(138), X(140)},
+    {X(71), X(71), X(119), X(151)},         // Home
+    {X(79), X(79), X(117), X(159)},         // End
+    {X(72), X(72), X(141), X(152)},         // Up
+    {X(80), X(80), X(145), X(160)},         // Down
+    {X(75), X(75), X(115), X(155)},         // Left
+    {X(77), X(77), X(116), X(157)},         // Right
+    {X(73), X(73), X(132), X(153)},         // PgUp
+    {X(81), X(81), X(118), X(161)},         // PgDn
+    {X(82), X(82), X(146), X(162)},         // Ins
+    {X(83), X(83), X(147), X(163)},         // Del
     {{13, 28}, {13, 28}, {10, 28}, X(28)},  // Enter; Alt-Enter is ASCII 0, scan 28
     {{27, 1}, {27, 1}, {27, 1}, X(1)},      // Escape
     {{9, 15}, X(15), X(148), X(165)},       // Tab
@@ -60,8 +72,9 @@ struct ScanRun {
   std::uint8_t first;
 };
 constexpr ScanRun kScanRuns[] = {
-    {"1234567890-=", 2}, {"!@#$%^&*()_+", 2}, {"qwertyuiop[]", 16}, {"QWERTYUIOP{}", 16},
-    {"asdfghjkl;'`", 30}, {"ASDFGHJKL:\"~", 30}, {"\\zxcvbnm,./", 43}, {"|ZXCVBNM<>?", 43}, {" ", 57},
+    {"1234567890-=", 2},  {"!@#$%^&*()_+", 2},  {"qwertyuiop[]", 16},
+    {"QWERTYUIOP{}", 16}, {"asdfghjkl;'`", 30}, {"ASDFGHJKL:\"~", 30},
+    {"\\zxcvbnm,./", 43}, {"|ZXCVBNM<>?", 43},  {" ", 57},
 };
 
 std::uint8_t ScanOf(std::uint8_t ch) {
@@ -80,14 +93,16 @@ struct TildeKey {
   bool shift = false;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, NamedKey::kHome}, {2, NamedKey::kIns},   {3, NamedKey::kDel},   {4, NamedKey::kEnd},
-    {5, NamedKey::kPgUp}, {6, NamedKey::kPgDn},  {7, NamedKey::kHome},  {8, NamedKey::kEnd},
-    {11, NamedKey::kF1},  {12, NamedKey::kF2},   {13, NamedKey::kF3},   {14, NamedKey::kF4},
-    {15, NamedKey::kF5},  {17, NamedKey::kF6},   {18, NamedKey::kF7},   {19, NamedKey::kF8},
-    {20, NamedKey::kF9},  {21, NamedKey::kF10},  {23, NamedKey::kF11},  {24, NamedKey::kF12},
-    {25, NamedKey::kF3, true}, {26, NamedKey::kF4, true}, {28, NamedKey::kF5, true},
-    {29, NamedKey::kF6, true}, {31, NamedKey::kF7, true}, {32, NamedKey::kF8, true},
-    {33, NamedKey::kF9, true}, {34, NamedKey::kF10, true},
+    {1, NamedKey::kHome},       {2, NamedKey::kIns},       {3, NamedKey::kDel},
+    {4, NamedKey::kEnd},        {5, NamedKey::kPgUp},      {6, NamedKey::kPgDn},
+    {7, NamedKey::kHome},       {8, NamedKey::kEnd},       {11, NamedKey::kF1},
+    {12, NamedKey::kF2},        {13, NamedKey::kF3},       {14, NamedKey::kF4},
+    {15, NamedKey::kF5},        {17, NamedKey::kF6},       {18, NamedKey::kF7},
+    {19, NamedKey::kF8},        {20, NamedKey::kF9},       {21, NamedKey::kF10},
+    {23, NamedKey::kF11},       {24, NamedKey::kF12},      {25, NamedKey::kF3, true},
+    {26, NamedKey::kF4, true},  {28, NamedKey::kF5, true}, {29, NamedKey::kF6, true},
+    {31, NamedKey::kF7, true},  {32, NamedKey::kF8, true}, {33, NamedKey::kF9, true},
+    {34, NamedKey::kF10, true},
 };
 
 // Keys named by the final byte of CSI or SS3 sequences. rxvt sends Shift-arrows as CSI a..d
@@ -100,15 +115,20 @@ struct FinalKey {
 constexpr Modifiers kShift{true, false, false};
 constexpr Modifiers kCtrl{false, false, true};
 constexpr FinalKey kCsiFinals[] = {
-    {'A', NamedKey::kUp},    {'B', NamedKey::kDown},        {'C', NamedKey::kRight},      {'D', NamedKey::kLeft},
-    {'H', NamedKey::kHome},  {'F', NamedKey::kEnd},         {'P', NamedKey::kF1},         {'Q', NamedKey::kF2},
-    {'R', NamedKey::kF3},    {'S', NamedKey::kF4},          {'Z', NamedKey::kTab, kShift}, {'a', NamedKey::kUp, kShift},
-    {'b', NamedKey::kDown, kShift}, {'c', NamedKey::kRight, kShift}, {'d', NamedKey::kLeft, kShift},
+    {'A', NamedKey::kUp},           {'B', NamedKey::kDown},
+    {'C', NamedKey::kRight},        {'D', NamedKey::kLeft},
+    {'H', NamedKey::kHome},         {'F', NamedKey::kEnd},
+    {'P', NamedKey::kF1},           {'Q', NamedKey::kF2},
+    {'R', NamedKey::kF3},           {'S', NamedKey::kF4},
+    {'Z', NamedKey::kTab, kShift},  {'a', NamedKey::kUp, kShift},
+    {'b', NamedKey::kDown, kShift}, {'c', NamedKey::kRight, kShift},
+    {'d', NamedKey::kLeft, kShift},
 };
 constexpr FinalKey kSs3Finals[] = {
-    {'A', NamedKey::kUp},   {'B', NamedKey::kDown}, {'C', NamedKey::kRight}, {'D', NamedKey::kLeft},
-    {'H', NamedKey::kHome}, {'F', NamedKey::kEnd},  {'P', NamedKey::kF1},    {'Q', NamedKey::kF2},
-    {'R', NamedKey::kF3},   {'S', NamedKey::kF4},   {'M', NamedKey::kEnter}, {'a', NamedKey::kUp, kCtrl},
+    {'A', NamedKey::kUp},          {'B', NamedKey::kDown},         {'C', NamedKey::kRight},
+    {'D', NamedKey::kLeft},        {'H', NamedKey::kHome},         {'F', NamedKey::kEnd},
+    {'P', NamedKey::kF1},          {'Q', NamedKey::kF2},           {'R', NamedKey::kF3},
+    {'S', NamedKey::kF4},          {'M', NamedKey::kEnter},        {'a', NamedKey::kUp, kCtrl},
     {'b', NamedKey::kDown, kCtrl}, {'c', NamedKey::kRight, kCtrl}, {'d', NamedKey::kLeft, kCtrl},
 };
 
@@ -118,20 +138,24 @@ struct CodeKey {
   NamedKey key;
 };
 constexpr CodeKey kCodeKeys[] = {
-    {13, NamedKey::kEnter},    {27, NamedKey::kEscape},  {9, NamedKey::kTab},      {127, NamedKey::kBackspace},
-    {8, NamedKey::kBackspace}, {57414, NamedKey::kEnter}, {57417, NamedKey::kLeft}, {57418, NamedKey::kRight},
-    {57419, NamedKey::kUp},    {57420, NamedKey::kDown},  {57421, NamedKey::kPgUp}, {57422, NamedKey::kPgDn},
-    {57423, NamedKey::kHome},  {57424, NamedKey::kEnd},   {57425, NamedKey::kIns},  {57426, NamedKey::kDel},
+    {13, NamedKey::kEnter},      {27, NamedKey::kEscape},   {9, NamedKey::kTab},
+    {127, NamedKey::kBackspace}, {8, NamedKey::kBackspace}, {57414, NamedKey::kEnter},
+    {57417, NamedKey::kLeft},    {57418, NamedKey::kRight}, {57419, NamedKey::kUp},
+    {57420, NamedKey::kDown},    {57421, NamedKey::kPgUp},  {57422, NamedKey::kPgDn},
+    {57423, NamedKey::kHome},    {57424, NamedKey::kEnd},   {57425, NamedKey::kIns},
+    {57426, NamedKey::kDel},
 };
+static_assert(static_cast<int>(NamedKey::kF1) == 0, "F-key arithmetic needs kF1 first");
 constexpr int kKittyLeftAlt = 57443;
 constexpr int kKittyRightAlt = 57449;
 constexpr int kKittyKeypad0 = 57399;  // ..57408 keypad digits, then . / * - + (57409..57413)
 constexpr int kKittyKeypadEquals = 57415;
-constexpr int kKittyNumLock = 128;  // modifier bit
+constexpr int kKittyNumLock = 128;            // modifier bit
+constexpr int kKittyFunctionalFirst = 57344;  // private-use codes of keys that type nothing
 // Keypad 0-9 and "." without Num Lock, as the PC keypad's second functions (5 has none).
-constexpr NamedKey kKeypadNavigation[] = {NamedKey::kIns,   NamedKey::kEnd, NamedKey::kDown, NamedKey::kPgDn,
-                                          NamedKey::kLeft,  NamedKey::kIns, NamedKey::kRight, NamedKey::kHome,
-                                          NamedKey::kUp,    NamedKey::kPgUp, NamedKey::kDel};
+constexpr NamedKey kKeypadNavigation[] = {NamedKey::kIns,  NamedKey::kEnd,  NamedKey::kDown,  NamedKey::kPgDn,
+                                          NamedKey::kLeft, NamedKey::kIns,  NamedKey::kRight, NamedKey::kHome,
+                                          NamedKey::kUp,   NamedKey::kPgUp, NamedKey::kDel};
 
 Modifiers ModsOf(int param) {
   const int bits = param > 1 ? param - 1 : 0;
@@ -139,7 +163,9 @@ Modifiers ModsOf(int param) {
   return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
 }
 
-Modifiers Combine(Modifiers a, Modifiers b) { return {a.shift || b.shift, a.alt || b.alt, a.ctrl || b.ctrl}; }
+Modifiers Combine(Modifiers a, Modifiers b) {
+  return {a.shift || b.shift, a.alt || b.alt, a.ctrl || b.ctrl};
+}
 
 // Parameters of a control sequence: up to 8 fields of up to 4 colon-separated numbers;
 // -1 where a number is left out.
@@ -185,6 +211,140 @@ int Utf8Length(unsigned char b) {
   return 0;
 }
 
+using Item = KeyDecoder::Item;
+
+void SetNamed(Item& item, NamedKey key, Modifiers mods) {
+  item.kind = Kind::kNamed;
+  item.named = key;
+  item.mods = mods;
+}
+
+bool FindFinal(std::span<const FinalKey> table, char fin, Modifiers mods, Item& item) {
+  for (const FinalKey& f : table) {
+    if (f.final == fin) {
+      SetNamed(item, f.key, Combine(f.mods, mods));
+      return true;
+    }
+  }
+  return false;
+}
+
+// A key of the kitty protocol (CSI code[:shifted] ; mods[:type] ; text u) or of xterm's
+// modifyOtherKeys (CSI 27 ; mods ; code ~).
+void DecodeCodeKey(const Params& p, bool xterm, Item& item) {
+  const Modifiers mods = ModsOf(p.Get(1, 0, 1));
+  const int eventType = p.Get(1, 1, 1);
+  int code = xterm ? p.Get(2) : p.Get(0);
+  if (code == kKittyLeftAlt || code == kKittyRightAlt) {
+    item.kind = eventType == 3 ? Kind::kAltRelease : Kind::kAltPress;
+    return;
+  }
+  if (eventType == 3) return;  // a key let go: only Alt's matters
+  const bool text = !xterm && p.Get(2) > 0;
+  if (code >= kKittyKeypad0 && code <= kKittyKeypadEquals) {
+    static constexpr char kKeypadChars[] = "0123456789./*-+\r=";
+    const int k = code - kKittyKeypad0;
+    const bool numLock = ((p.Get(1, 0, 1) - 1) & kKittyNumLock) != 0;
+    if (k <= 10 && !text && !numLock) {
+      if (k != 5) SetNamed(item, kKeypadNavigation[k], mods);
+      return;
+    }
+    code = static_cast<unsigned char>(kKeypadChars[k]);
+  }
+  for (const CodeKey& c : kCodeKeys) {
+    if (c.code == code) {
+      SetNamed(item, c.key, mods);
+      return;
+    }
+  }
+  if (code < 0x20 || code >= kKittyFunctionalFirst) return;  // other functional keys: none on a PC
+  auto cp = static_cast<char32_t>(code);
+  if (!xterm && !mods.alt && !mods.ctrl) {
+    if (text)
+      cp = static_cast<char32_t>(p.Get(2));  // the text typed
+    else if (mods.shift && p.Get(0, 1) > 0)
+      cp = static_cast<char32_t>(p.Get(0, 1));  // shifted key
+    else if (mods.shift && cp < 0x80)
+      cp = static_cast<char32_t>(std::toupper(static_cast<int>(cp)));
+  }
+  const int ch = UnicodeToCp437(cp);
+  if (ch <= 0) return;
+  item.kind = Kind::kChar;
+  item.ch = static_cast<std::uint8_t>(ch);
+  item.mods = mods;
+  if (xterm || mods.alt || mods.ctrl) item.mods.shift = false;
+}
+
+// A complete CSI sequence: parameters and final byte.
+void DecodeCsi(const Params& p, char fin, Item& item) {
+  if (p.prefix == '<' && (fin == 'M' || fin == 'm')) {
+    item.kind = Kind::kMouseSgr;
+    item.button = p.Get(0, 0, 0);
+    item.col = p.Get(1, 0, 0);
+    item.row = p.Get(2, 0, 0);
+    item.release = fin == 'm';
+    return;
+  }
+  if (p.prefix == '?') {
+    if (fin == 'u') item.kind = Kind::kKittyReply;
+    if (fin == 'c') item.kind = Kind::kDeviceReply;
+    return;
+  }
+  if (p.prefix != 0) return;
+  if (fin == 'u' || (fin == '~' && p.Get(0) == 27 && p.count >= 3)) return DecodeCodeKey(p, fin == '~', item);
+  if (p.Get(1, 1, 1) == 3) return;  // kitty: a key let go
+  const Modifiers mods = ModsOf(p.Get(1, 0, 1));
+  if (fin == '~' || fin == '$' || fin == '^' || fin == '@') {
+    // rxvt marks Shift with $, Ctrl with ^ and both with @ in place of ~.
+    const Modifiers rxvt{fin == '$' || fin == '@', false, fin == '^' || fin == '@'};
+    for (const TildeKey& t : kTildeKeys)
+      if (t.number == p.Get(0)) SetNamed(item, t.key, Combine(Combine(mods, rxvt), {t.shift, false, false}));
+    return;
+  }
+  // Never asked for, so CSI 1;3R is Alt-F3 and not a cursor position report.
+  if (p.Get(0, 0, 1) == 1) FindFinal(kCsiFinals, fin, mods, item);
+}
+
+// ESC [ or ESC O and what follows.
+std::size_t DecodeSequence(std::string_view s, bool final, Item& item) {
+  const bool csi = s[1] == '[';
+  if (csi && s.size() > 2 && s[2] == '[') {  // Linux console F1-F5: CSI [ A .. CSI [ E
+    if (s.size() < 4) return final ? s.size() : 0;
+    if (s[3] >= 'A' && s[3] <= 'E') SetNamed(item, static_cast<NamedKey>(s[3] - 'A'), {});  // kF1 is 0
+    return 4;
+  }
+  if (csi && s.size() > 2 && s[2] == 'M') {  // X10 mouse report: three bytes follow
+    if (s.size() < 6) return final ? s.size() : 0;
+    item.kind = Kind::kMouseX10;
+    item.button = static_cast<unsigned char>(s[3]) - 32;
+    item.col = static_cast<unsigned char>(s[4]) - 32;
+    item.row = static_cast<unsigned char>(s[5]) - 32;
+    return 6;
+  }
+  constexpr std::size_t kLongest = 64;
+  std::size_t i = 2;
+  // rxvt ends its shifted keys with '$', which is otherwise an intermediate byte.
+  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F && s[i] != '$') ++i;
+  if (i > kLongest) return i < s.size() && s[i] >= 0x40 && s[i] <= 0x7E ? i + 1 : i;  // nobody sends that
+  if (i == s.size()) {
+    if (!final) return 0;
+    if (i == 2) {  // ESC [ or ESC O alone: Alt with that character
+      item.kind = Kind::kChar;
+      item.ch = static_cast<std::uint8_t>(s[1]);
+      item.mods.alt = true;
+    }
+    return s.size();
+  }
+  const char fin = s[i];
+  if ((fin < 0x40 || fin > 0x7E) && fin != '$') return i;  // torn by a control byte: drop the part
+  const Params p = ParseParams(s.substr(2, i - 2));
+  if (csi)
+    DecodeCsi(p, fin, item);
+  else
+    FindFinal(kSs3Finals, fin, ModsOf(p.Get(0)), item);  // old xterm: ESC O 2 P
+  return i + 1;
+}
+
 }  // namespace
 
 Key BiosKey(NamedKey key, Modifiers mods) {
@@ -215,14 +375,12 @@ std::size_t KeyDecoder::Decode(std::string_view s, bool final, Item& item) const
     Modifiers mods = {};
   };
   static constexpr ControlKey kControls[] = {
-      {0x0D, NamedKey::kEnter}, {0x0A, NamedKey::kEnter, kCtrl}, {0x09, NamedKey::kTab},
+      {0x0D, NamedKey::kEnter},     {0x0A, NamedKey::kEnter, kCtrl}, {0x09, NamedKey::kTab},
       {0x7F, NamedKey::kBackspace}, {0x08, NamedKey::kBackspace},
   };
   for (const ControlKey& c : kControls) {
     if (c.byte == b) {
-      item.kind = Kind::kNamed;
-      item.named = c.key;
-      item.mods = c.mods;
+      SetNamed(item, c.key, c.mods);
       return 1;
     }
   }
@@ -263,149 +421,16 @@ std::size_t KeyDecoder::Decode(std::string_view s, bool final, Item& item) const
 std::size_t KeyDecoder::DecodeEscape(std::string_view s, bool final, Item& item) const {
   if (s.size() == 1) {
     if (!final) return 0;
-    item.kind = Kind::kNamed;
-    item.named = NamedKey::kEscape;
+    SetNamed(item, NamedKey::kEscape, {});
     return 1;
   }
   const char second = s[1];
-  if (second == '[' || second == 'O') {
-    const bool csi = second == '[';
-    std::size_t i = 2;
-    if (csi && s.size() > 2 && s[2] == '[') {  // Linux console F1-F5: CSI [ A .. CSI [ E
-      if (s.size() < 4) return final ? s.size() : 0;
-      if (s[3] >= 'A' && s[3] <= 'E') {
-        item.kind = Kind::kNamed;
-        item.named = static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + (s[3] - 'A'));
-      }
-      return 4;
-    }
-    if (csi && s.size() > 2 && s[2] == 'M') {  // X10 mouse report: three bytes follow
-      if (s.size() < 6) return final ? s.size() : 0;
-      item.kind = Kind::kMouseX10;
-      item.button = static_cast<unsigned char>(s[3]) - 32;
-      item.col = static_cast<unsigned char>(s[4]) - 32;
-      item.row = static_cast<unsigned char>(s[5]) - 32;
-      return 6;
-    }
-    constexpr std::size_t kLongest = 64;
-    while (i < s.size() && i < kLongest && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
-    if (i >= kLongest) return i;  // not a sequence anyone sends: dropped
-    if (i == s.size()) {
-      if (!final) return 0;
-      if (i == 2) {  // ESC [ or ESC O alone: Alt with that character
-        item.kind = Kind::kChar;
-        item.ch = static_cast<std::uint8_t>(second);
-        item.mods.alt = true;
-      }
-      return s.size();
-    }
-    const char fin = s[i];
-    if (fin < 0x40 || fin > 0x7E) return i;  // torn by a control byte: drop the part
-    const Params p = ParseParams(s.substr(2, i - 2));
-    const std::size_t used = i + 1;
-    if (!csi) {
-      for (const FinalKey& f : kSs3Finals) {
-        if (f.final == fin) {
-          item.kind = Kind::kNamed;
-          item.named = f.key;
-          item.mods = Combine(f.mods, ModsOf(p.Get(0)));  // old xterm: ESC O 2 P
-        }
-      }
-      return used;
-    }
-    if (p.prefix == '<' && (fin == 'M' || fin == 'm')) {
-      item.kind = Kind::kMouseSgr;
-      item.button = p.Get(0, 0, 0);
-      item.col = p.Get(1, 0, 0);
-      item.row = p.Get(2, 0, 0);
-      item.release = fin == 'm';
-      return used;
-    }
-    if (p.prefix == '?') {
-      if (fin == 'u') item.kind = Kind::kKittyReply;
-      if (fin == 'c') item.kind = Kind::kDeviceReply;
-      return used;
-    }
-    if (p.prefix != 0) return used;
-    const int eventType = p.Get(1, 1, 1);
-    if (eventType == 3 && !(fin == 'u' && (p.Get(0) == kKittyLeftAlt || p.Get(0) == kKittyRightAlt)))
-      return used;  // key release (kitty): only Alt's counts
-    const Modifiers mods = ModsOf(p.Get(1, 0, 1));
-    if (fin == 'u' || (fin == '~' && p.Get(0) == 27 && p.count >= 3)) {
-      // kitty: CSI code[:shifted] ; mods[:type] ; text u.  xterm: CSI 27 ; mods ; code ~
-      const bool xterm = fin == '~';
-      int code = xterm ? p.Get(2) : p.Get(0);
-      if (code == kKittyLeftAlt || code == kKittyRightAlt) {
-        item.kind = eventType == 3 ? Kind::kAltRelease : Kind::kAltPress;
-        return used;
-      }
-      const int rawMods = p.Get(1, 0, 1) - 1;
-      if (code >= kKittyKeypad0 && code <= kKittyKeypadEquals) {
-        static constexpr char kKeypadChars[] = "0123456789./*-+\r=";
-        const int k = code - kKittyKeypad0;
-        if (k <= 10 && p.Get(2) <= 0 && !(rawMods >= 0 && (rawMods & kKittyNumLock))) {
-          if (k != 5) {
-            item.kind = Kind::kNamed;
-            item.named = kKeypadNavigation[k];
-            item.mods = mods;
-          }
-          return used;
-        }
-        code = static_cast<unsigned char>(kKeypadChars[k]);
-      }
-      for (const CodeKey& c : kCodeKeys) {
-        if (c.code == code) {
-          item.kind = Kind::kNamed;
-          item.named = c.key;
-          item.mods = mods;
-          return used;
-        }
-      }
-      if (code < 0x20 || code >= 57344) return used;  // other functional keys: none on a PC
-      char32_t cp = static_cast<char32_t>(code);
-      if (!xterm && !mods.alt && !mods.ctrl) {
-        if (p.Get(2) > 0) cp = static_cast<char32_t>(p.Get(2));                  // the text typed
-        else if (mods.shift && p.Get(0, 1) > 0) cp = static_cast<char32_t>(p.Get(0, 1));  // shifted key
-        else if (mods.shift && cp < 0x80) cp = static_cast<char32_t>(std::toupper(static_cast<int>(cp)));
-      }
-      const int ch = UnicodeToCp437(cp);
-      if (ch > 0) {
-        item.kind = Kind::kChar;
-        item.ch = static_cast<std::uint8_t>(ch);
-        item.mods = mods;
-        if (xterm || mods.alt || mods.ctrl) item.mods.shift = false;
-      }
-      return used;
-    }
-    if (fin == '~' || fin == '$' || fin == '^' || fin == '@') {
-      // rxvt marks Shift with $, Ctrl with ^ and both with @ in place of ~.
-      const Modifiers rxvt{fin == '$' || fin == '@', false, fin == '^' || fin == '@'};
-      for (const TildeKey& t : kTildeKeys) {
-        if (t.number == p.Get(0)) {
-          item.kind = Kind::kNamed;
-          item.named = t.key;
-          item.mods = Combine(Combine(mods, rxvt), {t.shift, false, false});
-        }
-      }
-      return used;
-    }
-    // Never asked for, so CSI 1;3R is Alt-F3 and not a cursor position report.
-    if (p.Get(0, 0, 1) != 1) return used;
-    for (const FinalKey& f : kCsiFinals) {
-      if (f.final == fin) {
-        item.kind = Kind::kNamed;
-        item.named = f.key;
-        item.mods = Combine(f.mods, mods);
-      }
-    }
-    return used;
-  }
+  if (second == '[' || second == 'O') return DecodeSequence(s, final, item);
   // ESC and another key at once: that key with Alt.
   const auto next = static_cast<unsigned char>(second);
   const bool escapes = next == kEsc && s.size() > 2 && s[2] == kEsc;
   if (next == kAltLatchByte || next >= 0x80 || escapes) {
-    item.kind = Kind::kNamed;  // ESC, then something Alt cannot modify: a plain Escape
-    item.named = NamedKey::kEscape;
+    SetNamed(item, NamedKey::kEscape, {});  // ESC, then something Alt cannot modify
     return 1;
   }
   const std::size_t used = Decode(s.substr(1), final, item);
@@ -437,7 +462,8 @@ void KeyDecoder::Apply(const Item& item, double now, std::vector<InputEvent>& ou
     e.buttons = buttons_;
     out.push_back(e);
   };
-  const bool isLatch = item.kind == Kind::kChar && item.mods.ctrl && !item.mods.alt && (item.ch | 0x20) == 'a';
+  const bool isLatch =
+      item.kind == Kind::kChar && item.mods.ctrl && !item.mods.alt && (item.ch | 0x20) == 'a';
   if (isLatch) {
     latched_ = !latched_;
     latchedAt_ = now;
@@ -464,17 +490,22 @@ void KeyDecoder::Apply(const Item& item, double now, std::vector<InputEvent>& ou
       if (item.button & (64 | 128)) break;  // wheel and extra buttons
       static constexpr int kBits[] = {kLeftButton, kMiddleButton, kRightButton, 0};
       const int bit = kBits[item.button & 3];
-      if (item.button & 32) buttons_ |= bit;  // motion, with that button held (or none)
-      else if (item.release) buttons_ &= ~bit;
-      else buttons_ |= bit;
+      if (item.button & 32)
+        buttons_ |= bit;  // motion, with that button held (or none)
+      else if (item.release)
+        buttons_ &= ~bit;
+      else
+        buttons_ |= bit;
       mouse(item.col, item.row);
       break;
     }
     case Kind::kMouseX10: {
       if (item.button & 64) break;
       static constexpr int kBits[] = {kLeftButton, kMiddleButton, kRightButton, 0};
-      if ((item.button & 3) == 3) buttons_ = 0;
-      else buttons_ |= kBits[item.button & 3];
+      if ((item.button & 3) == 3)
+        buttons_ = 0;
+      else
+        buttons_ |= kBits[item.button & 3];
       mouse(item.col, item.row);
       break;
     }

@@ -27,17 +27,19 @@
 
 namespace platform {
 
-inline constexpr double kEscapeTimeout = 0.05;      // a lone ESC is the Escape key after this
-inline constexpr double kSequenceTimeout = 0.5;     // a torn escape sequence is dropped after this
-inline constexpr double kAltLatchTimeout = 3.0;     // the Alt latch lets go after this
+inline constexpr double kEscapeTimeout = 0.05;       // a lone ESC is the Escape key after this
+inline constexpr double kSequenceTimeout = 0.5;      // a torn escape sequence is dropped after this
+inline constexpr double kAltLatchTimeout = 3.0;      // the Alt latch lets go after this
 inline constexpr std::uint8_t kAltLatchByte = 0x01;  // Ctrl-A
 
 // Keys that arrive as escape sequences or control bytes rather than as characters.
+// clang-format off
 enum class NamedKey : std::uint8_t {
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
   kHome, kEnd, kUp, kDown, kLeft, kRight, kPgUp, kPgDn, kIns, kDel,
   kEnter, kEscape, kTab, kBackspace,
 };
+// clang-format on
 
 struct Modifiers {
   bool shift = false, alt = false, ctrl = false;

@@ -1,10 +1,14 @@
 // The real machine: the tty terminal, the system clock and speaker, the shell, and the
 // host's files through the drive map in MVDRIVES.CFG.
+#include "platform/terminal_platform.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/platform.h"
@@ -15,32 +19,39 @@ extern char** environ;
 namespace platform {
 namespace {
 
-constexpr const char* kDriveMapFile = "MVDRIVES.CFG";
+// Reads a whole file; false when it does not exist, an exception when it exists but cannot
+// be read (a map silently ignored would send the console to the wrong drives).
+bool ReadText(const std::string& path, std::string& text) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw std::runtime_error(path + ": " + std::strerror(errno));
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in || S_ISDIR(st.st_mode)) throw std::runtime_error(path + ": cannot be read");
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error(path + ": read error");
+  return true;
+}
+
+}  // namespace
 
 std::string ProgramDir(const char* argv0) {
   std::string path;
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) path.assign(buf, static_cast<std::size_t>(n));
-  else if (argv0) path = argv0;
+  if (n > 0)
+    path.assign(buf, static_cast<std::size_t>(n));
+  else if (argv0)
+    path = argv0;
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return "./";
   return path.substr(0, slash + 1);
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-// The drive map from MVDRIVES.CFG in the current directory, else beside the program; none
-// when neither exists. A file that cannot be read is an error worth stopping for: the
-// console would otherwise look for the BBS on the wrong drives.
-DriveMap LoadDriveMap(const std::string& programDir) {
+DriveMap LoadDriveMap(const std::string& currentDir, const std::string& programDir) {
   DriveMap map;
-  for (const std::string& path : {std::string(kDriveMapFile), programDir + kDriveMapFile}) {
+  for (const std::string& path : {currentDir + kDriveMapFile, programDir + kDriveMapFile}) {
     std::string text;
     if (!ReadText(path, text)) continue;
     std::string error;
@@ -50,16 +61,15 @@ DriveMap LoadDriveMap(const std::string& programDir) {
   return map;
 }
 
-}  // namespace
-
 std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv) {
   const std::string programDir = ProgramDir(argc > 0 ? argv[0] : nullptr);
-  auto files = std::make_unique<DosFiles>(LoadDriveMap(programDir));
+  // Before the terminal is taken, so that an error shows on the plain terminal.
+  auto files = std::make_unique<DosFiles>(LoadDriveMap("", programDir));
   auto terminal = std::make_unique<TtyTerminal>();
   const bool mouse = terminal->HasMouse();
-  auto platform = std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(),
-                                             MakeSystemSpeaker(), std::make_unique<SystemCommandProcessor>(),
-                                             std::move(files));
+  auto platform =
+      std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(), MakeSystemSpeaker(),
+                                 std::make_unique<SystemCommandProcessor>(), std::move(files));
   platform->programDir = programDir;
   platform->mouse.present = mouse;
   for (char** e = environ; e && *e; ++e) platform->environment.emplace_back(*e);

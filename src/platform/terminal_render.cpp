@@ -12,7 +12,9 @@ namespace {
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBlinkBit = 0x80;
 
-void Number(std::string& out, int n) { out += std::to_string(n); }
+void Number(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 }  // namespace
 
@@ -147,10 +149,11 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
     return out;
   }
   // What each cell is to show: the mouse pointer applied, hidden in the blink's off phase.
-  std::array<Cell, kScreenRows * kScreenCols> want = video.cells;
+  std::array<Cell, kScreenRows* kScreenCols> want = video.cells;
   if (mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col)) {
     Cell& c = want[(mouse.row - 1) * kScreenCols + mouse.col - 1];
-    const std::uint16_t word = static_cast<std::uint16_t>(((c.attr << 8 | c.ch) & mouse.screenMask) ^ mouse.cursorMask);
+    const std::uint16_t word =
+        static_cast<std::uint16_t>(((c.attr << 8 | c.ch) & mouse.screenMask) ^ mouse.cursorMask);
     c = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
   }
   hasBlinking_ = false;

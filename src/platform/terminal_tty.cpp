@@ -112,10 +112,12 @@ void OnStop(int) {
   errno = saved;
 }
 
-void OnResize(int) { Wake('w'); }
+void OnResize(int) {
+  Wake('w');
+}
 
 void Install(int sig, void (*handler)(int)) {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -224,7 +226,9 @@ void TtyTerminal::Enter() {
   TakeTerminal();
 }
 
-void TtyTerminal::Leave() { RestoreTerminal(); }
+void TtyTerminal::Leave() {
+  RestoreTerminal();
+}
 
 // Asks whether the terminal speaks the kitty keyboard protocol. Every terminal answers the
 // device-attributes request that follows, so the wait ends as soon as that answer is in.

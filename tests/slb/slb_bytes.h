@@ -28,14 +28,17 @@ inline Bytes Stream(std::uint8_t method, const Bytes& body) {
   b.insert(b.end(), body.begin(), body.end());
   return b;
 }
-inline Bytes Raw(const std::string& text) { return Stream(common::kSlbRaw, Bytes(text.begin(), text.end())); }
-inline Bytes RawFill(std::size_t n, std::uint8_t v) { return Stream(common::kSlbRaw, Bytes(n, v)); }
+inline Bytes Raw(const std::string& text) {
+  return Stream(common::kSlbRaw, Bytes(text.begin(), text.end()));
+}
+inline Bytes RawFill(std::size_t n, std::uint8_t v) {
+  return Stream(common::kSlbRaw, Bytes(n, v));
+}
 
-inline Bytes ScreenData(int row, int col, int width, int height, const Bytes& chars,
-                        const Bytes& attrs, const Bytes& palette = {}) {
-  Bytes b{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col),
-          static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height),
-          static_cast<std::uint8_t>(palette.empty() ? 0 : 1)};
+inline Bytes ScreenData(int row, int col, int width, int height, const Bytes& chars, const Bytes& attrs,
+                        const Bytes& palette = {}) {
+  Bytes b{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(width),
+          static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(palette.empty() ? 0 : 1)};
   b.insert(b.end(), palette.begin(), palette.end());
   b.insert(b.end(), chars.begin(), chars.end());
   b.insert(b.end(), attrs.begin(), attrs.end());

@@ -2,10 +2,7 @@
 // the palette, and drawing into video memory only when the whole screen decodes and fits.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
+#include "files/temp_dir.h"
 #include "platform/virtual.h"
 #include "slb/slb_bytes.h"
 
@@ -40,17 +37,20 @@ TEST(SlbLoad, ResultCodesOfLookUpAndRecord) {
   const std::vector<LookupCase> cases = {
       {"lower-case name finds the entry", Library({Small("ABCDEF")}, {{"MVMON", 0}}), "mvmon", 0, "ABCDEF"},
       {"first of two equal names wins",
-       Library({Small("FIRST."), Small("SECOND")}, {{"X", 1}, {"HELP", 0}, {"HELP", 1}}), "Help", 0, "FIRST."},
+       Library({Small("FIRST."), Small("SECOND")}, {{"X", 1}, {"HELP", 0}, {"HELP", 1}}), "Help", 0,
+       "FIRST."},
       {"name not in the directory", Library({Small("ABCDEF")}, {{"MVMON", 0}}), "MVMONHELP", -3, ""},
       {"empty name", Library({Small("ABCDEF")}, {{"", 0}}), "", -3, ""},
       {"bad directory marker", Library({Small("ABCDEF")}, {wrongDir}), "MVMON", -3, ""},
       {"bad marker after a non-matching entry",
        Library({Small("ABCDEF")}, {{"A", 0}, {"MVMON", 0, {0x55, 0xBB}}}), "MVMON", -3, ""},
-      {"entry cut short at the end of the file", [] {
+      {"entry cut short at the end of the file",
+       [] {
          Bytes b = Library({Small("ABCDEF")}, {{"MVMON", 0}});
          b.resize(b.size() - 2);
          return b;
-       }(), "MVMON", -3, ""},
+       }(),
+       "MVMON", -3, ""},
       {"record offset past the end", Library({Small("ABCDEF")}, {{"MVMON", 7}}), "MVMON", -3, ""},
       {"bad record marker", Library({badMarker}, {{"MVMON", 0}}), "MVMON", -3, ""},
       {"record flag not 0", Library({flagged}, {{"MVMON", 0}}), "MVMON", -7, ""},
@@ -90,32 +90,67 @@ TEST(SlbDecode, StreamMethodsPaletteAndBrokenCounts) {
       {"raw", ScreenData(1, 1, 3, 2, Raw("abcdef"), attrs6), 0, "abcdef", {7, 7, 7, 7, 7, 7}},
       {"method 1 runs and literals",
        ScreenData(1, 1, 3, 2, Stream(1, {0x80 + 'x', 4, 'y', 0x80 + 'z', 0, 'w'}), Stream(1, {0x80 + 31, 6})),
-       0, "xxxxyw", {31, 31, 31, 31, 31, 31}},
+       0,
+       "xxxxyw",
+       {31, 31, 31, 31, 31, 31}},
       {"method 2 one-byte escape, count 0 stands for nothing",
-       ScreenData(1, 1, 3, 2, Stream(2, {0xFF, 0x00, 'a', 0xFF, 4, 0xCD, 0xFF, 0, 'q', 'b'}), attrs6), 0,
-       "a\xCD\xCD\xCD\xCD" "b", {7, 7, 7, 7, 7, 7}},
+       ScreenData(1, 1, 3, 2, Stream(2, {0xFF, 0x00, 'a', 0xFF, 4, 0xCD, 0xFF, 0, 'q', 'b'}), attrs6),
+       0,
+       "a\xCD\xCD\xCD\xCD"
+       "b",
+       {7, 7, 7, 7, 7, 7}},
       {"method 3 two-byte escape; its first byte alone is a literal",
-       ScreenData(1, 1, 3, 2, Stream(3, {0x01, 0x02, 0x01, 0x01, 0x02, 3, 'k', 0x02, 0x01}), attrs6), 0,
-       "\x01kkk\x02\x01", {7, 7, 7, 7, 7, 7}},
+       ScreenData(1, 1, 3, 2, Stream(3, {0x01, 0x02, 0x01, 0x01, 0x02, 3, 'k', 0x02, 0x01}), attrs6),
+       0,
+       "\x01kkk\x02\x01",
+       {7, 7, 7, 7, 7, 7}},
       {"palette index 3 shows palette byte 3",
-       ScreenData(1, 1, 3, 2, Raw("abcdef"), Stream(0, {3, 1, 20, 3, 3, 3}), palette), 0, "abcdef",
+       ScreenData(1, 1, 3, 2, Raw("abcdef"), Stream(0, {3, 1, 20, 3, 3, 3}), palette),
+       0,
+       "abcdef",
        {102, 100, 119, 102, 102, 102}},
-      {"palette index 0", ScreenData(1, 1, 3, 2, Raw("abcdef"), Stream(0, {0, 1, 1, 1, 1, 1}), palette), -5, "", {}},
-      {"palette index 21", ScreenData(1, 1, 3, 2, Raw("abcdef"), Stream(0, {21, 1, 1, 1, 1, 1}), palette), -5, "", {}},
+      {"palette index 0",
+       ScreenData(1, 1, 3, 2, Raw("abcdef"), Stream(0, {0, 1, 1, 1, 1, 1}), palette),
+       -5,
+       "",
+       {}},
+      {"palette index 21",
+       ScreenData(1, 1, 3, 2, Raw("abcdef"), Stream(0, {21, 1, 1, 1, 1, 1}), palette),
+       -5,
+       "",
+       {}},
       {"palette cut short", Bytes{1, 1, 3, 2, 1, 5, 5}, -5, "", {}},
-      {"stream count past the record", [&attrs6] {
+      {"stream count past the record",
+       [&attrs6] {
          Bytes d = ScreenData(1, 1, 3, 2, Raw("abcdef"), attrs6);
          d.pop_back();
          return d;
-       }(), -5, "", {}},
+       }(),
+       -5,
+       "",
+       {}},
       {"raw stream shorter than the screen", ScreenData(1, 1, 3, 2, Raw("abcde"), attrs6), -5, "", {}},
       {"raw stream longer than the screen", ScreenData(1, 1, 3, 2, Raw("abcdefg"), attrs6), -5, "", {}},
-      {"method 1 run past the screen", ScreenData(1, 1, 3, 2, Stream(1, {0x80 + 'x', 200}), attrs6), -5, "", {}},
-      {"method 1 run without its count", ScreenData(1, 1, 3, 2, Stream(1, {'a', 'b', 'c', 'd', 'e', 0x81}), attrs6),
-       -5, "", {}},
-      {"method 2 run past the screen", ScreenData(1, 1, 3, 2, Stream(2, {0xFF, 0, 0xFF, 255, 'x'}), attrs6), -5, "", {}},
-      {"method 2 escape without its value", ScreenData(1, 1, 3, 2, Stream(2, {0xFF, 0, 'a', 0xFF, 5}), attrs6), -5,
-       "", {}},
+      {"method 1 run past the screen",
+       ScreenData(1, 1, 3, 2, Stream(1, {0x80 + 'x', 200}), attrs6),
+       -5,
+       "",
+       {}},
+      {"method 1 run without its count",
+       ScreenData(1, 1, 3, 2, Stream(1, {'a', 'b', 'c', 'd', 'e', 0x81}), attrs6),
+       -5,
+       "",
+       {}},
+      {"method 2 run past the screen",
+       ScreenData(1, 1, 3, 2, Stream(2, {0xFF, 0, 0xFF, 255, 'x'}), attrs6),
+       -5,
+       "",
+       {}},
+      {"method 2 escape without its value",
+       ScreenData(1, 1, 3, 2, Stream(2, {0xFF, 0, 'a', 0xFF, 5}), attrs6),
+       -5,
+       "",
+       {}},
       {"method 2 without its escape code", ScreenData(1, 1, 3, 2, Stream(2, {0xFF}), attrs6), -5, "", {}},
       {"wider than the display", ScreenData(1, 1, 81, 1, RawFill(81, 'a'), RawFill(81, 7)), -5, "", {}},
       {"taller than the display", ScreenData(1, 1, 1, 26, RawFill(26, 'a'), RawFill(26, 7)), -5, "", {}},
@@ -157,22 +192,13 @@ TEST(SlbDraw, DrawsAtTheStoredOrGivenPlaceAndNothingThatWouldNotFit) {
 // SlbOpen, SlbShow and SlbClose on real files through the machine's file services.
 class SlbFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/slbtestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    vm_ = platform::MakeVirtualMachine(dir_);
-    Write("PROBE", {1});
-    if (!vm_.platform->files().Exists("PROBE")) GTEST_SKIP() << "no file services in this build";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { vm_ = platform::MakeVirtualMachine(dir_.path()); }
   void Write(const std::string& name, const Bytes& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    dir_.Write(name, std::string(bytes.begin(), bytes.end()));
   }
   platform::Platform& pf() { return *vm_.platform; }
 
-  std::string dir_;
+  files_test::TempDir dir_;
   platform::VirtualMachine vm_;
   common::ScreenLibrary lib_;
 };
