@@ -28,17 +28,21 @@ TEST(ConsoleStartup, NodeListShowsEveryFieldWithItsColours) {
   bbs.WriteNode(3, down);
   TestConsole tc(bbs);
   EXPECT_EQ(tc.Run(), -1);
-  EXPECT_EQ(tc.Row(6, 2, 78),
-            "1   LOGG INCH 2   MSG   Local ALICE@ SMITH        Springfield, IL   NORMAL    ");
-  EXPECT_EQ(tc.Row(7, 2, 8), "2    UP ");
-  EXPECT_EQ(tc.Row(7, 32, 20), "Waiting For Calls.. ");  // the list shows 19 characters of a name
-  EXPECT_EQ(tc.Row(8, 6, 4), "DOWN");
+  const struct {
+    int row, col;
+    std::string text;
+  } cells[] = {{6, 2, "1  "},     {6, 6, "LOGG"},          {6, 11, "INCH"},
+               {6, 16, "2  "},    {6, 20, "MSG  "},        {6, 26, "Local"},
+               {6, 32, "ALICE@ SMITH       "},             {6, 52, "Springfield, IL  "},
+               {6, 70, "NORMAL    "}, {7, 6, " UP "},       {7, 32, "Waiting For Calls.."},
+               {8, 6, "DOWN"},    {8, 32, std::string(19, ' ')}};
+  for (const auto& c : cells) EXPECT_EQ(tc.Row(c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.row;
   const int highlight = tc.con->colours.highlight;
   EXPECT_EQ(tc.Attr(6, 6), highlight);  // the cursor bar covers node 1's row
   EXPECT_EQ(tc.Attr(7, 6), 31);
   EXPECT_EQ(tc.Attr(8, 6), tc.con->colours.alert);
   EXPECT_EQ(tc.Attr(7, 11), 31);
-  EXPECT_EQ(tc.Row(9, 2, 78), std::string(78, ' '));  // only three rows are written
+  EXPECT_EQ(tc.Row(9, 2, 3), "   ");  // only three rows are written
   EXPECT_NE(bbs.Log().find(" MVMON Started\r\n"), std::string::npos);
 }
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# MVMON in a real terminal (tmux, 80x25) over a bbs-sim directory: the node list, the
+# statistics with commas, the node detail flags, a help screen, and F10 leaving a clean
+# terminal with exit code 0.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+command -v tmux >/dev/null || exit 77
+[ -x "$build/bbs-sim" ] || exit 77
+
+dir=$(mktemp -d)
+sock="mvmon-test-$$"
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+trap cleanup EXIT
+
+"$build/bbs-sim" init "$dir" --nodes 20 >/dev/null
+t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; sleep 60"
+
+screen() { t capture-pane -p; }
+wait_for() {  # text, seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for: $1"; screen; return 1
+}
+fail() { echo "FAIL: $*"; screen; exit 1; }
+
+wait_for "Waiting For Calls" 10
+[ "$(screen | sed -n 6p | cut -c2-4)" = "1  " ] || fail "node 1 not on row 6"
+
+t send-keys F2
+sleep 0.5
+screen | sed -n 9,12p | grep -qE '[0-9],[0-9]{3}' || fail "statistics without commas"
+
+t send-keys Escape
+sleep 0.3
+t send-keys Enter
+wait_for "False" 5
+screen | sed -n 16,21p | grep -qE 'True |False' || fail "no flags in the node detail"
+
+t send-keys F1
+sleep 0.5
+before=$(screen)
+t send-keys Escape
+sleep 0.5
+[ "$before" != "$(screen)" ] || fail "help screen did not change the screen"
+
+t send-keys F10
+for _ in $(seq 1 50); do [ -f "$dir/exit" ] && break; sleep 0.1; done
+[ "$(cat "$dir/exit")" = "EXIT=0" ] || fail "exit code $(cat "$dir/exit" 2>/dev/null)"
+[ "$(t display -p '#{alternate_on}')" = "0" ] || fail "terminal left in the alternate screen"
+[ "$(t display -p '#{cursor_flag}')" = "1" ] || fail "cursor left hidden"
+echo "console in tmux: ok"
