@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "MVCURSOR/regions.h"
@@ -165,9 +166,11 @@ int RunConsole(Console& con) {
 }
 
 int MvmonMain(int argc, char** argv) {
-  std::unique_ptr<platform::Platform> pf = platform::MakeTerminalPlatform(argc, argv);
-  if (!pf) {
-    std::fprintf(stderr, "MVMON: needs a terminal of at least 80x25\n");
+  std::unique_ptr<platform::Platform> pf;
+  try {
+    pf = platform::MakeTerminalPlatform(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "MVMON: %s\n", e.what());
     return 1;
   }
   int code = 0;
