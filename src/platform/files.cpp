@@ -1,34 +1,552 @@
-// Placeholder until the file services land: every call fails.
+// DOS file services over POSIX: path resolution through the drive map with case-blind
+// matching, a table of small-integer handles with their DOS sharing modes, record I/O and
+// byte-range locks as open-file-description locks.
 #include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/files_names.h"
 
 namespace platform {
 
-struct DosFiles::Impl {};
+using namespace files_detail;
+
+namespace {
+
+constexpr int kFirstHandle = 5;  // 0-4 are the standard devices under DOS
+
+struct Range {
+  std::int64_t offset = 0, length = 0;
+  bool Overlaps(const Range& o) const { return offset < o.offset + o.length && o.offset < offset + length; }
+  bool operator==(const Range&) const = default;
+};
+
+struct OpenFile {
+  int fd = -1;
+  Access access = Access::kRead;
+  Share share = Share::kDenyNone;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::int64_t position = 0;
+  std::vector<Range> locks;
+
+  bool Reads() const { return access != Access::kWrite; }
+  bool Writes() const { return access != Access::kRead; }
+};
+
+bool Denies(Share share, Access access) {
+  switch (share) {
+    case Share::kDenyAll:
+      return true;
+    case Share::kDenyWrite:
+      return access != Access::kRead;
+    case Share::kDenyRead:
+      return access != Access::kWrite;
+    case Share::kCompat:  // within one program, compatibility mode shares freely
+    case Share::kDenyNone:
+      return false;
+  }
+  return false;
+}
+
+// Whether a new open (access, share) may stand beside an existing one.
+bool SharingAllows(const OpenFile& old, Access access, Share share) {
+  return !Denies(old.share, access) && !Denies(share, old.access);
+}
+
+int OpenFlags(Access access) {
+  switch (access) {
+    case Access::kRead:
+      return O_RDONLY;
+    case Access::kWrite:
+      return O_WRONLY;
+    case Access::kReadWrite:
+      return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+std::string ProcessDir() {
+  std::string buf(4096, '\0');
+  if (!getcwd(buf.data(), buf.size())) return "/";
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return buf;
+}
+
+bool StatPath(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+char UpperDrive(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+struct DosFiles::Impl {
+  std::string processDir = ProcessDir();
+  std::string cwd = processDir;
+  std::map<char, std::string> driveCwd;  // each drive's own current directory
+  std::map<int, OpenFile> handles;
+  int lastError = 0;
+  // Case-blind matches found before ("dir\0NAME" -> name on disk), so that opening a
+  // file by its upper-cased name does not list a crowded directory every time. An entry
+  // is used only while that name still exists.
+  std::map<std::string, std::string> matches;
+
+  // The name of the entry of dir that is `name` as written, else the first one equal but
+  // for case; empty when there is none.
+  std::string MatchEntry(const std::string& dir, std::string_view name) {
+    constexpr std::size_t kMaxMatches = 1024;
+    struct stat st;
+    if (StatPath(JoinPath(dir, name), st)) return std::string(name);
+    std::string key = dir;
+    key += '\0';
+    for (char c : name) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto known = matches.find(key);
+    if (known != matches.end() && StatPath(JoinPath(dir, known->second), st)) return known->second;
+    for (const std::string& entry : ListDirectory(dir)) {
+      if (!EqualNoCase(entry, name)) continue;
+      if (matches.size() >= kMaxMatches) matches.clear();
+      matches[std::move(key)] = entry;
+      return entry;
+    }
+    return {};
+  }
+
+  OpenFile* Find(int handle) {
+    const auto it = handles.find(handle);
+    return it == handles.end() ? nullptr : &it->second;
+  }
+  int FreeHandle() const {
+    int h = kFirstHandle;
+    for (const auto& [number, file] : handles) {
+      if (number != h) break;
+      ++h;
+    }
+    return h;
+  }
+  // Another handle of this program that the new open may not stand beside.
+  bool Conflicts(const struct stat& st, Access access, Share share) const {
+    return std::any_of(handles.begin(), handles.end(), [&](const auto& entry) {
+      const OpenFile& f = entry.second;
+      return f.dev == st.st_dev && f.ino == st.st_ino && !SharingAllows(f, access, share);
+    });
+  }
+  bool LockOverlaps(const OpenFile& file, const Range& range) const {
+    return std::any_of(handles.begin(), handles.end(), [&](const auto& entry) {
+      const OpenFile& f = entry.second;
+      return f.dev == file.dev && f.ino == file.ino &&
+             std::any_of(f.locks.begin(), f.locks.end(), [&](const Range& r) { return r.Overlaps(range); });
+    });
+  }
+};
+
+namespace {
+
+std::string RootOf(const DriveMap& map, char drive, const std::string& processDir) {
+  const auto it = map.roots.find(drive);
+  return it == map.roots.end() ? std::string{} : NormalPath(it->second, processDir);
+}
+
+// The drive whose root holds path (the deepest root when several do), or 0.
+char DriveOf(const DriveMap& map, const std::string& path, const std::string& processDir) {
+  char best = 0;
+  std::size_t bestLength = 0;
+  for (const auto& [drive, root] : map.roots) {
+    const std::string r = NormalPath(root, processDir);
+    if (IsUnder(path, r) && (best == 0 || r.size() > bestLength)) {
+      best = drive;
+      bestLength = r.size();
+    }
+  }
+  return best;
+}
+
+// One F_OFD_SETLK call. A handle opened read-only can only hold a read lock, which still
+// excludes every writer.
+int SetLock(const OpenFile& file, const Range& range, bool lock) {
+  struct flock fl = {};
+  fl.l_type = static_cast<short>(!lock ? F_UNLCK : file.Writes() ? F_WRLCK : F_RDLCK);
+  fl.l_whence = SEEK_SET;
+  fl.l_start = range.offset;
+  fl.l_len = range.length;
+  fl.l_pid = 0;
+  while (::fcntl(file.fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno != EINTR) return LockErrorFromErrno(errno);
+  }
+  return doserr::kOk;
+}
+
+// Repeats a pread or pwrite until every byte has moved, the end of the file, or an error.
+template <typename Byte, typename Call>
+int Transfer(std::span<Byte> data, std::int64_t offset, std::size_t& done, Call call) {
+  while (done < data.size()) {
+    const ssize_t n = call(data.data() + done, data.size() - done, offset + static_cast<std::int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorFromErrno(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return doserr::kOk;
+}
+
+}  // namespace
+
 DosFiles::DosFiles() : impl_(std::make_unique<Impl>()) {}
 DosFiles::DosFiles(DriveMap map) : drives_(std::move(map)), impl_(std::make_unique<Impl>()) {}
-DosFiles::~DosFiles() = default;
-bool DriveMap::Parse(std::string_view, std::string&) { return false; }
-int DosFiles::Resolve(std::string_view, std::string&) const { return doserr::kInvalidFunction; }
-int DosFiles::Open(std::string_view, Access, Share, int&) { return doserr::kInvalidFunction; }
-int DosFiles::Create(std::string_view, int&) { return doserr::kInvalidFunction; }
-int DosFiles::Close(int) { return doserr::kInvalidFunction; }
-int DosFiles::ReadAt(int, std::int64_t, std::span<std::uint8_t>, std::size_t&) { return doserr::kInvalidFunction; }
-int DosFiles::WriteAt(int, std::int64_t, std::span<const std::uint8_t>, std::size_t&) { return doserr::kInvalidFunction; }
-int DosFiles::Read(int, std::span<std::uint8_t>, std::size_t&) { return doserr::kInvalidFunction; }
-int DosFiles::Write(int, std::span<const std::uint8_t>, std::size_t&) { return doserr::kInvalidFunction; }
-int DosFiles::Seek(int, std::int64_t) { return doserr::kInvalidFunction; }
-int DosFiles::SizeOf(int, std::int64_t&) { return doserr::kInvalidFunction; }
-int DosFiles::Truncate(int, std::int64_t) { return doserr::kInvalidFunction; }
-int DosFiles::Lock(int, std::int64_t, std::int64_t) { return doserr::kInvalidFunction; }
-int DosFiles::Unlock(int, std::int64_t, std::int64_t) { return doserr::kInvalidFunction; }
-int DosFiles::Commit(int) { return doserr::kInvalidFunction; }
-bool DosFiles::Exists(std::string_view) const { return false; }
-int DosFiles::Size(std::string_view, std::int64_t&) const { return doserr::kInvalidFunction; }
-int DosFiles::Delete(std::string_view) { return doserr::kInvalidFunction; }
-int DosFiles::Rename(std::string_view, std::string_view) { return doserr::kInvalidFunction; }
-int DosFiles::MakeDir(std::string_view) { return doserr::kInvalidFunction; }
-int DosFiles::Find(std::string_view, std::vector<FindEntry>&) const { return doserr::kInvalidFunction; }
-int DosFiles::ChangeDir(std::string_view) { return doserr::kInvalidFunction; }
-int DosFiles::ChangeDrive(char) { return doserr::kInvalidFunction; }
-std::string DosFiles::CurrentDir() const { return {}; }
+
+DosFiles::~DosFiles() {
+  for (const auto& [number, file] : impl_->handles) ::close(file.fd);
+}
+
+int DosFiles::LastError() const {
+  return impl_->lastError;
+}
+void DosFiles::SetLastError(int code) const {
+  impl_->lastError = code;
+}
+
+int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
+  auto fail = [this](int code) { return impl_->lastError = code; };
+  if (dosPath.empty() || dosPath.find('\0') != std::string_view::npos) return fail(doserr::kBadFileName);
+
+  std::string current, floor;
+  std::string_view rest = dosPath;
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    const char drive = UpperDrive(dosPath[0]);
+    floor = RootOf(drives_, drive, impl_->processDir);
+    if (floor.empty()) return fail(doserr::kDeviceUnavailable);
+    rest.remove_prefix(2);
+    const auto own = impl_->driveCwd.find(drive);
+    current = own != impl_->driveCwd.end() && IsUnder(own->second, floor) ? own->second : floor;
+    if (!rest.empty() && IsSeparator(rest.front())) current = floor;
+  } else if (IsSeparator(dosPath.front())) {
+    current = floor = "/";
+  } else {
+    current = impl_->cwd;
+    const char drive = DriveOf(drives_, current, impl_->processDir);
+    floor = drive ? RootOf(drives_, drive, impl_->processDir) : "/";
+  }
+
+  std::vector<std::string_view> parts;
+  for (std::size_t i = 0; i < rest.size();) {
+    std::size_t j = i;
+    while (j < rest.size() && !IsSeparator(rest[j])) ++j;
+    if (j > i) parts.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string_view part = parts[k];
+    if (part == ".") continue;
+    if (part == "..") {
+      if (current != floor) current = ParentPath(current);
+      continue;
+    }
+    const bool last = k + 1 == parts.size();
+    const std::string entry = impl_->MatchEntry(current, part);
+    if (entry.empty()) {
+      if (!last) return fail(doserr::kPathMissing);
+      current = JoinPath(current, part);  // to be created
+      break;
+    }
+    current = JoinPath(current, entry);
+    struct stat st;
+    if (!last && !(StatPath(current, st) && S_ISDIR(st.st_mode))) return fail(doserr::kPathMissing);
+  }
+  hostPath = std::move(current);
+  return fail(doserr::kOk);
+}
+
+int DosFiles::Open(std::string_view path, Access access, Share share, int& handle) {
+  handle = -1;
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  return impl_->lastError = OpenHost(host, OpenFlags(access), access, share, handle);
+}
+
+int DosFiles::Create(std::string_view path, int& handle) {
+  handle = -1;
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  return impl_->lastError = OpenHost(host, O_RDWR | O_CREAT, Access::kReadWrite, Share::kCompat, handle);
+}
+
+// Opens first and checks the sharing modes on the file itself, so a refused Create never
+// truncates a file that another handle holds.
+int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share share, int& handle) {
+  // O_NONBLOCK only for the open itself, so that a FIFO in the way cannot hang the program.
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return ErrorFromErrno(errno);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st;
+  int rc = doserr::kOk;
+  if (::fstat(fd, &st) != 0)
+    rc = ErrorFromErrno(errno);
+  else if (S_ISDIR(st.st_mode))
+    rc = doserr::kPathFileAccess;
+  else if (impl_->Conflicts(st, access, share))
+    rc = doserr::kSharing;
+  else if ((flags & O_CREAT) && ::ftruncate(fd, 0) != 0)
+    rc = ErrorFromErrno(errno);
+  if (rc != doserr::kOk) {
+    ::close(fd);
+    return rc;
+  }
+  OpenFile file;
+  file.fd = fd;
+  file.access = access;
+  file.share = share;
+  file.dev = st.st_dev;
+  file.ino = st.st_ino;
+  handle = impl_->FreeHandle();
+  impl_->handles[handle] = std::move(file);
+  return doserr::kOk;
+}
+
+int DosFiles::Close(int handle) {
+  const auto it = impl_->handles.find(handle);
+  if (it == impl_->handles.end()) return impl_->lastError = doserr::kBadFileName;
+  const int rc = ::close(it->second.fd) == 0 || errno == EINTR ? doserr::kOk : ErrorFromErrno(errno);
+  impl_->handles.erase(it);
+  return impl_->lastError = rc;
+}
+
+int DosFiles::ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> out, std::size_t& got) {
+  got = 0;
+  const OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  if (!f->Reads() || offset < 0) return impl_->lastError = doserr::kBadFileMode;
+  return impl_->lastError = Transfer(out, offset, got, [f](std::uint8_t* p, std::size_t n, off_t at) {
+           return ::pread(f->fd, p, n, at);
+         });
+}
+
+int DosFiles::WriteAt(int handle, std::int64_t offset, std::span<const std::uint8_t> in, std::size_t& put) {
+  put = 0;
+  const OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  if (!f->Writes() || offset < 0) return impl_->lastError = doserr::kBadFileMode;
+  const int rc = Transfer(in, offset, put, [f](const std::uint8_t* p, std::size_t n, off_t at) {
+    return ::pwrite(f->fd, p, n, at);
+  });
+  return impl_->lastError = rc == doserr::kOk && put < in.size() ? doserr::kShortWrite : rc;
+}
+
+int DosFiles::Read(int handle, std::span<std::uint8_t> out, std::size_t& got) {
+  OpenFile* f = impl_->Find(handle);
+  const int rc = ReadAt(handle, f ? f->position : 0, out, got);
+  if (f) f->position += static_cast<std::int64_t>(got);
+  return rc;
+}
+
+int DosFiles::Write(int handle, std::span<const std::uint8_t> in, std::size_t& put) {
+  OpenFile* f = impl_->Find(handle);
+  const int rc = WriteAt(handle, f ? f->position : 0, in, put);
+  if (f) f->position += static_cast<std::int64_t>(put);
+  return rc;
+}
+
+int DosFiles::Seek(int handle, std::int64_t offset) {
+  OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  if (offset < 0) return impl_->lastError = doserr::kBadFileMode;
+  f->position = offset;
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::SizeOf(int handle, std::int64_t& size) {
+  size = 0;
+  OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  size = st.st_size;
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::Truncate(int handle, std::int64_t size) {
+  OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  if (!f->Writes() || size < 0) return impl_->lastError = doserr::kBadFileMode;
+  if (::ftruncate(f->fd, size) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::Commit(int handle) {
+  OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  // fdatasync also writes the size; EINVAL means a file (a device) that keeps no buffers.
+  if (::fdatasync(f->fd) != 0 && errno != EINVAL) return impl_->lastError = ErrorFromErrno(errno);
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::Lock(int handle, std::int64_t offset, std::int64_t length) {
+  OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  if (offset < 0 || length <= 0) return impl_->lastError = doserr::kBadFileMode;
+  const Range range{offset, length};
+  // As under SHARE a region is locked once, even by this program's own handles (the host
+  // would merge a handle's own locks and let two read locks share).
+  if (impl_->LockOverlaps(*f, range)) return impl_->lastError = doserr::kPermissionDenied;
+  if (const int rc = SetLock(*f, range, true)) return impl_->lastError = rc;
+  f->locks.push_back(range);
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::Unlock(int handle, std::int64_t offset, std::int64_t length) {
+  OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  const Range range{offset, length};
+  const auto it = std::find(f->locks.begin(), f->locks.end(), range);
+  if (it == f->locks.end()) return impl_->lastError = doserr::kPermissionDenied;  // not locked so
+  if (const int rc = SetLock(*f, range, false)) return impl_->lastError = rc;
+  f->locks.erase(it);
+  return impl_->lastError = doserr::kOk;
+}
+
+bool DosFiles::Exists(std::string_view path) const {
+  std::string host;
+  if (Resolve(path, host)) return false;
+  struct stat st;
+  if (!StatPath(host, st)) return impl_->lastError = doserr::kNotFound, false;
+  if (S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kNotFound, false;
+  return true;
+}
+
+bool DosFiles::IsDirectory(std::string_view path) const {
+  std::string host;
+  if (Resolve(path, host)) return false;
+  struct stat st;
+  if (!StatPath(host, st) || !S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kPathMissing, false;
+  return true;
+}
+
+int DosFiles::Size(std::string_view path, std::int64_t& size) const {
+  size = 0;
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  struct stat st;
+  if (!StatPath(host, st) || S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kNotFound;
+  size = st.st_size;
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::Delete(std::string_view path) {
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  struct stat st;
+  if (StatPath(host, st) && S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kPathFileAccess;
+  if (::unlink(host.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::MoveFile(std::string_view from, std::string_view to, bool replace) {
+  std::string src, dst;
+  if (const int rc = Resolve(from, src)) return rc;
+  if (const int rc = Resolve(to, dst)) return rc;
+  struct stat st;
+  if (!StatPath(src, st)) return impl_->lastError = doserr::kNotFound;
+  if (replace || src == dst) {
+    if (::rename(src.c_str(), dst.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
+    return impl_->lastError = doserr::kOk;
+  }
+  // DOS never renames over a file; the host checks that and renames in one step where the
+  // file system can.
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+    return impl_->lastError = doserr::kOk;
+  if (errno != EINVAL && errno != ENOSYS) return impl_->lastError = ErrorFromErrno(errno);
+  if (::access(dst.c_str(), F_OK) == 0) return impl_->lastError = doserr::kAlreadyExists;
+  if (::rename(src.c_str(), dst.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::Rename(std::string_view from, std::string_view to) {
+  return MoveFile(from, to, false);
+}
+int DosFiles::Replace(std::string_view from, std::string_view to) {
+  return MoveFile(from, to, true);
+}
+
+int DosFiles::MakeDir(std::string_view path) {
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  if (::mkdir(host.c_str(), 0777) != 0) {
+    // DOS answers an existing name with an access error.
+    return impl_->lastError = errno == EEXIST ? doserr::kPathFileAccess : ErrorFromErrno(errno);
+  }
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::Find(std::string_view pattern, std::vector<FindEntry>& out) const {
+  out.clear();
+  // The directory part is everything up to the last separator (or the drive's colon).
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    if (IsSeparator(pattern[i]) || (i == 1 && pattern[i] == ':')) cut = i + 1;
+  std::string_view dirPart = pattern.substr(0, cut);
+  std::string_view namePart = pattern.substr(cut);
+  if (namePart.empty()) namePart = "*";
+  std::string dir;
+  if (dirPart.empty() || (dirPart.size() == 2 && dirPart[1] == ':')) {
+    if (const int rc = Resolve(std::string(dirPart) + ".", dir)) return rc;
+  } else if (const int rc = Resolve(dirPart, dir)) {
+    return rc;
+  }
+  struct stat st;
+  if (!StatPath(dir, st) || !S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kPathMissing;
+  for (const std::string& name : ListDirectory(dir)) {
+    if (!MatchesDosPattern(namePart, name)) continue;
+    FindEntry e;
+    e.name = name;
+    if (StatPath(JoinPath(dir, name), st)) {
+      e.size = st.st_size;
+      e.directory = S_ISDIR(st.st_mode);
+    }
+    out.push_back(std::move(e));
+  }
+  return impl_->lastError = out.empty() ? doserr::kNotFound : doserr::kOk;
+}
+
+int DosFiles::ChangeDir(std::string_view path) {
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  struct stat st;
+  if (!StatPath(host, st) || !S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kPathMissing;
+  if (path.size() >= 2 && path[1] == ':') {
+    // "D:\X" sets drive D's directory; it becomes the working one only on the current drive.
+    const char drive = UpperDrive(path[0]);
+    impl_->driveCwd[drive] = host;
+    if (DriveOf(drives_, impl_->cwd, impl_->processDir) == drive) impl_->cwd = host;
+  } else {
+    impl_->cwd = host;
+    if (const char drive = DriveOf(drives_, host, impl_->processDir)) impl_->driveCwd[drive] = host;
+  }
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::ChangeDrive(char drive) {
+  drive = UpperDrive(drive);
+  const std::string root = RootOf(drives_, drive, impl_->processDir);
+  if (root.empty()) return impl_->lastError = doserr::kDeviceUnavailable;
+  const auto own = impl_->driveCwd.find(drive);
+  std::string dir = own != impl_->driveCwd.end() && IsUnder(own->second, root) ? own->second : root;
+  struct stat st;
+  if (!StatPath(dir, st) || !S_ISDIR(st.st_mode)) dir = root;
+  if (!StatPath(dir, st) || !S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kDeviceUnavailable;
+  impl_->cwd = dir;
+  return impl_->lastError = doserr::kOk;
+}
+
+std::string DosFiles::CurrentDir() const {
+  return impl_->cwd;
+}
+
 }  // namespace platform

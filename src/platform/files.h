@@ -2,7 +2,7 @@
 // through the drive map, and each component that does not exist as written is matched
 // without regard to case. Handles are small integers as under DOS. Byte-range locks are
 // open-file-description locks, so a lock belongs to its handle as under DOS SHARE.
-// Every call returns 0 or a DOS error code.
+// Every call returns 0 or one of the error codes the file primitives report.
 #pragma once
 
 #include <cstdint>
@@ -15,38 +15,46 @@
 
 namespace platform {
 
+// The codes every file call reports (the BASIC run-time numbers the callers log).
 namespace doserr {
 inline constexpr int kOk = 0;
-inline constexpr int kInvalidFunction = 1;
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kInvalidHandle = 6;
-inline constexpr int kInvalidDrive = 15;
-inline constexpr int kNoMoreFiles = 18;
-inline constexpr int kWriteProtect = 19;
-inline constexpr int kGeneralFailure = 31;
-inline constexpr int kSharingViolation = 32;
-inline constexpr int kLockViolation = 33;
-inline constexpr int kDiskFull = 39;
-inline constexpr int kFileExists = 80;
-// The codes the BASIC-level file primitives report (FileErrorCode).
-inline constexpr int kBadFileName = 52;
+inline constexpr int kBadFileName = 52;  // bad file name or number (also a bad handle)
 inline constexpr int kNotFound = 53;
-inline constexpr int kBadFileMode = 54;
+inline constexpr int kBadFileMode = 54;  // access the handle was not opened for, bad argument
 inline constexpr int kAlreadyOpen = 55;
 inline constexpr int kDeviceIo = 57;
 inline constexpr int kAlreadyExists = 58;
 inline constexpr int kShortWrite = 61;  // disk full
 inline constexpr int kShortRead = 62;   // input past end
 inline constexpr int kTooManyFiles = 67;
-inline constexpr int kPermissionDenied = 70;  // also: region locked by another holder
-inline constexpr int kNoFileSharing = 73;     // the lock call itself is not available
-inline constexpr int kPathFileAccess = 75;    // access refused
+inline constexpr int kDeviceUnavailable = 68;  // also: a drive letter without a mapping
+inline constexpr int kPermissionDenied = 70;   // also: region locked by another holder
+inline constexpr int kNoFileSharing = 73;      // the lock call itself is not available
+inline constexpr int kPathFileAccess = 75;     // access refused
 inline constexpr int kPathMissing = 76;
-inline constexpr int kSharing = 86;           // sharing violation
+inline constexpr int kSharing = 86;  // sharing violation
+
+// DOS names for the same conditions, kept so that code may speak either language.
+inline constexpr int kInvalidFunction = kBadFileMode;
+inline constexpr int kFileNotFound = kNotFound;
+inline constexpr int kPathNotFound = kPathMissing;
+inline constexpr int kTooManyOpenFiles = kTooManyFiles;
+inline constexpr int kAccessDenied = kPathFileAccess;
+inline constexpr int kInvalidHandle = kBadFileName;
+inline constexpr int kInvalidDrive = kDeviceUnavailable;
+inline constexpr int kNoMoreFiles = kNotFound;
+inline constexpr int kWriteProtect = kPermissionDenied;
+inline constexpr int kGeneralFailure = kDeviceIo;
+inline constexpr int kSharingViolation = kSharing;
+inline constexpr int kLockViolation = kPermissionDenied;
+inline constexpr int kDiskFull = kShortWrite;
+inline constexpr int kFileExists = kAlreadyExists;
 }  // namespace doserr
+
+// Host errno values to the codes above: for file calls, and for the lock call (where a
+// refusal by another holder is 70 and a missing lock facility 73).
+int ErrorFromErrno(int err);
+int LockErrorFromErrno(int err);
 
 enum class Access { kRead, kWrite, kReadWrite };
 enum class Share { kCompat, kDenyAll, kDenyWrite, kDenyRead, kDenyNone };
@@ -55,7 +63,8 @@ enum class Share { kCompat, kDenyAll, kDenyWrite, kDenyRead, kDenyNone };
 struct DriveMap {
   std::map<char, std::string> roots;  // 'C' -> "/srv/bbs"
   // Reads lines "C: /host/dir" or "C:=/host/dir"; ";" or "#" start comments. Returns false
-  // with a message for a line it cannot read.
+  // with a message for a line it cannot read (and leaves roots as they were); on success the
+  // lines replace roots.
   bool Parse(std::string_view text, std::string& error);
 };
 
@@ -83,6 +92,8 @@ class DosFiles {
   int Open(std::string_view path, Access access, Share share, int& handle);
   int Create(std::string_view path, int& handle);  // create or truncate, read/write
   int Close(int handle);
+  // A read that meets the end of the file succeeds with got less than asked; whether that
+  // is an error (62) is for the caller to say.
   int ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> out, std::size_t& got);
   int WriteAt(int handle, std::int64_t offset, std::span<const std::uint8_t> in, std::size_t& put);
   // Sequential access from the handle's own position.
@@ -95,21 +106,35 @@ class DosFiles {
   int Unlock(int handle, std::int64_t offset, std::int64_t length);
   int Commit(int handle);  // data and size reach the file system for other machines
 
-  bool Exists(std::string_view path) const;
+  bool Exists(std::string_view path) const;  // a file (not a directory) of that name
+  bool IsDirectory(std::string_view path) const;
   int Size(std::string_view path, std::int64_t& size) const;
   int Delete(std::string_view path);
-  int Rename(std::string_view from, std::string_view to);
+  int Rename(std::string_view from, std::string_view to);   // fails with 58 when `to` exists
+  int Replace(std::string_view from, std::string_view to);  // atomically over an existing `to`
   int MakeDir(std::string_view path);
-  // Entries of a directory whose names match a DOS pattern such as "ACTIVITY.*".
+  // Entries of a directory whose names match a DOS pattern such as "ACTIVITY.*"; 53 and an
+  // empty list when none matches.
   int Find(std::string_view pattern, std::vector<FindEntry>& out) const;
   int ChangeDir(std::string_view path);
   int ChangeDrive(char drive);
   std::string CurrentDir() const;  // host path of the working directory
 
+  // The code of the last call (0 when it succeeded). The record primitives above this layer
+  // set it too, for the failures only they can see (a short record read).
+  int LastError() const;
+  void SetLastError(int code) const;
+
  private:
   struct Impl;
+  int OpenHost(const std::string& host, int flags, Access access, Share share, int& handle);
+  int MoveFile(std::string_view from, std::string_view to, bool replace);
   DriveMap drives_;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether a file name matches a DOS wildcard pattern ("*" and "?", name and extension
+// matched apart, case ignored).
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 }  // namespace platform

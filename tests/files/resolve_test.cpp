@@ -1,0 +1,161 @@
+// DOS paths to host paths: drive map, case-blind components, relative and absolute paths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/files.h"
+#include "temp_dir.h"
+
+namespace platform {
+namespace {
+
+using files_test::TempDir;
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+class ResolveTest : public ::testing::Test {
+ protected:
+  ResolveTest() {
+    dir.Write("bbs/nodeinfo.dat", "x");
+    dir.Write("bbs/Chat/chat.001", "x");
+    dir.Write("bbs/DATA.DAT", "1");
+    dir.Write("bbs/Data.dat", "2");
+    dir.Write("bbs/data.dat", "3");
+    dir.Write("other/file", "x");
+    DriveMap map;
+    map.roots['C'] = dir / "bbs";
+    map.roots['D'] = dir / "other/";
+    files.SetDriveMap(map);
+  }
+  TempDir dir;
+  DosFiles files;
+};
+
+TEST_F(ResolveTest, TableOfPaths) {
+  struct Case {
+    const char* dos;
+    int code;
+    const char* host;  // below the temp dir, when code is 0
+  } const cases[] = {
+      {"C:\\NODEINFO.DAT", 0, "bbs/nodeinfo.dat"},
+      {"c:/chat/CHAT.001", 0, "bbs/Chat/chat.001"},
+      {"C:\\CHAT\\\\.\\CHAT.001", 0, "bbs/Chat/chat.001"},
+      {"C:\\CHAT\\..\\NODEINFO.DAT", 0, "bbs/nodeinfo.dat"},
+      {"C:\\..\\..\\..\\NODEINFO.DAT", 0, "bbs/nodeinfo.dat"},  // never above the drive's root
+      {"C:\\NEW.DAT", 0, "bbs/NEW.DAT"},                        // may be created
+      {"C:\\CHAT\\", 0, "bbs/Chat"},
+      {"C:\\DATA.DAT", 0, "bbs/DATA.DAT"},  // exact wins
+      {"C:\\data.dat", 0, "bbs/data.dat"},
+      {"C:\\Data.dat", 0, "bbs/Data.dat"},
+      {"C:\\dAtA.DaT", 0, "bbs/DATA.DAT"},  // else the first in sorted order
+      {"D:FILE", 0, "other/file"},
+      {"d:\\FILE", 0, "other/file"},
+      {"C:\\NOPE\\X.DAT", doserr::kPathMissing, nullptr},
+      {"C:\\NODEINFO.DAT\\X", doserr::kPathMissing, nullptr},
+      {"E:\\X", doserr::kDeviceUnavailable, nullptr},
+      {"", doserr::kBadFileName, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos);
+    std::string host;
+    EXPECT_EQ(files.Resolve(c.dos, host), c.code);
+    EXPECT_EQ(files.LastError(), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(host, dir / c.host);
+    }
+  }
+}
+
+TEST_F(ResolveTest, UpperCasedHostPathFindsLowerCaseDirectories) {
+  std::string host;
+  ASSERT_EQ(files.Resolve(Upper(dir / "bbs/chat/chat.001"), host), 0);
+  EXPECT_EQ(host, dir / "bbs/Chat/chat.001");
+  ASSERT_EQ(files.Resolve(Upper(dir / "BBS\\NODEINFO.DAT"), host), 0);
+  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
+  EXPECT_TRUE(files.Exists(Upper(dir / "bbs/nodeinfo.dat")));
+  EXPECT_EQ(files.Resolve(Upper(dir / "nodir/x"), host), doserr::kPathMissing);
+}
+
+TEST_F(ResolveTest, FollowsARenameToAnotherCase) {
+  std::string host;
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
+  std::filesystem::rename(dir / "bbs/nodeinfo.dat", dir / "bbs/NodeInfo.dat");
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/NodeInfo.dat");
+  dir.Write("bbs/NODEINFO.DAT", "");
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);  // as written wins at once
+  EXPECT_EQ(host, dir / "bbs/NODEINFO.DAT");
+}
+
+TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
+  const std::string processDir = files.CurrentDir();
+  ASSERT_EQ(files.ChangeDir("C:\\CHAT"), 0);  // the current drive is not C: yet
+  EXPECT_EQ(files.CurrentDir(), processDir);
+  std::string host;
+  ASSERT_EQ(files.Resolve("C:CHAT.001", host), 0);  // drive C's own directory
+  EXPECT_EQ(host, dir / "bbs/Chat/chat.001");
+
+  ASSERT_EQ(files.ChangeDrive('c'), 0);
+  EXPECT_EQ(files.CurrentDir(), dir / "bbs/Chat");
+  ASSERT_EQ(files.Resolve("CHAT.001", host), 0);
+  EXPECT_EQ(host, dir / "bbs/Chat/chat.001");
+  ASSERT_EQ(files.Resolve("..\\..\\..\\NODEINFO.DAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
+
+  ASSERT_EQ(files.ChangeDrive('D'), 0);
+  EXPECT_EQ(files.CurrentDir(), dir / "other");
+  ASSERT_EQ(files.ChangeDrive('C'), 0);
+  EXPECT_EQ(files.CurrentDir(), dir / "bbs/Chat");  // each drive keeps its directory
+
+  ASSERT_EQ(files.ChangeDir(dir.path()), 0);  // a host directory outside every drive
+  ASSERT_EQ(files.Resolve("BBS\\CHAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/Chat");
+  EXPECT_EQ(files.ChangeDir("NOSUCH"), doserr::kPathMissing);
+  EXPECT_EQ(files.ChangeDir("BBS\\NODEINFO.DAT"), doserr::kPathMissing);
+  EXPECT_EQ(files.ChangeDrive('Q'), doserr::kDeviceUnavailable);
+  EXPECT_EQ(files.CurrentDir(), dir.path());
+}
+
+TEST(DriveMapParse, ReadsBothFormsAndComments) {
+  DriveMap map;
+  std::string error;
+  ASSERT_TRUE(map.Parse("; drives\r\nC: /srv/bbs\r\n\n  d:=/mnt/node 2  # second\r\n#E: /x\n", error))
+      << error;
+  EXPECT_EQ(map.roots.size(), 2u);
+  EXPECT_EQ(map.roots['C'], "/srv/bbs");
+  EXPECT_EQ(map.roots['D'], "/mnt/node 2");
+}
+
+TEST(DriveMapParse, NamesTheBadLineAndKeepsTheOldMap) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"C: /a\nCC /b\n", "line 2: expected a drive letter and a directory, as in \"C: /srv/bbs\""},
+      {"C:\n", "line 1: drive C: has no directory"},
+      {"\n\nc: relative/dir", "line 3: the directory of drive C: must be an absolute path"},
+      {"C: /a\nc:=/b", "line 2: drive C: is mapped twice"},
+      {"1: /a", "line 1: expected a drive letter and a directory, as in \"C: /srv/bbs\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DriveMap map;
+    map.roots['Z'] = "/z";
+    std::string error;
+    EXPECT_FALSE(map.Parse(c.text, error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(map.roots.size(), 1u);
+  }
+  DriveMap map;
+  std::string error;
+  EXPECT_FALSE(map.Parse(std::string_view("C: /a\0b", 7), error));
+  EXPECT_EQ(error, "line 1: the directory contains a NUL byte");
+}
+
+}  // namespace
+}  // namespace platform
