@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace mvfile {
+#include "MVFILE/node_record.h"
 
-inline constexpr int kNodeFlagCount = 19;
+namespace mvfile {
 
 // DownRequest values.
 inline constexpr int kNoRequest = 0;

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "MVFILE/node_record.h"
 
 namespace console {
 struct Console;
@@ -12,12 +16,17 @@ struct Console;
 
 namespace mvfile {
 
-inline constexpr int kNodeRecordLength = 238;
-
 // Access modes.
 inline constexpr int kModeRead = 0;
 inline constexpr int kModeWrite = -1;
 inline constexpr int kModeAppend = 1;
+
+inline constexpr int kChatRecordLength = 78;
+inline constexpr int kChatAttempts = 11;
+inline constexpr double kLockRetryLimit = 5.0;   // seconds of the clock
+inline constexpr double kLockRetryPause = 0.01;  // seconds between attempts
+inline constexpr double kOpenRetryLimit = 5.0;
+inline constexpr int kNoFileSharingExitCode = 3;
 
 // Reads (mode 0) or writes (other modes) record recno (1-based) of the open handle, under a
 // lock of exactly its bytes; mode 1 moves recno to the end of the file after a refused lock.
@@ -28,5 +37,31 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
 
 // Proves that record locking works (MVMON.T00), or ends the program.
 void ProbeFileSharing(console::Console& con);
+
+// Makes what was written through handle reach the file system for the other programs.
+int CommitHandle(console::Console& con, int handle);
+
+// Record recno of NODEINFO.DAT into buffer (238 blanks first, so a record past the end
+// reads as blanks). Returns 0 or the error of the open or the lock.
+int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno);
+
+// Changes record recno of NODEINFO.DAT in place: the record is read, changed and written
+// under one lock, so a node's write cannot fall between the read and the write. Nothing is
+// written when the open, the lock or the read fails; the failure is logged and shown as
+// "UPDFAIL". Returns 0 or the error.
+using RecordChange = std::function<void(RecordSpan)>;
+int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change);
+
+// One 78-character record of an open chat file: mode 0 reads record recno into text (which
+// keeps its own length), mode -1 writes text as record recno, mode 1 appends it after the
+// last record and sets recno to where it went. recordCount, when given, receives the number
+// of records after a write. Gives up after 11 attempts with "UpdFAIL"; returns 0 or the
+// last error.
+int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::int32_t& recno, int mode,
+                     std::int32_t* recordCount = nullptr);
+
+// The one-word activity indicator at row 2, column 60.
+void ShowActivity(console::Console& con, std::string_view word);
+void ClearActivity(console::Console& con);
 
 }  // namespace mvfile

@@ -1,0 +1,107 @@
+// Alarm detection for one node of a refresh pass.
+#include "MVFILE/alarms.h"
+
+#include <cmath>
+
+#include "MVFILE/node_record.h"
+#include "MVMON/node_control.h"
+#include "common/dates.h"
+#include "common/format.h"
+#include "console/console.h"
+#include "console/monitor_log.h"
+
+namespace mvfile {
+namespace {
+
+constexpr int kMidnightDelayTicks = 18;
+
+double Now(console::Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+
+bool PastDueOff(console::Console& con, const NodeEntry& node) {
+  const int dueDay = common::DateToDay(node.date3);
+  const int today = common::DateToDay(common::DateText(con.pf.clock().Today()));
+  if (today > dueDay) return true;
+  if (today < dueDay) return false;
+  const double due = static_cast<double>(common::TimeToSecs(common::RTrim(node.time3) + ":00"));
+  if (!(due < Now(con))) return false;
+  const double limit = std::round(due + con.settings.hungTolerance);
+  if (limit > kSecondsPerDay) return false;  // the date test takes over after midnight
+  return Now(con) > limit;
+}
+
+}  // namespace
+
+int MatchList(std::string_view text, const std::vector<std::string>& list) {
+  const std::string wanted = common::RTrim(text);
+  if (wanted.empty()) return 0;
+  for (const std::string& entry : list)
+    if (common::RTrim(entry) == wanted) return -1;
+  return 0;
+}
+
+void CheckHung(console::Console& con, int n, std::string_view callerName) {
+  NodeEntry& node = con.nodes[n];
+  node.hungFlag = PastDueOff(con, node) ? -1 : 0;
+  if (!node.hungFlag) {
+    node.hungLogged = 0;
+    return;
+  }
+  node.statusCode = kStatusHung;
+  node.statusText = StatusText(kStatusHung);
+  if (!node.hungLogged) {
+    console::WriteLogLine(con, "Possible Hung Node # " + std::to_string(n) + " Detected");
+    console::WriteLogLine(con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " +
+                                   node.date3);
+    node.hungLogged = -1;
+  }
+  if (con.state.HungAlarmState == 0) con.state.HungAlarmState = -1;
+}
+
+void CheckPage(console::Console& con, int n, std::string_view callerName) {
+  NodeEntry& node = con.nodes[n];
+  if (node.statusCode != kStatusLoggedOn || !node.flag[kFlagPagingSysop]) return;
+  node.statusCode = kStatusPagingSysop;
+  node.statusText = StatusText(kStatusPagingSysop);
+  if (node.pageMark == -1) return;
+  con.state.pageAlarmStart = Now(con);
+  node.pageMark = -1;
+  console::WriteLogLine(con, "User " + std::string(callerName) + " Paged the sysop!");
+}
+
+void CheckVip(console::Console& con, int n, std::string_view callerName) {
+  NodeEntry& node = con.nodes[n];
+  if (!con.settings.callerAlarm.on || node.vipMark != 0) return;
+  node.vipFlag = MatchList(callerName, con.settings.vipCallers);
+  if (!node.vipFlag) return;
+  con.state.vipAlarmStart = Now(con);
+  node.vipMark = -1;
+  console::WriteLogLine(con, "VIP caller " + std::string(callerName) + " detected on system");
+}
+
+void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
+  NodeEntry& node = con.nodes[n];
+  if (!MatchList(callerName, con.settings.badCallers)) {
+    if (node.DownRequest == kBadCallerLoggedOff) node.DownRequest = kNoRequest;
+    return;
+  }
+  if (node.DownRequest != kNoRequest) return;
+  mvmon::LogOffCaller(con, n);
+  console::WriteLogLine(con, common::RTrim(callerName) + " Autologged off");
+  node.DownRequest = kBadCallerLoggedOff;
+}
+
+void CheckSecurityTrap(console::Console& con, int n, std::string_view callerName) {
+  NodeEntry& node = con.nodes[n];
+  if (!con.settings.secAlarm.on || node.secTrapMark != 0) return;
+  node.secTrapMark = MatchList(node.secLevel, con.settings.securityAlarms);
+  if (!node.secTrapMark) return;
+  con.state.secAlarmStart = Now(con);
+  if (con.state.secAlarmStart == 0) {  // 0 would read as "not sounding"
+    con.state.secAlarmStart = 1;
+    common::Delay(con.pf, kMidnightDelayTicks);
+  }
+  console::WriteLogLine(con, "Security Trap caller " + std::string(callerName) + " At level " +
+                                 common::RTrim(node.secLevel) + " detected on system");
+}
+
+}  // namespace mvfile

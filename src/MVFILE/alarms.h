@@ -1,0 +1,31 @@
+// Alarm detection during a refresh: hung nodes, sysop pages, VIP callers, bad callers and
+// callers of watched security levels. Each condition is marked in the node's entry, logged
+// and given its alarm start time once per occasion; the main loop sounds the alarms.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+struct Console;
+}
+
+namespace mvfile {
+
+// -1 when text without trailing blanks is not empty and equals, with case, some entry
+// without its trailing blanks; else 0.
+int MatchList(std::string_view text, const std::vector<std::string>& list);
+
+// callerName is the name as read from the record (length byte and first "@" removed, not
+// padded), as the node's entry holds it for this pass.
+// For a node with a caller logged on: past the due-off time plus the hung tolerance.
+void CheckHung(console::Console& con, int n, std::string_view callerName);
+// For a node still at status 3 whose caller pages the sysop (flag 11).
+void CheckPage(console::Console& con, int n, std::string_view callerName);
+// For every node, after its entry is stored.
+void CheckVip(console::Console& con, int n, std::string_view callerName);
+void CheckBadCaller(console::Console& con, int n, std::string_view callerName);
+void CheckSecurityTrap(console::Console& con, int n, std::string_view callerName);
+
+}  // namespace mvfile

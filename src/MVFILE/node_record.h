@@ -1,0 +1,145 @@
+// NODEINFO.DAT records: the byte layout of the system record and the node records, the code
+// tables and the 19 node flags. Decoding never reads outside the 238 bytes; encoding writes
+// only the fields it is asked to write, so every byte the console does not use goes back to
+// the file exactly as it was read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mvfile {
+
+inline constexpr int kNodeRecordLength = 238;
+inline constexpr int kNodeFlagCount = 19;
+
+using RecordBytes = std::array<std::uint8_t, kNodeRecordLength>;
+using RecordSpan = std::span<std::uint8_t, kNodeRecordLength>;
+using ConstRecordSpan = std::span<const std::uint8_t, kNodeRecordLength>;
+
+// Stored day numbers count days from 01-01-1900; the console's day numbers (DateToDay) count
+// from 01-01-1980 = 1.
+inline constexpr int kStoredDayOffset = 29218;
+inline constexpr int kSecondsPerDay = 86400;
+
+// A short string: offset of its length byte and the capacity of its text.
+struct ShortStringField {
+  std::size_t offset;
+  std::size_t capacity;
+};
+
+namespace node_offset {
+inline constexpr ShortStringField kSecLevel{0, 10};
+inline constexpr std::size_t kStatusCode = 11;
+inline constexpr std::size_t kChatCode = 12;
+inline constexpr std::size_t kActivityCode = 13;
+inline constexpr std::size_t kExtraCode = 14;
+inline constexpr ShortStringField kCallerName{15, 25};
+inline constexpr ShortStringField kCallerExtra{41, 25};
+inline constexpr ShortStringField kActivityDesc{67, 50};
+inline constexpr std::size_t kSpeed = 118;
+inline constexpr std::size_t kStamp1 = 122;
+inline constexpr std::size_t kStamp2 = 128;
+inline constexpr std::size_t kDueOffStamp = 134;
+inline constexpr std::size_t kChatWith = 140;
+inline constexpr std::size_t kNodeFlags = 142;  // three flag bytes and one unused byte
+inline constexpr std::size_t kDetailNumber = 150;
+inline constexpr std::size_t kTotalCalls = 152;
+}  // namespace node_offset
+
+namespace system_offset {
+inline constexpr std::size_t kTotalCount1 = 39;  // four int32
+inline constexpr std::size_t kPeriodCount1 = 55;  // four uint16
+inline constexpr std::size_t kPeriodResetStamp = 191;
+}  // namespace system_offset
+
+// Node status codes.
+inline constexpr int kStatusDown = 0;
+inline constexpr int kStatusUp = 1;
+inline constexpr int kStatusLoggedOn = 3;
+inline constexpr int kStatusHung = 7;
+inline constexpr int kStatusPagingSysop = 8;
+
+// Flags with a meaning inside the console.
+inline constexpr int kFlagNextDown = 9;
+inline constexpr int kFlagLogoffCaller = 10;
+inline constexpr int kFlagPagingSysop = 11;
+
+// A date and time as stored: a day number (days since 01-01-1900, read unsigned) and seconds
+// since midnight (not checked: a record may hold anything).
+struct Stamp {
+  int day = 0;
+  std::int32_t seconds = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+// Every field of a node record the console uses, as stored (texts with their "@", codes raw).
+struct NodeRecord {
+  std::string secLevel;
+  int statusCode = 0;
+  int chatCode = 0;
+  int activityCode = 0;
+  int extraCode = 0;
+  std::string callerName;
+  std::string callerExtra;
+  std::string activityDesc;
+  int speed = 0;  // 0..65535
+  Stamp stamp1, stamp2, dueOffStamp;
+  int chatWith = 0;  // signed 16 bits as stored; the console shows only the low byte
+  std::array<bool, kNodeFlagCount + 1> flags{};  // 1..19
+  int detailNumber = 0;
+  std::int32_t totalCalls = 0;
+  bool operator==(const NodeRecord&) const = default;
+};
+
+struct SystemRecord {
+  std::array<std::int32_t, 4> totalCount{};
+  std::array<int, 4> periodCount{};  // 0..65535
+  Stamp periodResetStamp;
+  bool operator==(const SystemRecord&) const = default;
+};
+
+RecordBytes BlankRecord();  // 238 blanks, what a record past the end of the file reads as
+
+// Little-endian fields at an offset inside a record.
+int GetInt16(ConstRecordSpan rec, std::size_t offset);
+int GetUint16(ConstRecordSpan rec, std::size_t offset);
+std::int32_t GetInt32(ConstRecordSpan rec, std::size_t offset);
+void PutInt16(RecordSpan rec, std::size_t offset, int value);  // low 16 bits, two's complement
+void PutInt32(RecordSpan rec, std::size_t offset, std::int32_t value);
+
+// A length byte above the capacity gives the whole field.
+std::string GetShortString(ConstRecordSpan rec, ShortStringField field);
+// Writes the length byte and the text cut to the capacity; bytes after the text keep theirs,
+// and a field that already holds the text is left as it is.
+void PutShortString(RecordSpan rec, ShortStringField field, std::string_view text);
+
+Stamp GetStamp(ConstRecordSpan rec, std::size_t offset);
+void PutStamp(RecordSpan rec, std::size_t offset, Stamp stamp);
+// Day number of DateToDay (1 = 01-01-1980) to its stored form and back.
+int StoredDay(int consoleDay);
+int ConsoleDay(int storedDay);
+
+// Node flags 1..19. Flags 1-7 are bits 0-6 of the first flag byte, 9-15 bits 0-6 of the
+// second, 17-19 bits 0-2 of the third. Flag 8 and flag 16 are kept in bit 7 of the first and
+// of the second byte. Changing a flag touches its own bit only.
+bool GetNodeFlag(ConstRecordSpan rec, int flag);
+void PutNodeFlag(RecordSpan rec, int flag, bool on);
+
+NodeRecord DecodeNodeRecord(ConstRecordSpan rec);
+// Writes every field of NodeRecord into rec; bytes outside those fields are left alone.
+void EncodeNodeRecord(const NodeRecord& node, RecordSpan rec);
+SystemRecord DecodeSystemRecord(ConstRecordSpan rec);
+void EncodeSystemRecord(const SystemRecord& sys, RecordSpan rec);
+
+// Code texts: the table's text, or, for a code outside the table, the one-character string
+// of the code byte.
+std::string StatusText(int code);    // 4 characters
+std::string ChatText(int code);      // 4
+std::string ActivityText(int code);  // 5
+std::string ExtraText(int code);     // 5 (code 3: 4)
+
+}  // namespace mvfile

@@ -1,0 +1,219 @@
+// One refresh pass over NODEINFO.DAT.
+#include "MVFILE/refresh.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "MVFILE/alarms.h"
+#include "MVFILE/node_record.h"
+#include "MVFILE/shared_io.h"
+#include "MVMON/node_control.h"
+#include "common/dates.h"
+#include "common/format.h"
+#include "console/console.h"
+
+namespace mvfile {
+namespace {
+
+constexpr const char* kWaitingText = "Waiting For Calls...";
+constexpr const char* kLocalSpeed = "Local";
+constexpr const char* kCallsMask = "#######,";
+constexpr int kLastStoredDay = 32767;  // after the offset; beyond it the date shows blank
+
+struct StatsField {
+  std::string SystemStats::*text;
+  std::size_t width;
+  const char* mask;
+};
+
+constexpr StatsField kTotalFields[] = {{&SystemStats::sysCounter1, 11, "#########,"},
+                                       {&SystemStats::sysCounter2, 9, "#######,"},
+                                       {&SystemStats::sysCounter3, 9, "#######,"},
+                                       {&SystemStats::sysCounter4, 9, "#######,"}};
+constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"},
+                                        {&SystemStats::sysCounter6, 7, "######,"},
+                                        {&SystemStats::sysCounter7, 7, "######,"},
+                                        {&SystemStats::sysCounter8, 7, "######,"}};
+
+std::string WithoutFirstAt(std::string text) {
+  if (const auto at = text.find('@'); at != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
+int LeadingNumber(std::string_view text) {
+  const auto start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  int value = 0;
+  std::from_chars(text.data() + start, text.data() + text.size(), value);
+  return value;
+}
+
+void FillStats(SystemStats& stats, ConstRecordSpan record) {
+  const SystemRecord sys = DecodeSystemRecord(record);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const StatsField& total = kTotalFields[i];
+    stats.*total.text = common::Pad(common::FormatMask(sys.totalCount[i], total.mask), total.width);
+    const StatsField& period = kPeriodFields[i];
+    stats.*period.text = common::Pad(common::FormatMask(sys.periodCount[i], period.mask), period.width);
+  }
+  stats.sysDate = StampDateText(sys.periodResetStamp.day);
+  stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
+}
+
+// Keeps a pending down request asserted in the node's flags while it stands.
+void ReassertDownRequest(console::Console& con, int n) {
+  NodeEntry& node = con.nodes[n];
+  const auto setWhenClear = [&](int flag) {
+    if (!node.flag[static_cast<std::size_t>(flag)]) mvmon::SetNodeFlag(con, flag, -1, n);
+  };
+  switch (node.DownRequest) {
+    case kDownAfterLogoff:
+    case kLogoffNow:
+    case kDownAndReboot:
+      if (!mvmon::DownFileExists(con, n)) {
+        node.DownRequest = kNoRequest;
+        break;
+      }
+      setWhenClear(kFlagNextDown);
+      if (node.DownRequest != kDownAfterLogoff) setWhenClear(kFlagLogoffCaller);
+      break;
+    case kBadCallerLoggedOff:
+      // A caller still on line, hung or paging the sysop is still there to be logged off.
+      if (node.statusCode == kStatusLoggedOn || node.statusCode == kStatusHung ||
+          node.statusCode == kStatusPagingSysop)
+        mvmon::SetNodeFlag(con, kFlagLogoffCaller, -1, n);
+      else
+        node.DownRequest = kNoRequest;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, int& sum) {
+  const NodeRecord r = DecodeNodeRecord(record);
+  NodeEntry& node = con.nodes[n];
+  std::string secLevel = WithoutFirstAt(r.secLevel);
+  std::string callerName = WithoutFirstAt(r.callerName);
+  std::string callerExtra = WithoutFirstAt(r.callerExtra);
+  const std::string activityDesc = WithoutFirstAt(r.activityDesc);
+  if (con.state.SystemDownState != 0) sum += r.statusCode;
+
+  node.statusCode = r.statusCode;
+  node.statusText = common::Pad(StatusText(r.statusCode), 4);
+  node.chatCode = r.chatCode;
+  node.activityCode = r.activityCode;
+  node.extraCode = r.extraCode;
+  std::string chatText = ChatText(r.chatCode);
+  std::string activityText = ActivityText(r.activityCode);
+  const std::string extraText = ExtraText(r.extraCode);
+  for (int f = 1; f <= kNodeFlagCount; ++f)
+    node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
+  std::string speedText = std::to_string(r.speed);
+  node.date1 = StampDateText(r.stamp1.day);
+  node.time1 = StampTimeText(r.stamp1.seconds);
+  node.date2 = StampDateText(r.stamp2.day);
+  node.time2 = StampTimeText(r.stamp2.seconds);
+  node.date3 = StampDateText(r.dueOffStamp.day);
+  node.time3 = StampTimeText(r.dueOffStamp.seconds);
+
+  const int partner = r.chatWith & 0xFF;
+  node.chatWith = common::Pad(std::to_string(partner), 3);
+  // Show the chat on the partner too when the partner, read earlier, records none.
+  if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
+    con.nodes[partner].chatWith = common::Pad(std::to_string(n), 3);
+
+  if (r.statusCode == kStatusLoggedOn) {
+    if (r.speed == 0) speedText = kLocalSpeed;
+    CheckHung(con, n, callerName);
+    CheckPage(con, n, callerName);
+  } else {
+    if (r.statusCode == kStatusUp) {
+      callerName = kWaitingText;
+      if (node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
+    } else {
+      callerName.clear();
+    }
+    node.vipMark = node.pageMark = node.secTrapMark = 0;
+    node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
+    secLevel.clear();
+    chatText.clear();
+    activityText.clear();
+    callerExtra.clear();
+    speedText.clear();
+  }
+
+  node.secLevel = common::Pad(secLevel, 10);
+  node.chatText = common::Pad(chatText, 4);
+  node.activityText = common::Pad(activityText, 5);
+  node.extraText = common::Pad(extraText, 5);
+  node.callerName = common::Pad(callerName, 25);
+  node.callerExtra = common::Pad(callerExtra, 25);
+  node.speedText = common::Pad(speedText, 5);
+  node.activityDesc = common::Pad(activityDesc, 50);
+  node.number1 = common::Pad(std::to_string(r.detailNumber), 4);
+  node.number2 = common::Pad(common::FormatMask(r.totalCalls, kCallsMask), 9);
+
+  CheckVip(con, n, callerName);
+  CheckBadCaller(con, n, callerName);
+  CheckSecurityTrap(con, n, callerName);
+  if (node.DownRequest != kNoRequest) ReassertDownRequest(con, n);
+}
+
+// Ends the pass however it ends: the mark cleared, the indicator blanked, the handle closed.
+struct PassEnd {
+  console::Console& con;
+  int handle = -1;
+  ~PassEnd() {
+    con.state.refreshInProgress = false;
+    if (!con.state.SaverActive) ClearActivity(con);
+    if (handle >= 0) con.pf.files().Close(handle);
+  }
+};
+
+int NodeLimit(const console::Console& con) { return std::min(con.settings.maxNode, con.nodes.MaxNode()); }
+
+}  // namespace
+
+std::string StampDateText(int storedDay) {
+  const int day = ConsoleDay(storedDay);
+  return day > kLastStoredDay ? std::string(10, ' ') : common::DayToDate(day);
+}
+
+std::string StampTimeText(std::int32_t seconds) {
+  if (seconds < 0 || seconds > kSecondsPerDay) return "INVLD";
+  return common::SecsToTime(seconds).substr(0, 5);
+}
+
+void RefreshNodeInfo(console::Console& con) {
+  if (con.state.refreshInProgress) return;
+  if (!con.state.SaverActive) ShowActivity(con, "Refresh");
+  con.state.refreshInProgress = true;
+  PassEnd end{con};
+  const std::string& path = con.settings.nodeInfoPath;
+  if (con.pf.files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, end.handle) != 0) {
+    end.handle = -1;
+    return;
+  }
+  RecordBytes record = BlankRecord();
+  std::int32_t recno = 1;
+  if (SharedRecordIO(con, path, end.handle, record, recno, kModeRead) == 0) FillStats(con.stats, record);
+
+  int sum = 0;
+  for (int n = 1; n <= NodeLimit(con); ++n) {
+    if (con.hooks.periodicTasks) con.hooks.periodicTasks();
+    const int limit = NodeLimit(con);  // the periodic work may have changed the table
+    if (n > limit) break;
+    record = BlankRecord();
+    recno = n + 1;
+    if (SharedRecordIO(con, path, end.handle, record, recno, kModeRead) != 0) {
+      // Never granted: the node keeps what the last pass showed.
+      if (con.state.SystemDownState != 0) sum += con.nodes[n].statusCode;
+      continue;
+    }
+    HandleNode(con, n, limit, record, sum);
+  }
+  if (sum == 0 && con.state.SystemDownState != 0) con.state.SystemDownState = 1;
+}
+
+}  // namespace mvfile

@@ -1,0 +1,273 @@
+// Locked record access to NODEINFO.DAT, the chat files and the BBS definition files.
+// Every program on the BBS locks exactly the bytes of one record for one access; a lock is
+// retried for a bounded time with a short pause, and a granted lock is always released.
+#include "MVFILE/shared_io.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/input.h"
+#include "common/screen.h"
+#include "console/console.h"
+#include "console/monitor_log.h"
+
+namespace mvfile {
+namespace {
+
+constexpr int kActivityRow = 2;
+constexpr int kActivityCol = 60;
+constexpr int kActivityWidth = 7;
+constexpr const char* kProbeFile = "MVMON.T00";
+constexpr int kProbeLength = 10;
+constexpr double kFailureWait = 1.0;
+constexpr double kNoSharingWait = 3.0;
+
+double Elapsed(console::Console& con, double start) {
+  return std::fabs(con.pf.clock().SecondsSinceMidnight() - start);
+}
+
+// Numbers in log lines: a leading blank when not negative.
+std::string NumText(long long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+
+bool LockRefused(int rc) {
+  return rc == platform::doserr::kPermissionDenied || rc == platform::doserr::kLockViolation ||
+         rc == platform::doserr::kSharing;
+}
+
+[[noreturn]] void FileSharingMissing(console::Console& con) {
+  common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, 7);
+  con.pf.speaker().Play(con.tunes.systemDown);
+  common::FastPrint(con.pf, "DOS SHARE or Novell File Sharing must be loaded", 1, 1, 7);
+  common::WaitKey(con.pf, kNoSharingWait);
+  throw platform::ProgramExit{kNoFileSharingExitCode};
+}
+
+// Takes the lock of one record. beforeRetry runs after each refusal, before the next try.
+int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int64_t length,
+               const std::function<void(std::int64_t&)>& beforeRetry = {}) {
+  platform::DosFiles& files = con.pf.files();
+  const double start = con.pf.clock().SecondsSinceMidnight();
+  for (;;) {
+    const int rc = files.Lock(handle, offset, length);
+    if (rc == 0) return 0;
+    if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
+    if (!LockRefused(rc) || Elapsed(con, start) >= kLockRetryLimit) return rc;
+    con.pf.Sleep(kLockRetryPause);
+    if (beforeRetry) beforeRetry(offset);
+  }
+}
+
+void LogFileFailure(console::Console& con, std::string_view what, std::string_view path, std::int32_t recno,
+                    int rc) {
+  console::WriteLogLine(con, std::string(what) + ", FILE=" + std::string(path) + " RECORD=" + NumText(recno) +
+                                 " ERROR=" + NumText(rc));
+}
+
+void ShowUpdateFailure(console::Console& con, std::string_view word) {
+  ShowActivity(con, word);
+  common::WaitKey(con.pf, kFailureWait);
+}
+
+// Closes a handle when the scope ends, however it ends.
+struct HandleCloser {
+  platform::DosFiles& files;
+  int handle;
+  ~HandleCloser() { files.Close(handle); }
+};
+
+}  // namespace
+
+void ShowActivity(console::Console& con, std::string_view word) {
+  common::FastPrint(con.pf, word, kActivityRow, kActivityCol, con.colours.highlight);
+}
+
+void ClearActivity(console::Console& con) {
+  common::FastPrint(con.pf, std::string(kActivityWidth, ' '), kActivityRow, kActivityCol, mvinit::kListColour);
+}
+
+int CommitHandle(console::Console& con, int handle) { return con.pf.files().Commit(handle); }
+
+int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
+                   std::int32_t& recno, int mode) {
+  const auto length = static_cast<std::int64_t>(buffer.size());
+  if (length == 0 || recno < 1) return platform::doserr::kInvalidFunction;
+  platform::DosFiles& files = con.pf.files();
+  std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * length;
+  const auto moveToEnd = [&](std::int64_t& off) {
+    std::int64_t size = 0;
+    if (mode != kModeAppend || files.Size(path, size) != 0) return;
+    recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / length + 1, INT32_MAX));
+    off = (static_cast<std::int64_t>(recno) - 1) * length;
+  };
+  int rc = LockRecord(con, handle, offset, length, moveToEnd);
+  if (rc != 0) {
+    LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
+    return rc;
+  }
+  offset = (static_cast<std::int64_t>(recno) - 1) * length;  // where the granted lock is
+  std::size_t done = 0;
+  if (mode == kModeRead) {
+    rc = files.ReadAt(handle, offset, buffer, done);  // past the end the buffer keeps its blanks
+  } else {
+    rc = files.WriteAt(handle, offset, buffer, done);
+    if (rc == 0 && done != buffer.size()) rc = platform::doserr::kShortWrite;
+  }
+  files.Unlock(handle, offset, length);
+  // A read has nothing to flush; a write must reach the other programs at once.
+  if (mode != kModeRead) CommitHandle(con, handle);
+  return rc;
+}
+
+int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno) {
+  const RecordBytes blank = BlankRecord();
+  std::copy(blank.begin(), blank.end(), buffer.begin());
+  platform::DosFiles& files = con.pf.files();
+  const std::string& path = con.settings.nodeInfoPath;
+  int handle = -1;
+  if (const int rc = files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle); rc != 0)
+    return rc;
+  HandleCloser closer{files, handle};
+  return SharedRecordIO(con, path, handle, buffer, recno, kModeRead);
+}
+
+int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change) {
+  ShowActivity(con, "Update ");
+  platform::DosFiles& files = con.pf.files();
+  const std::string& path = con.settings.nodeInfoPath;
+  const double start = con.pf.clock().SecondsSinceMidnight();
+  int handle = -1;
+  int rc = 0;
+  for (;;) {
+    rc = files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+    if (rc == 0) break;
+    handle = -1;
+    if (Elapsed(con, start) >= kOpenRetryLimit) break;
+    con.pf.Sleep(kLockRetryPause);
+  }
+  if (rc != 0) {
+    console::WriteLogLine(con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) +
+                                   " ERROR=" + NumText(rc));
+    ShowUpdateFailure(con, "UPDFAIL");
+    return rc;
+  }
+  if (recno < 1) rc = platform::doserr::kInvalidFunction;
+  {
+    HandleCloser closer{files, handle};
+    const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
+    if (rc == 0) rc = LockRecord(con, handle, offset, kNodeRecordLength);
+    if (rc != 0) {
+      LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
+    } else {
+      RecordBytes record = BlankRecord();
+      std::size_t done = 0;
+      rc = files.ReadAt(handle, offset, record, done);
+      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortRead;
+      if (rc != 0) {
+        LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
+      } else {
+        change(record);
+        rc = files.WriteAt(handle, offset, record, done);
+        if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
+        if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
+      }
+      files.Unlock(handle, offset, kNodeRecordLength);
+      CommitHandle(con, handle);
+    }
+  }
+  if (rc != 0) {
+    ShowUpdateFailure(con, "UPDFAIL");
+    return rc;
+  }
+  ClearActivity(con);
+  return 0;
+}
+
+int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::int32_t& recno, int mode,
+                     std::int32_t* recordCount) {
+  platform::DosFiles& files = con.pf.files();
+  int tries = 0;
+  int lastError = 0;
+  // Each failing step is counted and logged with its own number; the access goes on.
+  const auto failed = [&](int rc, int step) {
+    ++tries;
+    lastError = rc;
+    console::WriteLogLine(con, "FILE READ/WRITE FAILED,  ERROR=" + NumText(rc) + " ON LINE " + NumText(step));
+  };
+  while (tries < kChatAttempts) {
+    if (mode == kModeAppend) {
+      std::int64_t size = 0;
+      if (const int rc = files.SizeOf(handle, size); rc != 0)
+        failed(rc, 1);
+      else
+        recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength + 1, INT32_MAX));
+    }
+    if (recno < 1) return platform::doserr::kInvalidFunction;
+    const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kChatRecordLength;
+    const int before = tries;
+    if (const int rc = files.Lock(handle, offset, kChatRecordLength); rc != 0) {
+      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
+      failed(rc, 2);
+    }
+    if (tries != before) {
+      con.pf.Sleep(kLockRetryPause);
+      continue;
+    }
+    std::string record(kChatRecordLength, ' ');
+    std::size_t done = 0;
+    if (mode == kModeRead) {
+      if (const int rc = files.ReadAt(handle, offset, {reinterpret_cast<std::uint8_t*>(record.data()), record.size()},
+                                      done);
+          rc != 0)
+        failed(rc, 4);
+      const std::size_t keep = text.size();
+      text = record.substr(0, std::min(keep, record.size()));
+      text.resize(keep, ' ');
+    } else {
+      record.replace(0, std::min(text.size(), record.size()), text, 0, std::min(text.size(), record.size()));
+      int rc = files.WriteAt(handle, offset, {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()},
+                             done);
+      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
+      if (rc != 0) failed(rc, 3);
+      CommitHandle(con, handle);
+      std::int64_t size = 0;
+      if (recordCount && files.SizeOf(handle, size) == 0)
+        *recordCount = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength, INT32_MAX));
+    }
+    if (const int rc = files.Unlock(handle, offset, kChatRecordLength); rc != 0) failed(rc, 5);
+    return tries == before ? 0 : lastError;
+  }
+  ShowUpdateFailure(con, "UpdFAIL");
+  return lastError;
+}
+
+void ProbeFileSharing(console::Console& con) {
+  platform::DosFiles& files = con.pf.files();
+  int handle = -1;
+  int rc = files.Create(kProbeFile, handle);
+  if (rc == 0) {
+    files.Close(handle);
+    rc = files.Open(kProbeFile, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+  }
+  if (rc != 0) {
+    // Without the probe file the first locked access of a BBS file proves it instead.
+    console::WriteLogLine(con, std::string("FILE OPEN FAILED, FILE=") + kProbeFile + " HANDLE=" + NumText(-1) +
+                                   " ERROR=" + NumText(rc));
+    files.Delete(kProbeFile);
+    return;
+  }
+  struct ProbeCleanup {
+    platform::DosFiles& files;
+    int handle;
+    ~ProbeCleanup() {
+      files.Close(handle);
+      files.Delete(kProbeFile);
+    }
+  } cleanup{files, handle};
+  std::uint8_t blanks[kProbeLength];
+  std::fill(std::begin(blanks), std::end(blanks), ' ');
+  std::int32_t recno = 1;
+  SharedRecordIO(con, kProbeFile, handle, blanks, recno, kModeAppend);
+}
+
+}  // namespace mvfile

@@ -1,0 +1,64 @@
+// Node flags and down-request files.
+#include "MVMON/node_control.h"
+
+#include <cstdint>
+
+#include "MVFILE/node_record.h"
+#include "MVFILE/shared_io.h"
+#include "console/console.h"
+
+namespace mvmon {
+
+void SetNodeFlag(console::Console& con, int flag, int value, int node) {
+  if (flag < 1 || flag > mvfile::kNodeFlagCount || node < 1 || node > con.nodes.MaxNode()) return;
+  con.nodes[node].flag[static_cast<std::size_t>(flag)] = value;
+  mvfile::UpdateNodeRecord(con, node + 1, [&](mvfile::RecordSpan record) {
+    mvfile::PutNodeFlag(record, flag, value != 0);
+  });
+}
+
+void ApplyToggleSetting(console::Console& con, int flag, int node, int setting) {
+  if (setting == mvinit::kToggleLeave) return;
+  SetNodeFlag(con, flag, setting == mvinit::kToggleOn ? -1 : 0, node);
+}
+
+void LogOffCaller(console::Console& con, int node) {
+  if (node < 1 || node > con.nodes.MaxNode()) return;
+  SetNodeFlag(con, mvfile::kFlagLogoffCaller, -1, node);
+  con.nodes[node].DownRequest = mvfile::kLogoffNow;
+}
+
+std::string DownFilePath(const console::Console& con, int node) {
+  std::string dir = con.settings.bbsDir;
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+  return dir + "MVMDN." + std::to_string(node);
+}
+
+bool DownFileExists(console::Console& con, int node) { return con.pf.files().Exists(DownFilePath(con, node)); }
+
+void CreateDownFile(console::Console& con, int node) {
+  platform::DosFiles& files = con.pf.files();
+  int handle = -1;
+  if (files.Create(DownFilePath(con, node), handle) == 0) files.Close(handle);
+}
+
+void MarkReboot(console::Console& con, int node) {
+  platform::DosFiles& files = con.pf.files();
+  int handle = -1;
+  if (files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0)
+    return;
+  const std::uint8_t blank = ' ';
+  std::size_t put = 0;
+  files.WriteAt(handle, 0, {&blank, 1}, put);
+  files.Close(handle);
+}
+
+void DeleteDownFile(console::Console& con, int node) {
+  platform::DosFiles& files = con.pf.files();
+  const std::string path = DownFilePath(con, node);
+  if (!files.Exists(path)) return;
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt)
+    if (files.Delete(path) == 0) return;
+}
+
+}  // namespace mvmon

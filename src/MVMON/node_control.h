@@ -1,0 +1,33 @@
+// Node control: the node flags the console writes into NODEINFO.DAT, the log-off of a
+// caller, and the down-request files MVMDN.<node> that hold a node down.
+#pragma once
+
+#include <string>
+
+namespace console {
+struct Console;
+}
+
+namespace mvmon {
+
+inline constexpr int kDeleteAttempts = 11;
+
+// Stores value in the node's flag and writes that one bit into the node's record, changed
+// in the record as read under the record's lock, so flags the BBS changed meanwhile stay.
+void SetNodeFlag(console::Console& con, int flag, int value, int node);
+// setting 0 leaves the flag; -1 sets it; anything else clears it (UP*/DN* settings).
+void ApplyToggleSetting(console::Console& con, int flag, int node, int setting);
+// Flag 10 (Logoff Caller) on, DownRequest -2.
+void LogOffCaller(console::Console& con, int node);
+
+// BBS directory + "MVMDN." + node number without leading zeros.
+std::string DownFilePath(const console::Console& con, int node);
+bool DownFileExists(console::Console& con, int node);
+// Creates the file or cuts an existing one to length 0. Failures are not reported.
+void CreateDownFile(console::Console& con, int node);
+// Writes one blank at the file's first byte: the loader reboots the node.
+void MarkReboot(console::Console& con, int node);
+// Deletes the file when it exists, with up to 11 attempts; then gives up silently.
+void DeleteDownFile(console::Console& con, int node);
+
+}  // namespace mvmon

@@ -1,0 +1,132 @@
+// Text-screen primitives over the platform's video memory.
+#include "common/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace common {
+namespace {
+
+using platform::Cell;
+using platform::VideoMemory;
+
+void Put(VideoMemory& video, int row, int col, std::uint8_t ch, int attr) {
+  if (!VideoMemory::Inside(row, col)) return;
+  Cell& cell = video.at(row, col);
+  cell.ch = ch;
+  if (attr != kKeepAttr) cell.attr = static_cast<std::uint8_t>(attr);
+}
+
+// A rectangle cut to the screen; empty when it lies wholly outside or is inverted.
+struct Span {
+  int row1, col1, row2, col2;
+  bool Empty() const { return row1 > row2 || col1 > col2; }
+};
+
+Span Clip(int row1, int col1, int row2, int col2) {
+  return {std::max(row1, 1), std::max(col1, 1), std::min(row2, platform::kScreenRows),
+          std::min(col2, platform::kScreenCols)};
+}
+
+template <typename F>
+void ForEachCell(VideoMemory& video, int row1, int col1, int row2, int col2, F&& f) {
+  const Span s = Clip(row1, col1, row2, col2);
+  if (s.Empty()) return;
+  for (int r = s.row1; r <= s.row2; ++r)
+    for (int c = s.col1; c <= s.col2; ++c) f(video.at(r, c));
+}
+
+// Corners top-left, top-right, bottom-left, bottom-right, then horizontal and vertical line.
+struct BoxChars {
+  std::uint8_t tl, tr, bl, br, across, down;
+};
+
+constexpr std::array<BoxChars, 4> kBoxStyles = {{
+    {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},  // single
+    {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},  // double
+    {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},  // double across, single down
+    {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA},  // single across, double down
+}};
+
+BoxChars StyleChars(int style) {
+  if (style >= kBoxSingle && style <= kBoxDoubleDown) return kBoxStyles[style - 1];
+  const auto ch = static_cast<std::uint8_t>(style);
+  return {ch, ch, ch, ch, ch, ch};
+}
+
+}  // namespace
+
+void FastPrint(platform::Platform& pf, std::string_view text, int row, int col, int attr) {
+  if (row < 1 || row > platform::kScreenRows) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const long c = col + static_cast<long>(i);
+    if (c > platform::kScreenCols) break;
+    Put(pf.video, row, static_cast<int>(c), static_cast<std::uint8_t>(text[i]), attr);
+  }
+}
+
+void DrawBox(platform::Platform& pf, int row1, int col1, int row2, int col2, int style, int attr) {
+  if (row1 > row2 || col1 > col2) return;
+  const BoxChars b = StyleChars(style);
+  VideoMemory& v = pf.video;
+  for (int c = col1 + 1; c < col2; ++c) {
+    Put(v, row1, c, b.across, attr);
+    Put(v, row2, c, b.across, attr);
+  }
+  for (int r = row1 + 1; r < row2; ++r) {
+    Put(v, r, col1, b.down, attr);
+    Put(v, r, col2, b.down, attr);
+  }
+  Put(v, row1, col1, b.tl, attr);
+  Put(v, row1, col2, b.tr, attr);
+  Put(v, row2, col1, b.bl, attr);
+  Put(v, row2, col2, b.br, attr);
+}
+
+void ClearBox(platform::Platform& pf, int row1, int col1, int row2, int col2, int attr) {
+  ForEachCell(pf.video, row1, col1, row2, col2, [attr](Cell& cell) {
+    cell.ch = ' ';
+    if (attr != kKeepAttr) cell.attr = static_cast<std::uint8_t>(attr);
+  });
+}
+
+void PaintBox(platform::Platform& pf, int row1, int col1, int row2, int col2, int attr) {
+  if (attr == kKeepAttr) return;
+  ForEachCell(pf.video, row1, col1, row2, col2,
+              [attr](Cell& cell) { cell.attr = static_cast<std::uint8_t>(attr); });
+}
+
+void SaveBox(platform::Platform& pf, int row1, int col1, int row2, int col2, ScreenBuffer& buffer) {
+  buffer.clear();
+  if (row1 > row2 || col1 > col2) return;
+  // Bounded by the screen so that absurd coordinates cannot ask for a huge buffer.
+  const Span s = Clip(row1, col1, row2, col2);
+  if (s.Empty()) return;
+  for (int r = s.row1; r <= s.row2; ++r)
+    for (int c = s.col1; c <= s.col2; ++c) buffer.push_back(pf.video.at(r, c));
+}
+
+void RestoreBox(platform::Platform& pf, int row1, int col1, int row2, int col2, const ScreenBuffer& buffer) {
+  std::size_t i = 0;
+  ForEachCell(pf.video, row1, col1, row2, col2, [&](Cell& cell) {
+    if (i < buffer.size()) cell = buffer[i++];
+  });
+}
+
+std::string ReadScreen(const platform::Platform& pf, int row, int col, int length) {
+  std::string out;
+  length = std::min(length, platform::kScreenCols);
+  for (int i = 0; i < length; ++i) {
+    const long c = col + static_cast<long>(i);
+    const bool inside = c >= 1 && c <= platform::kScreenCols && VideoMemory::Inside(row, 1);
+    out += inside ? static_cast<char>(pf.video.at(row, static_cast<int>(c)).ch) : ' ';
+  }
+  return out;
+}
+
+int VideoType(platform::Platform& pf) { return pf.terminal().HasColour() ? kColourAdapter : kMonoAdapter; }
+
+bool IsColourAdapter(int videoType) { return videoType == 3 || videoType == 5 || videoType == 7; }
+
+}  // namespace common

@@ -1,0 +1,227 @@
+// Locked record access: waiting for another program's lock, the bounded retries and their
+// failure reports, append mode and the chat records.
+#include "MVFILE/shared_io.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "rig.h"
+
+namespace mvfile {
+namespace {
+
+using mvfile_test::NodeFile;
+using mvfile_test::Rig;
+using mvfile_test::Time;
+
+constexpr std::int64_t kRec = kNodeRecordLength;
+
+int OpenRw(Rig& rig, const std::string& path) {
+  int h = -1;
+  EXPECT_EQ(rig.pf->files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, h), 0);
+  return h;
+}
+
+// Another program holds the lock of record 3, writes into it and lets go after a while; the
+// console's update waits for it and keeps what that program wrote.
+TEST(UpdateNodeRecord, WaitsForAnotherProgramsLockAndKeepsItsWrite) {
+  Rig rig(4, Time::kReal);
+  rig.WriteNodeFile(NodeFile({{}, {}, {}, {}}));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(rig.NodeInfoHost().c_str(), O_RDWR);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_start = 2 * kRec;
+    fl.l_len = kRec;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLKW, &fl) != 0) _exit(1);
+    const char mark = 'X';
+    if (pwrite(fd, &mark, 1, 2 * kRec + 200) != 1) _exit(2);
+    if (write(ready[1], &mark, 1) != 1) _exit(3);
+    usleep(300'000);
+    fl.l_type = F_UNLCK;
+    fcntl(fd, F_OFD_SETLK, &fl);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = UpdateNodeRecord(*rig.con, 3, [](RecordSpan r) { PutNodeFlag(r, kFlagNextDown, true); });
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(rc, 0);
+  EXPECT_GE(waited, 0.2);
+  const RecordBytes r = rig.FileRecord(3);
+  EXPECT_EQ(r[200], 'X');
+  EXPECT_TRUE(GetNodeFlag(r, kFlagNextDown));
+  EXPECT_EQ(rig.Screen(2, 60, 7), "       ");
+  EXPECT_EQ(rig.Log(), "");
+}
+
+TEST(UpdateNodeRecord, GivesUpOnALockHeldForFiveSeconds) {
+  Rig rig;
+  rig.WriteNodeFile(NodeFile({{}, {}}));
+  const RecordBytes before = rig.FileRecord(2);
+  const int holder = OpenRw(rig, "C:\\NODEINFO.DAT");
+  ASSERT_EQ(rig.pf->files().Lock(holder, kRec, kRec), 0);
+  const double start = rig.clock->SecondsSinceMidnight();
+  bool changed = false;
+  const int rc = UpdateNodeRecord(*rig.con, 2, [&](RecordSpan) { changed = true; });
+  EXPECT_EQ(rc, platform::doserr::kPermissionDenied);
+  EXPECT_FALSE(changed);
+  const double waited = rig.clock->SecondsSinceMidnight() - start;
+  EXPECT_GE(waited, kLockRetryLimit);
+  EXPECT_LT(waited, kLockRetryLimit + 1.5);  // and the one-second failure wait
+  EXPECT_EQ(rig.FileRecord(2), before);
+  EXPECT_EQ(rig.LogLines("FILE LOCK FAILED, FILE=C:\\NODEINFO.DAT RECORD= 2 ERROR= 70"), 1);
+  EXPECT_EQ(rig.Screen(2, 60, 7), "UPDFAIL");
+}
+
+TEST(UpdateNodeRecord, OpenFailingForFiveSecondsIsLoggedAndShown) {
+  Rig rig;
+  const double start = rig.clock->SecondsSinceMidnight();
+  const int rc = UpdateNodeRecord(*rig.con, 2, [](RecordSpan) {});
+  EXPECT_EQ(rc, platform::doserr::kNotFound);
+  const double waited = rig.clock->SecondsSinceMidnight() - start;
+  EXPECT_GE(waited, kOpenRetryLimit + 1.0);  // the retries, then the failure wait
+  EXPECT_LT(waited, kOpenRetryLimit + 1.5);
+  EXPECT_EQ(rig.LogLines(" FILE OPEN FAILED, FILE=C:\\NODEINFO.DAT HANDLE=-1 ERROR= 53\r\n"), 1);
+  EXPECT_EQ(rig.Screen(2, 60, 7), "UPDFAIL");
+  EXPECT_FALSE(std::filesystem::exists(rig.NodeInfoHost()));
+}
+
+TEST(UpdateNodeRecord, OpenLimitEndsWhenTheClockWrapsAtMidnight) {
+  Rig rig;
+  rig.clock->Set({2026, 12, 22}, platform::kSecondsPerDay - 0.015);
+  UpdateNodeRecord(*rig.con, 2, [](RecordSpan) {});
+  // Past midnight the difference from the start is almost a day: the retries stop at once.
+  EXPECT_LT(rig.clock->SecondsSinceMidnight(), 1.2);
+  EXPECT_EQ(rig.LogLines("FILE OPEN FAILED"), 1);
+}
+
+TEST(UpdateNodeRecord, ARecordThatCannotBeReadIsNotWritten) {
+  Rig rig;
+  rig.WriteNodeFile(NodeFile({{}, {}}));
+  const auto size = std::filesystem::file_size(rig.NodeInfoHost());
+  bool changed = false;
+  EXPECT_EQ(UpdateNodeRecord(*rig.con, 7, [&](RecordSpan) { changed = true; }), platform::doserr::kShortRead);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(std::filesystem::file_size(rig.NodeInfoHost()), size);
+  EXPECT_EQ(rig.LogLines("FILE READ FAILED, FILE=C:\\NODEINFO.DAT RECORD= 7 ERROR= 62"), 1);
+  EXPECT_EQ(rig.Screen(2, 60, 7), "UPDFAIL");
+}
+
+TEST(ReadNodeRecord, RecordPastTheEndReadsAsBlanks) {
+  Rig rig;
+  rig.WriteNodeFile(NodeFile({{}}));
+  RecordBytes r{};
+  EXPECT_EQ(ReadNodeRecord(*rig.con, r, 2), 0);
+  EXPECT_EQ(r, RecordBytes{});
+  EXPECT_EQ(ReadNodeRecord(*rig.con, r, 5), 0);
+  EXPECT_EQ(r, BlankRecord());
+  rig.con->settings.nodeInfoPath = "C:\\MISSING.DAT";
+  EXPECT_EQ(ReadNodeRecord(*rig.con, r, 1), platform::doserr::kNotFound);
+}
+
+// Another writer holds the lock of the record after the end and appends it; on the next try
+// the console's append goes after that record instead of over it.
+class AppendAfterOtherWriter : public ::testing::Test {
+ protected:
+  AppendAfterOtherWriter() {
+    rig.dir.Write("CHAT.001", std::string(3 * kChatRecordLength, 'a'));
+    other = OpenRw(rig, "C:\\CHAT.001");
+    mine = OpenRw(rig, "C:\\CHAT.001");
+    EXPECT_EQ(rig.pf->files().Lock(other, 3 * kChatRecordLength, kChatRecordLength), 0);
+    rig.terminal->onWait = [this] {
+      if (released) return;
+      const std::string line(kChatRecordLength, 'b');
+      std::size_t put = 0;
+      rig.pf->files().WriteAt(other, 3 * kChatRecordLength,
+                              {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}, put);
+      rig.pf->files().Unlock(other, 3 * kChatRecordLength, kChatRecordLength);
+      released = true;
+    };
+  }
+  void ExpectFileEnds() {
+    EXPECT_TRUE(released);
+    const std::string bytes = rig.dir.Read("CHAT.001");
+    ASSERT_EQ(bytes.size(), 5u * kChatRecordLength);
+    EXPECT_EQ(bytes.substr(3 * kChatRecordLength, kChatRecordLength), std::string(kChatRecordLength, 'b'));
+    EXPECT_EQ(bytes.substr(4 * kChatRecordLength, 5), "mine ");
+  }
+  Rig rig;
+  int other = -1, mine = -1;
+  bool released = false;
+};
+
+TEST_F(AppendAfterOtherWriter, SharedRecordIOMovesToTheNewEnd) {
+  std::string line = "mine" + std::string(kChatRecordLength - 4, ' ');
+  std::int32_t recno = 4;
+  EXPECT_EQ(SharedRecordIO(*rig.con, "C:\\CHAT.001", mine, {reinterpret_cast<std::uint8_t*>(line.data()), line.size()},
+                           recno, kModeAppend),
+            0);
+  EXPECT_EQ(recno, 5);
+  ExpectFileEnds();
+}
+
+TEST_F(AppendAfterOtherWriter, ChatRecordAccessMovesToTheNewEnd) {
+  std::string text = "mine";
+  std::int32_t recno = 0, count = 0;
+  EXPECT_EQ(ChatRecordAccess(*rig.con, mine, text, recno, kModeAppend, &count), 0);
+  EXPECT_EQ(recno, 5);
+  EXPECT_EQ(count, 5);
+  ExpectFileEnds();
+  EXPECT_EQ(rig.LogLines("FILE READ/WRITE FAILED,  ERROR= 70 ON LINE  2"), 1);  // the one refusal
+}
+
+TEST(ChatRecordAccess, GivesUpAfterElevenAttempts) {
+  Rig rig;
+  rig.dir.Write("CHAT.GRP", std::string(2 * kChatRecordLength, 'a'));
+  const int other = OpenRw(rig, "C:\\CHAT.GRP");
+  const int mine = OpenRw(rig, "C:\\CHAT.GRP");
+  ASSERT_EQ(rig.pf->files().Lock(other, kChatRecordLength, kChatRecordLength), 0);
+  std::string text = "keep";
+  std::int32_t recno = 2;
+  EXPECT_EQ(ChatRecordAccess(*rig.con, mine, text, recno, kModeRead), platform::doserr::kPermissionDenied);
+  EXPECT_EQ(text, "keep");
+  EXPECT_EQ(rig.LogLines("FILE READ/WRITE FAILED,  ERROR= 70 ON LINE  2\r\n"), kChatAttempts);
+  EXPECT_EQ(rig.Screen(2, 60, 7), "UpdFAIL");
+}
+
+TEST(ChatRecordAccess, ReadFitsTheRecordToTheTextsLength) {
+  Rig rig;
+  rig.dir.Write("CHAT.002", std::string(kChatRecordLength, 'x') + "0123456789" + std::string(68, 'y'));
+  const int h = OpenRw(rig, "C:\\CHAT.002");
+  std::string shorter(4, ' '), longer(100, '-');
+  std::int32_t recno = 2;
+  EXPECT_EQ(ChatRecordAccess(*rig.con, h, shorter, recno, kModeRead), 0);
+  EXPECT_EQ(shorter, "0123");
+  EXPECT_EQ(ChatRecordAccess(*rig.con, h, longer, recno, kModeRead), 0);
+  EXPECT_EQ(longer, "0123456789" + std::string(68, 'y') + std::string(22, ' '));
+  // A written record is the text cut or padded to 78.
+  std::string line(90, 'z');
+  recno = 1;
+  EXPECT_EQ(ChatRecordAccess(*rig.con, h, line, recno, kModeWrite), 0);
+  EXPECT_EQ(rig.dir.Read("CHAT.002").substr(0, kChatRecordLength + 1), std::string(kChatRecordLength, 'z') + "0");
+}
+
+TEST(ProbeFileSharing, LocksTheProbeFileAndRemovesIt) {
+  Rig rig;
+  ProbeFileSharing(*rig.con);
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "MVMON.T00"));
+  EXPECT_TRUE(rig.speaker->played.empty());
+  EXPECT_EQ(rig.Log(), "");
+}
+
+}  // namespace
+}  // namespace mvfile
