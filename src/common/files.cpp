@@ -15,7 +15,9 @@ std::int64_t RecordOffset(long n, std::size_t length) {
 
 }  // namespace
 
-bool FileExists(platform::Platform& pf, std::string_view name) { return pf.files().Exists(name); }
+bool FileExists(platform::Platform& pf, std::string_view name) {
+  return pf.files().Exists(name);
+}
 
 long FileSize(platform::Platform& pf, std::string_view name) {
   std::int64_t size = 0;
@@ -28,7 +30,9 @@ bool CreateEmpty(platform::Platform& pf, std::string_view name) {
   return pf.files().Close(handle) == 0;
 }
 
-bool DeleteFile(platform::Platform& pf, std::string_view name) { return pf.files().Delete(name) == 0; }
+bool DeleteFile(platform::Platform& pf, std::string_view name) {
+  return pf.files().Delete(name) == 0;
+}
 
 bool RenameFile(platform::Platform& pf, std::string_view from, std::string_view to) {
   return pf.files().Rename(from, to) == 0;
@@ -39,7 +43,9 @@ bool OpenShared(platform::Platform& pf, std::string_view name, platform::Access 
   return pf.files().Open(name, access, share, handle) == 0;
 }
 
-bool CloseFile(platform::Platform& pf, int handle) { return pf.files().Close(handle) == 0; }
+bool CloseFile(platform::Platform& pf, int handle) {
+  return pf.files().Close(handle) == 0;
+}
 
 bool ReadRecord(platform::Platform& pf, int handle, std::span<std::uint8_t> buffer, long n) {
   platform::DosFiles& files = pf.files();
@@ -67,7 +73,11 @@ int UnlockRegion(platform::Platform& pf, int handle, std::int64_t offset, std::i
   return pf.files().Unlock(handle, offset, length) == 0 ? kTrue : kFalse;
 }
 
-int FileError(platform::Platform& pf) { return pf.files().LastError() != 0 ? kTrue : kFalse; }
-int FileErrorCode(platform::Platform& pf) { return pf.files().LastError(); }
+int FileError(platform::Platform& pf) {
+  return pf.files().LastError() != 0 ? kTrue : kFalse;
+}
+int FileErrorCode(platform::Platform& pf) {
+  return pf.files().LastError();
+}
 
 }  // namespace common

@@ -11,7 +11,7 @@
 namespace common {
 
 bool FileExists(platform::Platform& pf, std::string_view name);
-long FileSize(platform::Platform& pf, std::string_view name);  // -1 when missing
+long FileSize(platform::Platform& pf, std::string_view name);     // -1 when missing
 bool CreateEmpty(platform::Platform& pf, std::string_view name);  // creates or truncates
 bool DeleteFile(platform::Platform& pf, std::string_view name);
 bool RenameFile(platform::Platform& pf, std::string_view from, std::string_view to);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -79,9 +80,13 @@ std::string ProcessDir() {
   return buf;
 }
 
-bool StatPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+bool StatPath(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0;
+}
 
-char UpperDrive(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperDrive(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -91,6 +96,30 @@ struct DosFiles::Impl {
   std::map<char, std::string> driveCwd;  // each drive's own current directory
   std::map<int, OpenFile> handles;
   int lastError = 0;
+  // Case-blind matches found before ("dir\0NAME" -> name on disk), so that opening a
+  // file by its upper-cased name does not list a crowded directory every time. An entry
+  // is used only while that name still exists.
+  std::map<std::string, std::string> matches;
+
+  // The name of the entry of dir that is `name` as written, else the first one equal but
+  // for case; empty when there is none.
+  std::string MatchEntry(const std::string& dir, std::string_view name) {
+    constexpr std::size_t kMaxMatches = 1024;
+    struct stat st;
+    if (StatPath(JoinPath(dir, name), st)) return std::string(name);
+    std::string key = dir;
+    key += '\0';
+    for (char c : name) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto known = matches.find(key);
+    if (known != matches.end() && StatPath(JoinPath(dir, known->second), st)) return known->second;
+    for (const std::string& entry : ListDirectory(dir)) {
+      if (!EqualNoCase(entry, name)) continue;
+      if (matches.size() >= kMaxMatches) matches.clear();
+      matches[std::move(key)] = entry;
+      return entry;
+    }
+    return {};
+  }
 
   OpenFile* Find(int handle) {
     const auto it = handles.find(handle);
@@ -141,16 +170,6 @@ char DriveOf(const DriveMap& map, const std::string& path, const std::string& pr
   return best;
 }
 
-// The name of the entry of dir that is `name` as written, else the first one equal but for
-// case; empty when there is none.
-std::string MatchEntry(const std::string& dir, std::string_view name) {
-  struct stat st;
-  if (StatPath(JoinPath(dir, name), st)) return std::string(name);
-  for (const std::string& entry : ListDirectory(dir))
-    if (EqualNoCase(entry, name)) return entry;
-  return {};
-}
-
 // One F_OFD_SETLK call. A handle opened read-only can only hold a read lock, which still
 // excludes every writer.
 int SetLock(const OpenFile& file, const Range& range, bool lock) {
@@ -166,6 +185,19 @@ int SetLock(const OpenFile& file, const Range& range, bool lock) {
   return doserr::kOk;
 }
 
+// Repeats a pread or pwrite until every byte has moved, the end of the file, or an error.
+template <typename Byte, typename Call>
+int Transfer(std::span<Byte> data, std::int64_t offset, std::size_t& done, Call call) {
+  while (done < data.size()) {
+    const ssize_t n = call(data.data() + done, data.size() - done, offset + static_cast<std::int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorFromErrno(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return doserr::kOk;
+}
+
 }  // namespace
 
 DosFiles::DosFiles() : impl_(std::make_unique<Impl>()) {}
@@ -175,8 +207,12 @@ DosFiles::~DosFiles() {
   for (const auto& [number, file] : impl_->handles) ::close(file.fd);
 }
 
-int DosFiles::LastError() const { return impl_->lastError; }
-void DosFiles::SetLastError(int code) const { impl_->lastError = code; }
+int DosFiles::LastError() const {
+  return impl_->lastError;
+}
+void DosFiles::SetLastError(int code) const {
+  impl_->lastError = code;
+}
 
 int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
   auto fail = [this](int code) { return impl_->lastError = code; };
@@ -215,7 +251,7 @@ int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
       continue;
     }
     const bool last = k + 1 == parts.size();
-    const std::string entry = MatchEntry(current, part);
+    const std::string entry = impl_->MatchEntry(current, part);
     if (entry.empty()) {
       if (!last) return fail(doserr::kPathMissing);
       current = JoinPath(current, part);  // to be created
@@ -246,8 +282,10 @@ int DosFiles::Create(std::string_view path, int& handle) {
 // Opens first and checks the sharing modes on the file itself, so a refused Create never
 // truncates a file that another handle holds.
 int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share share, int& handle) {
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  // O_NONBLOCK only for the open itself, so that a FIFO in the way cannot hang the program.
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return ErrorFromErrno(errno);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   int rc = doserr::kOk;
   if (::fstat(fd, &st) != 0)
@@ -283,32 +321,23 @@ int DosFiles::Close(int handle) {
 
 int DosFiles::ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> out, std::size_t& got) {
   got = 0;
-  OpenFile* f = impl_->Find(handle);
+  const OpenFile* f = impl_->Find(handle);
   if (!f) return impl_->lastError = doserr::kBadFileName;
   if (!f->Reads() || offset < 0) return impl_->lastError = doserr::kBadFileMode;
-  while (got < out.size()) {
-    const ssize_t n = ::pread(f->fd, out.data() + got, out.size() - got, offset + static_cast<std::int64_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return impl_->lastError = ErrorFromErrno(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return impl_->lastError = doserr::kOk;
+  return impl_->lastError = Transfer(out, offset, got, [f](std::uint8_t* p, std::size_t n, off_t at) {
+           return ::pread(f->fd, p, n, at);
+         });
 }
 
 int DosFiles::WriteAt(int handle, std::int64_t offset, std::span<const std::uint8_t> in, std::size_t& put) {
   put = 0;
-  OpenFile* f = impl_->Find(handle);
+  const OpenFile* f = impl_->Find(handle);
   if (!f) return impl_->lastError = doserr::kBadFileName;
   if (!f->Writes() || offset < 0) return impl_->lastError = doserr::kBadFileMode;
-  while (put < in.size()) {
-    const ssize_t n = ::pwrite(f->fd, in.data() + put, in.size() - put, offset + static_cast<std::int64_t>(put));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return impl_->lastError = ErrorFromErrno(errno);
-    if (n == 0) return impl_->lastError = doserr::kShortWrite;
-    put += static_cast<std::size_t>(n);
-  }
-  return impl_->lastError = doserr::kOk;
+  const int rc = Transfer(in, offset, put, [f](const std::uint8_t* p, std::size_t n, off_t at) {
+    return ::pwrite(f->fd, p, n, at);
+  });
+  return impl_->lastError = rc == doserr::kOk && put < in.size() ? doserr::kShortWrite : rc;
 }
 
 int DosFiles::Read(int handle, std::span<std::uint8_t> out, std::size_t& got) {
@@ -425,13 +454,26 @@ int DosFiles::MoveFile(std::string_view from, std::string_view to, bool replace)
   if (const int rc = Resolve(to, dst)) return rc;
   struct stat st;
   if (!StatPath(src, st)) return impl_->lastError = doserr::kNotFound;
-  if (!replace && src != dst && ::access(dst.c_str(), F_OK) == 0) return impl_->lastError = doserr::kAlreadyExists;
+  if (replace || src == dst) {
+    if (::rename(src.c_str(), dst.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
+    return impl_->lastError = doserr::kOk;
+  }
+  // DOS never renames over a file; the host checks that and renames in one step where the
+  // file system can.
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+    return impl_->lastError = doserr::kOk;
+  if (errno != EINVAL && errno != ENOSYS) return impl_->lastError = ErrorFromErrno(errno);
+  if (::access(dst.c_str(), F_OK) == 0) return impl_->lastError = doserr::kAlreadyExists;
   if (::rename(src.c_str(), dst.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
   return impl_->lastError = doserr::kOk;
 }
 
-int DosFiles::Rename(std::string_view from, std::string_view to) { return MoveFile(from, to, false); }
-int DosFiles::Replace(std::string_view from, std::string_view to) { return MoveFile(from, to, true); }
+int DosFiles::Rename(std::string_view from, std::string_view to) {
+  return MoveFile(from, to, false);
+}
+int DosFiles::Replace(std::string_view from, std::string_view to) {
+  return MoveFile(from, to, true);
+}
 
 int DosFiles::MakeDir(std::string_view path) {
   std::string host;
@@ -503,6 +545,8 @@ int DosFiles::ChangeDrive(char drive) {
   return impl_->lastError = doserr::kOk;
 }
 
-std::string DosFiles::CurrentDir() const { return impl_->cwd; }
+std::string DosFiles::CurrentDir() const {
+  return impl_->cwd;
+}
 
 }  // namespace platform

@@ -110,7 +110,7 @@ class DosFiles {
   bool IsDirectory(std::string_view path) const;
   int Size(std::string_view path, std::int64_t& size) const;
   int Delete(std::string_view path);
-  int Rename(std::string_view from, std::string_view to);  // fails with 58 when `to` exists
+  int Rename(std::string_view from, std::string_view to);   // fails with 58 when `to` exists
   int Replace(std::string_view from, std::string_view to);  // atomically over an existing `to`
   int MakeDir(std::string_view path);
   // Entries of a directory whose names match a DOS pattern such as "ACTIVITY.*"; 53 and an

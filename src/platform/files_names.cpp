@@ -1,13 +1,14 @@
 // The parts of the file services that work on names alone: the drive map file, DOS
 // wildcard patterns, host path text and the tables from host errors to DOS codes.
+#include "platform/files_names.h"
+
 #include <dirent.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 
 #include "platform/files.h"
-#include "platform/files_names.h"
 
 namespace platform {
 namespace {
@@ -45,12 +46,10 @@ constexpr ErrnoCode kFileErrors[] = {
 
 constexpr ErrnoCode kLockErrors[] = {
     {EAGAIN, doserr::kPermissionDenied},  // held by another handle or program
-    {EACCES, doserr::kPermissionDenied},
-    {EDEADLK, doserr::kPermissionDenied},
+    {EACCES, doserr::kPermissionDenied}, {EDEADLK, doserr::kPermissionDenied},
     {ENOLCK, doserr::kNoFileSharing},  // e.g. NFS without a lock manager
     {EINVAL, doserr::kNoFileSharing},  // kernel or file system without OFD locks
-    {ENOSYS, doserr::kNoFileSharing},
-    {EOPNOTSUPP, doserr::kNoFileSharing},
+    {ENOSYS, doserr::kNoFileSharing},    {EOPNOTSUPP, doserr::kNoFileSharing},
     {EBADF, doserr::kBadFileName},
 };
 
@@ -76,7 +75,9 @@ std::string_view StripComment(std::string_view line) {
   return line;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // "?" matches one character, or nothing once the name is used up (as DOS pads names with
 // blanks); "*" matches any run. Backtracks only to the last "*", so no pattern is slow.
@@ -101,8 +102,12 @@ bool MatchPart(std::string_view p, std::string_view s) {
 
 }  // namespace
 
-int ErrorFromErrno(int err) { return Lookup(kFileErrors, err); }
-int LockErrorFromErrno(int err) { return Lookup(kLockErrors, err); }
+int ErrorFromErrno(int err) {
+  return Lookup(kFileErrors, err);
+}
+int LockErrorFromErrno(int err) {
+  return Lookup(kLockErrors, err);
+}
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
   if (name == "." || name == "..") return false;
@@ -158,7 +163,9 @@ bool DriveMap::Parse(std::string_view text, std::string& error) {
 
 namespace files_detail {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
 std::string NormalPath(std::string_view path, std::string_view base) {
   std::vector<std::string_view> parts;
@@ -197,12 +204,13 @@ std::string ParentPath(const std::string& path) {
 
 bool IsUnder(const std::string& path, const std::string& dir) {
   if (dir == "/") return !path.empty() && path.front() == '/';
-  return path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/');
+  return path == dir ||
+         (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/');
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 std::vector<std::string> ListDirectory(const std::string& dir) {

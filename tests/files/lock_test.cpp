@@ -1,11 +1,10 @@
 // Byte-range locks between handles of one program and between programs.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "platform/files.h"
 #include "temp_dir.h"
@@ -56,12 +55,12 @@ TEST_F(LockTest, SecondHandleIsRefusedWhileTheFirstHolds) {
   ASSERT_EQ(files.Lock(a, kRecord, kRecord), 0);
   EXPECT_EQ(files.Lock(b, kRecord, kRecord), doserr::kPermissionDenied);
   EXPECT_EQ(files.LastError(), doserr::kPermissionDenied);
-  EXPECT_EQ(files.Lock(b, kRecord + 10, 1), doserr::kPermissionDenied);  // any overlap
+  EXPECT_EQ(files.Lock(b, kRecord + 10, 1), doserr::kPermissionDenied);   // any overlap
   EXPECT_EQ(files.Lock(a, kRecord, kRecord), doserr::kPermissionDenied);  // a region is locked once
   EXPECT_EQ(files.Lock(b, 0, kRecord), 0);                                // the neighbour is free
   EXPECT_EQ(files.Lock(b, 2 * kRecord, kRecord), 0);
   EXPECT_EQ(files.Unlock(b, kRecord, kRecord), doserr::kPermissionDenied);  // not b's lock
-  EXPECT_EQ(files.Unlock(a, kRecord, 10), doserr::kPermissionDenied);      // not exactly the range
+  EXPECT_EQ(files.Unlock(a, kRecord, 10), doserr::kPermissionDenied);       // not exactly the range
   EXPECT_EQ(files.Unlock(a, kRecord, kRecord), 0);
   EXPECT_EQ(files.Lock(b, kRecord, kRecord), 0);
 }
@@ -122,12 +121,29 @@ TEST(LockErrors, HostErrorsMapToRefusedOrNoFileSharing) {
   const struct {
     int err, code;
   } cases[] = {
-      {EAGAIN, doserr::kPermissionDenied}, {EACCES, doserr::kPermissionDenied},
-      {ENOLCK, doserr::kNoFileSharing},    {EINVAL, doserr::kNoFileSharing},
-      {ENOSYS, doserr::kNoFileSharing},    {EOPNOTSUPP, doserr::kNoFileSharing},
+      {EAGAIN, doserr::kPermissionDenied},
+      {EACCES, doserr::kPermissionDenied},
+      {ENOLCK, doserr::kNoFileSharing},
+      {EINVAL, doserr::kNoFileSharing},
+      {ENOSYS, doserr::kNoFileSharing},
+      {EOPNOTSUPP, doserr::kNoFileSharing},
       {EIO, doserr::kDeviceIo},
   };
   for (const auto& c : cases) EXPECT_EQ(LockErrorFromErrno(c.err), c.code) << c.err;
+}
+
+TEST(FileErrors, HostErrorsMapToTheCodesOfTheFileCalls) {
+  const struct {
+    int err, code;
+  } cases[] = {
+      {ENOENT, doserr::kNotFound},          {ENOTDIR, doserr::kPathMissing},
+      {EACCES, doserr::kPathFileAccess},    {EPERM, doserr::kPathFileAccess},
+      {EROFS, doserr::kPermissionDenied},   {EEXIST, doserr::kAlreadyExists},
+      {EMFILE, doserr::kTooManyFiles},      {ENOSPC, doserr::kShortWrite},
+      {ENAMETOOLONG, doserr::kBadFileName}, {EIO, doserr::kDeviceIo},
+      {ENXIO, doserr::kDeviceUnavailable},  {EHOSTDOWN, doserr::kDeviceIo},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorFromErrno(c.err), c.code) << c.err;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(ResolveTest, TableOfPaths) {
       {"C:\\CHAT\\\\.\\CHAT.001", 0, "bbs/Chat/chat.001"},
       {"C:\\CHAT\\..\\NODEINFO.DAT", 0, "bbs/nodeinfo.dat"},
       {"C:\\..\\..\\..\\NODEINFO.DAT", 0, "bbs/nodeinfo.dat"},  // never above the drive's root
-      {"C:\\NEW.DAT", 0, "bbs/NEW.DAT"},                         // may be created
+      {"C:\\NEW.DAT", 0, "bbs/NEW.DAT"},                        // may be created
       {"C:\\CHAT\\", 0, "bbs/Chat"},
       {"C:\\DATA.DAT", 0, "bbs/DATA.DAT"},  // exact wins
       {"C:\\data.dat", 0, "bbs/data.dat"},
@@ -78,6 +78,18 @@ TEST_F(ResolveTest, UpperCasedHostPathFindsLowerCaseDirectories) {
   EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
   EXPECT_TRUE(files.Exists(Upper(dir / "bbs/nodeinfo.dat")));
   EXPECT_EQ(files.Resolve(Upper(dir / "nodir/x"), host), doserr::kPathMissing);
+}
+
+TEST_F(ResolveTest, FollowsARenameToAnotherCase) {
+  std::string host;
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
+  std::filesystem::rename(dir / "bbs/nodeinfo.dat", dir / "bbs/NodeInfo.dat");
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
+  EXPECT_EQ(host, dir / "bbs/NodeInfo.dat");
+  dir.Write("bbs/NODEINFO.DAT", "");
+  ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);  // as written wins at once
+  EXPECT_EQ(host, dir / "bbs/NODEINFO.DAT");
 }
 
 TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
@@ -112,7 +124,8 @@ TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
 TEST(DriveMapParse, ReadsBothFormsAndComments) {
   DriveMap map;
   std::string error;
-  ASSERT_TRUE(map.Parse("; drives\r\nC: /srv/bbs\r\n\n  d:=/mnt/node 2  # second\r\n#E: /x\n", error)) << error;
+  ASSERT_TRUE(map.Parse("; drives\r\nC: /srv/bbs\r\n\n  d:=/mnt/node 2  # second\r\n#E: /x\n", error))
+      << error;
   EXPECT_EQ(map.roots.size(), 2u);
   EXPECT_EQ(map.roots['C'], "/srv/bbs");
   EXPECT_EQ(map.roots['D'], "/mnt/node 2");
