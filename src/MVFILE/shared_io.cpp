@@ -43,18 +43,26 @@ bool LockRefused(int rc) {
   throw platform::ProgramExit{kNoFileSharingExitCode};
 }
 
-// Takes the lock of one record. beforeRetry runs after each refusal, before the next try.
+// Takes the lock of one record. A node holds a record's lock only for one access, so a
+// refusal is first met with a burst of quick retries (a node that re-locks at once leaves
+// only a short gap); then a pause, until the time limit. beforeRetry runs before each retry.
 int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int64_t length,
                const std::function<void(std::int64_t&)>& beforeRetry = {}) {
   platform::DosFiles& files = con.pf.files();
   const double start = con.pf.clock().SecondsSinceMidnight();
+  bool retry = false;
   for (;;) {
-    const int rc = files.Lock(handle, offset, length);
-    if (rc == 0) return 0;
-    if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
-    if (!LockRefused(rc) || Elapsed(con, start) >= kLockRetryLimit) return rc;
+    int rc = 0;
+    for (int attempt = 0; attempt < kLockBurstAttempts; ++attempt) {
+      if (retry && beforeRetry) beforeRetry(offset);
+      retry = true;
+      rc = files.Lock(handle, offset, length);
+      if (rc == 0) return 0;
+      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
+      if (!LockRefused(rc)) return rc;
+    }
+    if (Elapsed(con, start) >= kLockRetryLimit) return rc;
     con.pf.Sleep(kLockRetryPause);
-    if (beforeRetry) beforeRetry(offset);
   }
 }
 
