@@ -104,11 +104,12 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
   std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * length;
   const auto moveToEnd = [&](std::int64_t& off) {
     std::int64_t size = 0;
-    if (mode != kModeAppend || files.Size(path, size) != 0) return;
+    if (files.Size(path, size) != 0) return;
     recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / length + 1, INT32_MAX));
     off = (static_cast<std::int64_t>(recno) - 1) * length;
   };
-  int rc = LockRecord(con, handle, offset, length, moveToEnd);
+  using Retry = std::function<void(std::int64_t&)>;
+  int rc = LockRecord(con, handle, offset, length, mode == kModeAppend ? Retry(moveToEnd) : Retry());
   if (rc != 0) {
     LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
