@@ -25,7 +25,9 @@ using mvfile_test::Rig;
 using mvfile_test::Time;
 
 constexpr int kNodes = 6;
-constexpr double kConsoleSeconds = 3.0;
+constexpr double kConsoleSeconds = 3.0;  // at least, and at least kMinPasses passes
+constexpr int kMinPasses = 20;
+constexpr double kMostSeconds = 60.0;
 // Flags the stress writers leave alone and the refresh does not change on its own.
 constexpr int kConsoleFlags[] = {1, 2, 3, 4, 5, 7, 12, 15, 17, 18, 19};
 
@@ -75,7 +77,7 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
   Rig rig(kNodes, Time::kReal);
   ASSERT_EQ(Finish(Start({kSim, "init", rig.dir.path(), "--nodes", std::to_string(kNodes)})), 0);
   const pid_t sim = Start({kSim, "run", rig.dir.path(), "--nodes", std::to_string(kNodes), "--stress", "--quiet",
-                           "--duration", std::to_string(kConsoleSeconds + 20)});
+                           "--duration", std::to_string(kMostSeconds + 30)});
   ASSERT_GT(sim, 0);
 
   // The nodes take a moment to start; the test begins once every one of them has written.
@@ -97,7 +99,8 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
   std::map<int, std::uint32_t> lastSerial;
   int passes = 0, rawReads = 0, torn = 0, flagSets = 0, backwards = 0;
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kConsoleSeconds) {
+  const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  while ((seconds() < kConsoleSeconds || passes < kMinPasses) && seconds() < kMostSeconds) {
     RefreshNodeInfo(*rig.con);
     ++passes;
     for (int n = 1; n <= kNodes; ++n) {
@@ -126,14 +129,14 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
     setByConsole[{node, flag}] = value;
     ++flagSets;
   }
-  const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double ran = seconds();
   kill(sim, SIGTERM);
   EXPECT_EQ(Finish(sim), 0);
 
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(backwards, 0);
-  EXPECT_GT(rawReads, 10);
-  EXPECT_GT(flagSets, 10);
+  EXPECT_GE(passes, kMinPasses);
+  EXPECT_GE(rawReads, kMinPasses * kNodes);
   for (int n = 1; n <= kNodes; ++n) EXPECT_GT(lastSerial[n], 1u) << "node " << n << " never wrote";
   for (const auto& [key, value] : setByConsole) {
     const RecordBytes r = rig.FileRecord(key.first + 1);
