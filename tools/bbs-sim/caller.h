@@ -50,12 +50,12 @@ class NodeSim {
 
   // The BBS starts on the node: status UP, waiting for calls. Flags 9 and 10 are left as
   // they are: one still set means the sysop wants the node down again.
-  void Start(Bytes rec, const SimNow& now, Effects& out);
+  void Start(Rec rec, const SimNow& now, Effects& out);
   // One look at the record. sysopLines: chat records from the sysop (node 0) seen in this
   // node's chat file since the caller paged. Returns true when the record changed.
-  bool Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out);
+  bool Step(Rec rec, const SimNow& now, int sysopLines, Effects& out);
   // The node is stopped: the caller is dropped and the record says DOWN.
-  void Stop(Bytes rec, const SimNow& now, Effects& out);
+  void Stop(Rec rec, const SimNow& now, Effects& out);
 
   bool Paging() const { return phase_ == Phase::kOnline && caller_.paging; }
   bool InSysopChat() const { return phase_ == Phase::kOnline && caller_.sysopChat; }
@@ -73,15 +73,15 @@ class NodeSim {
     int activities = 0;
   };
 
-  void Wait(Bytes rec, const SimNow& now, Effects& out);
-  void GoDown(Bytes rec, Effects& out);
-  void SignOn(Bytes rec, const SimNow& now, Effects& out);
-  void LogOn(Bytes rec, const SimNow& now, Effects& out);
-  void NextActivity(Bytes rec, const SimNow& now, Effects& out);
-  void StartPage(Bytes rec, const SimNow& now, Effects& out);
-  void LeaveCaller(Bytes rec, const SimNow& now, Effects& out, const std::string& why);
+  void Wait(Rec rec, const SimNow& now, Effects& out);
+  void GoDown(Rec rec, Effects& out);
+  void SignOn(Rec rec, const SimNow& now, Effects& out);
+  void LogOn(Rec rec, const SimNow& now, Effects& out);
+  void NextActivity(Rec rec, const SimNow& now, Effects& out);
+  void StartPage(Rec rec, const SimNow& now, Effects& out);
+  void LeaveCaller(Rec rec, const SimNow& now, Effects& out, const std::string& why);
   void ChatLine(Effects& out);
-  void Idle(Bytes rec, int status, std::string_view desc);
+  void Idle(Rec rec, int status, std::string_view desc);
   const Level& PickLevel(int lo, int hi);
   std::string Say(const SimNow& now, const std::string& text) const;
   std::time_t WallAt(const SimNow& now, double sim) const;

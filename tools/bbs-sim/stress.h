@@ -21,8 +21,8 @@ namespace bbssim {
 
 inline constexpr int kStressCopies = 20;
 
-void PutStressPattern(Bytes rec, int node, std::uint32_t serial);
+void PutStressPattern(Rec rec, int node, std::uint32_t serial);
 // True when every copy agrees; serial receives the value.
-bool StressRecordIntact(ConstBytes rec, int node, std::uint32_t& serial);
+bool StressRecordIntact(ConstRec rec, int node, std::uint32_t& serial);
 
 }  // namespace bbssim
