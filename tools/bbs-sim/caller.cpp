@@ -99,6 +99,7 @@ void NodeSim::Stop(Rec rec, const SimNow& now, Effects& out) {
 void NodeSim::SignOn(Rec rec, const SimNow& now, Effects& out) {
   phase_ = Phase::kSignOn;
   caller_ = Caller{};
+  caller_.rng = Rng(rng_.Next());
   const int kind = rng_.Between(1, 100);
   Person p = MakePerson(rng_);
   caller_.speed = rng_.Pick(std::span<const int>(kSpeeds));
@@ -176,7 +177,7 @@ void NodeSim::StartPage(Rec rec, const SimNow& now, Effects& out) {
   Caller& c = caller_;
   c.wantsPage = false;
   c.paging = true;
-  c.pageEndSim = now.sim + rng_.Uniform(30, 90);
+  c.pageEndSim = now.sim + c.rng.Uniform(30, 90);
   c.chatFile = -1;
   rec[off::kChatCode] = kChatPaged;
   rec[off::kActivityCode] = kActNone;
@@ -190,7 +191,7 @@ void NodeSim::StartPage(Rec rec, const SimNow& now, Effects& out) {
 
 void NodeSim::ChatLine(Effects& out) {
   if (caller_.chatFile < 0) return;
-  out.chat.push_back({caller_.chatFile, caller_.name, PickChatLine(rng_)});
+  out.chat.push_back({caller_.chatFile, caller_.name, PickChatLine(caller_.rng)});
 }
 
 void NodeSim::NextActivity(Rec rec, const SimNow& now, Effects& out) {
@@ -198,10 +199,10 @@ void NodeSim::NextActivity(Rec rec, const SimNow& now, Effects& out) {
   ++c.activities;
   c.chatFile = -1;
   if (rec[off::kChatCode] == kChatInChat || rec[off::kChatCode] == kChatPaged)
-    rec[off::kChatCode] = rng_.Percent(20) ? kChatUnavailable : kChatAvailable;
+    rec[off::kChatCode] = c.rng.Percent(20) ? kChatUnavailable : kChatAvailable;
   mvfile::PutInt16(rec, off::kChatWith, 0);
   rec[off::kExtraCode] = kExtraNone;
-  int act = rng_.Between(1, 100);
+  int act = c.rng.Between(1, 100);
   if (c.sysop && act <= 30) act = 0;  // the sysop shells out now and then
   auto set = [&](int code, const std::string& desc) {
     rec[off::kActivityCode] = static_cast<std::uint8_t>(code);
@@ -213,15 +214,15 @@ void NodeSim::NextActivity(Rec rec, const SimNow& now, Effects& out) {
   } else if (act <= 12) {
     set(kActNone, "At the main menu");
   } else if (act <= 37) {
-    const bool up = rng_.Percent(20);
-    const std::string file = PickFileName(rng_);
+    const bool up = c.rng.Percent(20);
+    const std::string file = PickFileName(c.rng);
     set(kActXfer, (up ? "Uploading " : "Downloading ") + file);
-    rec[off::kExtraCode] = static_cast<std::uint8_t>(rng_.Percent(60) ? kExtraSmall : kExtraBig);
+    rec[off::kExtraCode] = static_cast<std::uint8_t>(c.rng.Percent(60) ? kExtraSmall : kExtraBig);
     out.counts[up ? 2 : 3] += 1;
     out.log.push_back((up ? "  Uploaded " : "  Downloaded ") + file);
   } else if (act <= 62) {
-    const bool post = rng_.Percent(35);
-    const std::string conf = PickConference(rng_);
+    const bool post = c.rng.Percent(35);
+    const std::string conf = PickConference(c.rng);
     set(kActMsg, (post ? "Writing a message in " : "Reading messages in ") + conf);
     if (post) {
       rec[off::kExtraCode] = kExtraOrig;
@@ -229,11 +230,11 @@ void NodeSim::NextActivity(Rec rec, const SimNow& now, Effects& out) {
       out.log.push_back("  Posted a message in " + conf);
     }
   } else if (act <= 82) {
-    const std::string door = PickDoor(rng_);
+    const std::string door = PickDoor(c.rng);
     set(kActDoor, "Playing " + door);
     out.log.push_back("  Opened door " + door);
   } else if (act <= 90 && world_.maxNode > 1) {
-    int other = rng_.Between(1, world_.maxNode - 1);
+    int other = c.rng.Between(1, world_.maxNode - 1);
     if (other >= world_.node) ++other;
     set(kActPChat, "Chatting with node " + std::to_string(other));
     mvfile::PutInt16(rec, off::kChatWith, static_cast<int>(other));
@@ -248,9 +249,9 @@ void NodeSim::NextActivity(Rec rec, const SimNow& now, Effects& out) {
   }
   if (c.chatFile >= 0) {
     ChatLine(out);
-    nextChatSim_ = now.sim + rng_.Uniform(3, 10);
+    nextChatSim_ = now.sim + c.rng.Uniform(3, 10);
   }
-  nextSim_ = now.sim + rng_.Uniform(3, 15);
+  nextSim_ = now.sim + c.rng.Uniform(3, 15);
 }
 
 void NodeSim::LeaveCaller(Rec rec, const SimNow& now, Effects& out, const std::string& why) {
@@ -340,13 +341,13 @@ bool NodeSim::Step(Rec rec, const SimNow& now, int sysopLines, Effects& out) {
           rec[off::kActivityCode] = kActPChat;
           mvfile::PutShortString(rec, off::kActivityDesc, "Chatting with the sysop");
           out.log.push_back("  Chatted with the sysop");
-          c.pageEndSim = now.sim + rng_.Uniform(60, 120);
-          nextChatSim_ = now.sim + rng_.Uniform(2, 6);
+          c.pageEndSim = now.sim + c.rng.Uniform(60, 120);
+          nextChatSim_ = now.sim + c.rng.Uniform(2, 6);
         } else if (now.sim >= c.pageEndSim) {
           c.paging = false;
           rec[off::kChatCode] = kChatAvailable;
           mvfile::PutShortString(rec, off::kActivityDesc, "Gave up paging the sysop");
-          nextSim_ = now.sim + rng_.Uniform(3, 8);
+          nextSim_ = now.sim + c.rng.Uniform(3, 8);
         }
         break;
       }
@@ -354,11 +355,11 @@ bool NodeSim::Step(Rec rec, const SimNow& now, int sysopLines, Effects& out) {
         if (sysopLines > c.sysopLinesSeen) {
           c.sysopLinesSeen = sysopLines;  // the sysop is still typing: stay in the chat
           c.pageEndSim = std::max(c.pageEndSim, now.sim + 45);
-          nextChatSim_ = std::min(nextChatSim_, now.sim + rng_.Uniform(2, 5));
+          nextChatSim_ = std::min(nextChatSim_, now.sim + c.rng.Uniform(2, 5));
         }
         if (now.sim >= nextChatSim_) {
           ChatLine(out);
-          nextChatSim_ = now.sim + rng_.Uniform(5, 15);
+          nextChatSim_ = now.sim + c.rng.Uniform(5, 15);
         }
         if (now.sim >= c.pageEndSim) {
           c.sysopChat = false;
@@ -377,14 +378,14 @@ bool NodeSim::Step(Rec rec, const SimNow& now, int sysopLines, Effects& out) {
           rec[off::kChatCode] = kChatUnavailable;
           rec[off::kExtraCode] = kExtraNone;
           mvfile::PutInt16(rec, off::kChatWith, 0);
-          mvfile::PutShortString(rec, off::kActivityDesc, "Playing " + PickDoor(rng_));
+          mvfile::PutShortString(rec, off::kActivityDesc, "Playing " + PickDoor(c.rng));
           c.chatFile = -1;
         }
         break;  // stuck in a door that does not watch the time
       }
       if (c.chatFile >= 0 && now.sim >= nextChatSim_) {
         ChatLine(out);
-        nextChatSim_ = now.sim + rng_.Uniform(4, 12);
+        nextChatSim_ = now.sim + c.rng.Uniform(4, 12);
       }
       if (c.wantsPage && now.sim >= c.pageAtSim) {
         StartPage(rec, now, out);

@@ -71,6 +71,9 @@ class NodeSim {
     int sysopLinesSeen = 0;
     int chatFile = -1;  // chat file of the current chat activity, -1 none
     int activities = 0;
+    // Draws for what the caller does: how many of them happen depends on timing, so they come
+    // from the caller's own stream and never shift the callers that follow.
+    Rng rng{0};
   };
 
   void Wait(Rec rec, const SimNow& now, Effects& out);

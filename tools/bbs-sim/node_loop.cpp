@@ -18,6 +18,7 @@ namespace bbssim {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+constexpr auto kStressGap = std::chrono::microseconds(100);
 
 void Print(bool quiet, const std::string& line) {
   if (quiet) return;
@@ -158,6 +159,8 @@ int Node::Stress() {
       Complain(n_, "stress write failed", err);
       return 1;
     }
+    // A lock taken again at once would starve every other program that retries after a pause.
+    std::this_thread::sleep_for(kStressGap);
   }
   Print(setup_.quiet, "node " + std::to_string(n_) + ": " + std::to_string(serial) + " stress writes, " +
                           std::to_string(info_.refusals()) + " locks refused");
