@@ -173,3 +173,39 @@ TEST_F(Run, StressWritesWholeRecordsAndNeverLosesAFlagTheConsoleSet) {
 
 }  // namespace
 }  // namespace bbssim_test
+
+namespace bbssim_test {
+namespace {
+
+TEST_F(Run, APagingCallerChatsWhenTheSysopAnswersInTheNodesChatFile) {
+  Init(4, 21);
+  SimProcess sim({"run", dir.path(), "--speed", "200", "--seed", "21", "--quiet"}, "");
+  int paging = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    for (int n = 1; n <= 4; ++n) {
+      const auto r = Node(n);
+      if (r.statusCode == 3 && r.flags[11] && r.chatCode == 2) paging = n;
+    }
+    return paging != 0;
+  }, 40)) << "no caller paged the sysop";
+  const std::string chat = "CHAT.00" + std::to_string(paging);
+  const std::size_t before = dir.Read(chat).size();
+  std::string sysop(78, ' ');
+  sysop[0] = 0;
+  sysop[1] = 5;
+  sysop.replace(2, 5, "SYSOP");
+  sysop[17] = 2;
+  sysop.replace(18, 2, "hi");
+  std::ofstream(dir / chat, std::ios::binary | std::ios::app) << sysop;
+  EXPECT_TRUE(WaitFor([&] {
+    const auto r = Node(paging);
+    return r.chatCode == 3 && r.activityCode == 5 && r.chatWith == 0;
+  }, 2)) << "node " << paging << " did not take the sysop's chat";
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string f = dir.Read(chat);
+    return f.size() >= before + 2 * 78 && static_cast<int>(f[f.size() - 78]) == paging;
+  }, 2)) << "the caller never answered";
+}
+
+}  // namespace
+}  // namespace bbssim_test
