@@ -93,6 +93,7 @@ void NodeSim::Stop(Rec rec, const SimNow& now, Effects& out) {
   if (phase_ == Phase::kOnline || phase_ == Phase::kSignOn)
     out.log.push_back(caller_.name.empty() ? "Caller dropped, node stopping" : caller_.name + " dropped, node stopping");
   out.say.push_back(Say(now, "stopped"));
+  if (phase_ == Phase::kDown) return;  // already down, in the loader
   GoDown(rec, out);
 }
 

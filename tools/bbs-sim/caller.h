@@ -2,6 +2,16 @@
 // caller signing on, on line with changing activities, paging the sysop, chatting, leaving,
 // and the node's answer to the sysop's flags. It never touches a file: the node loop hands
 // it the record as read under the lock and writes back what it changed, in the same lock.
+//
+// The flags, as this BBS treats them (every other flag bit is the console's and never changes):
+// - 10 Logoff Caller: the caller on line (or signing on) is logged off at once; the flag is
+//   then cleared, as it is at once when nobody is on line, so the next caller is not thrown
+//   off for an old request.
+// - 9 Next Down: the node goes down after the caller on line (at once when none is): status
+//   DOWN, flags 9 and 10 cleared, and the BBS phase ends. While the down-request file stands
+//   the console sets them again, which the loader phase does not look at.
+// - 11 Paging Sysop: set when the caller pages; left for the console, which clears it once the
+//   node is back to UP, and cleared by the node when the next caller logs on.
 #pragma once
 
 #include <array>

@@ -204,8 +204,9 @@ int Node::Run() {
     Record rec;
     Effects fx;
     last.Update(n_ + 1, rec, [&](Bytes r) {
+      const Record before = rec;
       sim_.Stop(AsRecord(r), Now(), fx);
-      return true;
+      return before != rec;
     });
     for (const std::string& s : fx.say) Print(setup_.quiet, s);
     for (const std::string& line : fx.log) log_.AppendText(ActivityLine(std::time(nullptr), line));
