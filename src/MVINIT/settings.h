@@ -2,6 +2,8 @@
 // and the colour roles and tunes chosen at start-up.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,9 +17,17 @@ inline constexpr int kToggleLeave = 0;
 
 inline constexpr int kMaxNodes = 254;
 
+// Widths of the fixed-width texts the lists hold.
+inline constexpr std::size_t kProgramNameWidth = 25;
+inline constexpr std::size_t kSysopNameWidth = 20;
+inline constexpr std::size_t kCallerWidth = 25;  // VIP callers, bad callers, alarm security levels
+inline constexpr std::size_t kSecurityLevelWidth = 37;
+
+inline constexpr const char* kShellEntryName = "Shell To Dos";
+
 struct Alarm {
-  bool on = true;     // 1/0 in the specification's terms
-  int seconds = 5;    // how long it sounds (HUNGALARM: its duration rule)
+  bool on = true;   // shown and compared as 1 (on) and 0 (off)
+  int seconds = 5;  // how long it sounds (HUNGALARM: its duration rule)
 };
 
 struct ExternalProgram {
@@ -46,12 +56,12 @@ struct Toggles {
 };
 
 struct Settings {
-  std::string mvDir;      // BBS directory (NODEINFO.DAT, MVMDN.n), ends with "\" when set
-  std::string mvLogDir;   // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn
-  bool bbsDirGiven = false;
-  std::string bbsDir;     // the directory in force: MVDIR, or from MAKEMORV.DAT
-  std::string nodeInfoPath;
-  std::string programDir;
+  std::string mvDir;         // MVDIR as MVMON.CFG gives it, ending with "\" (empty when not given)
+  std::string mvLogDir;      // MAKEMORV.DAT, SECLEVEL.DAT, ACTIVITY.nnn; ends with "\" when set
+  bool bbsDirGiven = false;  // MVDIR was in MVMON.CFG
+  std::string bbsDir;        // the BBS directory in force (NODEINFO.DAT, MVMDN.n): MVDIR, or MAKEMORV.DAT's
+  std::string nodeInfoPath;  // bbsDir + "NODEINFO.DAT"
+  std::string programDir;    // host directory of the program, ending with "/"
   int maxNode = kMaxNodes;
   int refresh = 5;
   int saver = 30;
@@ -66,17 +76,21 @@ struct Settings {
   Toggles onLoad;  // UPPRINTER, UPPAGE, UPBELL, UPKEYBOARD
   Toggles onExit;  // DNPRINTER, ...
 
-  std::vector<ExternalProgram> programs;  // entry 0 here is list entry 1, "Shell To Dos"
-  std::vector<std::string> sysopNames;    // 20 each
+  std::vector<ExternalProgram> programs;    // entry 0 here is list entry 1, "Shell To Dos"
+  std::vector<std::string> sysopNames;      // 20 each
   std::vector<std::string> securityAlarms;  // 25 each
-  std::vector<std::string> vipCallers;    // 25 each
-  std::vector<std::string> badCallers;    // 25 each
+  std::vector<std::string> vipCallers;      // 25 each
+  std::vector<std::string> badCallers;      // 25 each
   std::vector<Event> events;
 
   // From the BBS definition files.
   std::string sysopFirstName;
   std::string sysopLastName;
   std::vector<std::string> securityLevels;  // 37-character texts, sorted
+
+  // Why the loader ended the program (a required file missing and no editor to run), for
+  // main to print once the terminal is restored.
+  std::string exitMessage;
 };
 
 struct Colours {
@@ -87,9 +101,14 @@ struct Colours {
   int highlight = 78;
   int input = 75;
   int field = 48;
+
+  // Colours of the node list's codes, built from alert and notice at start-up.
+  std::array<int, 9> statusColours{};
+  std::array<int, 4> chatColours{};
+  std::array<int, 7> activityColours{};
 };
 
-inline constexpr int kListColour = 31;       // bright white on blue
+inline constexpr int kListColour = 31;  // bright white on blue
 inline constexpr int kListBlinkColour = 159;
 
 struct Tunes {

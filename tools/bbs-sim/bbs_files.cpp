@@ -113,10 +113,10 @@ std::vector<std::uint8_t> MakeSeclevel(const std::vector<Level>& levels) {
     std::array<std::uint8_t, kSeclevelLength> r{};
     const Level& l = levels[i];
     PutShortPadded(r, seclevel::kName, 15, l.name);
-    PutU16(r, seclevel::kSecurity, static_cast<std::uint32_t>(l.security));
+    PutLe16(r, seclevel::kSecurity, l.security);
     PutText(r, 18, 40, "Downloads " + std::to_string(l.security / 5 + 1) + " MB/day, ratio 1:" +
                            std::to_string(std::max(1, 10 - l.security / 25)));
-    PutU16(r, seclevel::kMinutes, static_cast<std::uint32_t>(l.minutesPerDay));
+    PutLe16(r, seclevel::kMinutes, l.minutesPerDay);
     f.insert(f.end(), r.begin(), r.end());
     if (i == 2) f.insert(f.end(), kSeclevelLength, 0);  // an unused slot, as the BBS leaves one
   }
@@ -129,11 +129,11 @@ Record MakeSystemRecord(const Board& board, Rng& rng, std::time_t now) {
   PutShortPadded(r, sys::kBbsName, 30, board.bbsName);
   PutText(r, sys::kVersion, 8, "v4.10 MV");
   const int calls = rng.Between(20000, 90000);
-  PutI32(r, sys::kTotal1, calls);
-  PutI32(r, sys::kTotal1 + 4, calls * 3 + rng.Between(0, 999));
-  PutI32(r, sys::kTotal1 + 8, calls / 9 + rng.Between(0, 99));
-  PutI32(r, sys::kTotal1 + 12, calls * 2 + rng.Between(0, 999));
-  for (int i = 0; i < 4; ++i) PutU16(r, sys::kPeriod1 + 2 * i, static_cast<std::uint32_t>(rng.Between(40, 900)));
+  mvfile::PutInt32(r, mvfile::system_offset::kTotalCount1, calls);
+  mvfile::PutInt32(r, mvfile::system_offset::kTotalCount1 + 4, calls * 3 + rng.Between(0, 999));
+  mvfile::PutInt32(r, mvfile::system_offset::kTotalCount1 + 8, calls / 9 + rng.Between(0, 99));
+  mvfile::PutInt32(r, mvfile::system_offset::kTotalCount1 + 12, calls * 2 + rng.Between(0, 999));
+  for (int i = 0; i < 4; ++i) mvfile::PutInt16(r, mvfile::system_offset::kPeriodCount1 + 2 * static_cast<std::size_t>(i), rng.Between(40, 900));
   const Person last = MakePerson(rng);
   PutShortPadded(r, sys::kLastCaller, 25, last.name);
   PutShortPadded(r, sys::kLastCity, 25, last.city);
@@ -142,46 +142,46 @@ Record MakeSystemRecord(const Board& board, Rng& rng, std::time_t now) {
   PutShortPadded(r, sys::kLastPoster, 25, MakePerson(rng).name);
   PutShortPadded(r, sys::kNewestFile, 12, PickFileName(rng));
   PutShortPadded(r, sys::kUploader, 22, MakePerson(rng).name);
-  PutStamp(r, sys::kResetStamp, LocalStamp(now - rng.Between(2, 30) * 86400 - rng.Between(0, 86399)));
+  mvfile::PutStamp(r, mvfile::system_offset::kPeriodResetStamp, LocalStamp(now - rng.Between(2, 30) * 86400 - rng.Between(0, 86399)));
   PutShortPadded(r, sys::kSysopName, 30, board.sysopFirst + " " + board.sysopLast);
   PutText(r, sys::kSerial, 10, "MV-" + Digits(rng.Between(1000000, 9999999), 7));
   return r;
 }
 
-Record MakeNodeRecord(int node, Rng& rng, std::time_t now) {
+Record MakeNodeRecord(int nodeNumber, Rng& rng, std::time_t now) {
   Record r;
   r.fill(' ');
   const Person last = MakePerson(rng);
   // Down since last night: the texts still hold the last caller's bytes behind empty lengths.
-  PutShortPadded(r, node::kSecLevel, 10, "NORMAL");
-  r[node::kSecLevel] = 0;
-  r[node::kStatus] = kStatusDown;
-  r[node::kChat] = kChatAvailable;
-  r[node::kActivity] = kActNone;
-  r[node::kExtra] = kExtraNone;
-  PutShortPadded(r, node::kCallerName, 25, last.name);
-  r[node::kCallerName] = 0;
-  PutShortPadded(r, node::kCallerExtra, 25, last.city);
-  r[node::kCallerExtra] = 0;
-  PutShortPadded(r, node::kActivityDesc, 50, "Node down for the night");
-  PutU16(r, node::kSpeed, 0);
+  PutShortPadded(r, off::kSecLevel.offset, 10, "NORMAL");
+  r[off::kSecLevel.offset] = 0;
+  r[off::kStatusCode] = kStatusDown;
+  r[off::kChatCode] = kChatAvailable;
+  r[off::kActivityCode] = kActNone;
+  r[off::kExtraCode] = kExtraNone;
+  PutShortPadded(r, off::kCallerName.offset, 25, last.name);
+  r[off::kCallerName.offset] = 0;
+  PutShortPadded(r, off::kCallerExtra.offset, 25, last.city);
+  r[off::kCallerExtra.offset] = 0;
+  PutShortPadded(r, off::kActivityDesc.offset, 50, "Node down for the night");
+  mvfile::PutInt16(r, off::kSpeed, 0);
   PutText(r, node::kTerminal, 2, "AN");
   const std::time_t lastOn = now - rng.Between(6, 14) * 3600;
-  PutStamp(r, node::kStamp1, LocalStamp(lastOn));
-  PutStamp(r, node::kStamp2, LocalStamp(lastOn - rng.Between(1, 20) * 86400));
-  PutStamp(r, node::kDueOff, LocalStamp(lastOn + rng.Between(20, 60) * 60));
-  PutU16(r, node::kChatWith, 0);
-  r[node::kFlags] = 0x1C;  // page allowed, bell, keyboard
-  r[node::kFlags + 1] = 0;
-  r[node::kFlags + 2] = 0;
-  r[node::kFlags + 3] = 0x05;  // the BBS's own bits: ANSI menus, hot keys
+  mvfile::PutStamp(r, off::kStamp1, LocalStamp(lastOn));
+  mvfile::PutStamp(r, off::kStamp2, LocalStamp(lastOn - rng.Between(1, 20) * 86400));
+  mvfile::PutStamp(r, off::kDueOffStamp, LocalStamp(lastOn + rng.Between(20, 60) * 60));
+  mvfile::PutInt16(r, off::kChatWith, 0);
+  r[off::kNodeFlags] = 0x1C;  // page allowed, bell, keyboard
+  r[off::kNodeFlags + 1] = 0;
+  r[off::kNodeFlags + 2] = 0;
+  r[node::kFlagByte4] = 0x05;  // the BBS's own bits: ANSI menus, hot keys
   PutText(r, node::kMinutesUsed, 4, Digits(rng.Between(5, 60), 4));
-  PutU16(r, node::kDetail, static_cast<std::uint32_t>(rng.Between(2, 3999)));
-  PutI32(r, node::kTotalCalls, rng.Between(1500, 9000));
+  mvfile::PutInt16(r, off::kDetailNumber, rng.Between(2, 3999));
+  mvfile::PutInt32(r, off::kTotalCalls, rng.Between(1500, 9000));
   PutShortPadded(r, node::kPhone, 12, last.phone);
   PutShortPadded(r, node::kLastCaller, 25, last.name);
   PutText(r, node::kBirthday, 8, Birthday(rng));
-  PutShortPadded(r, node::kComment, 34, "Node " + std::to_string(node) + " USR Courier HST Dual Standard");
+  PutShortPadded(r, node::kComment, 34, "Node " + std::to_string(nodeNumber) + " USR Courier HST Dual Standard");
   return r;
 }
 
@@ -190,7 +190,7 @@ std::string ChatName(int node) { return node == 0 ? "CHAT.GRP" : "CHAT." + Digit
 std::string DownFileName(int node) { return "MVMDN." + std::to_string(node); }
 
 std::string ActivityLine(std::time_t when, std::string_view text) {
-  const Stamp s = LocalStamp(when);
+  const mvfile::Stamp s = LocalStamp(when);
   return StampDate(s) + " " + StampTime(s) + "  " + std::string(text) + std::string(kCrLf);
 }
 
@@ -296,9 +296,9 @@ std::vector<Level> ReadSeclevel(ConstBytes file) {
     const ConstBytes r = file.subspan(at, kSeclevelLength);
     if (r[seclevel::kName] == 0) continue;
     Level l;
-    l.name = RTrim(GetShort(r, seclevel::kName, 15)).substr(0, 10);
-    l.security = GetU16(r, seclevel::kSecurity);
-    l.minutesPerDay = static_cast<std::int16_t>(GetU16(r, seclevel::kMinutes));
+    l.name = RTrim(GetShortText(r, seclevel::kName, 15)).substr(0, 10);
+    l.security = GetLe16(r, seclevel::kSecurity);
+    l.minutesPerDay = GetLe16(r, seclevel::kMinutes);
     out.push_back(l);
   }
   return out;

@@ -61,7 +61,7 @@ std::vector<std::uint8_t> MakeMakemorv(const Board& board, std::string_view dosD
 std::vector<std::uint8_t> MakeSeclevel(const std::vector<Level>& levels);
 // The records of NODEINFO.DAT as the BBS leaves them after a quiet shutdown.
 Record MakeSystemRecord(const Board& board, Rng& rng, std::time_t now);
-Record MakeNodeRecord(int node, Rng& rng, std::time_t now);
+Record MakeNodeRecord(int nodeNumber, Rng& rng, std::time_t now);
 std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes);
 std::string MakeMvfrontCfg(std::string_view dosDir);
 std::string MakeNodeBatch(int node, std::string_view dosDir);

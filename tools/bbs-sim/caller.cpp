@@ -51,54 +51,56 @@ const Level& NodeSim::PickLevel(int lo, int hi) {
   return *fit[static_cast<std::size_t>(rng_.Between(0, static_cast<int>(fit.size()) - 1))];
 }
 
-void NodeSim::Idle(Bytes rec, int status, std::string_view desc) {
-  rec[node::kStatus] = static_cast<std::uint8_t>(status);
-  rec[node::kSecLevel] = 0;
-  rec[node::kCallerName] = 0;
-  rec[node::kCallerExtra] = 0;
-  rec[node::kChat] = kChatAvailable;
-  rec[node::kActivity] = kActNone;
-  rec[node::kExtra] = kExtraNone;
-  PutU16(rec, node::kSpeed, 0);
-  PutU16(rec, node::kChatWith, 0);
-  PutShort(rec, node::kActivityDesc, 50, desc);
+void NodeSim::Idle(Rec rec, int status, std::string_view desc) {
+  rec[off::kStatusCode] = static_cast<std::uint8_t>(status);
+  rec[off::kSecLevel.offset] = 0;
+  rec[off::kCallerName.offset] = 0;
+  rec[off::kCallerExtra.offset] = 0;
+  rec[off::kChatCode] = kChatAvailable;
+  rec[off::kActivityCode] = kActNone;
+  rec[off::kExtraCode] = kExtraNone;
+  mvfile::PutInt16(rec, off::kSpeed, 0);
+  mvfile::PutInt16(rec, off::kChatWith, 0);
+  mvfile::PutShortString(rec, off::kActivityDesc, desc);
 }
 
-void NodeSim::Start(Bytes rec, const SimNow& now, Effects& out) {
-  PutStamp(rec, node::kStamp1, LocalStamp(now.wall));
+void NodeSim::Start(Rec rec, const SimNow& now, Effects& out) {
+  mvfile::PutStamp(rec, off::kStamp1, LocalStamp(now.wall));
   downAfterCaller_ = false;
   out.log.push_back("Node " + std::to_string(world_.node) + " up, waiting for calls");
   out.say.push_back(Say(now, "up, waiting for calls"));
   Wait(rec, now, out);
 }
 
-void NodeSim::Wait(Bytes rec, const SimNow& now, Effects&) {
+void NodeSim::Wait(Rec rec, const SimNow& now, Effects&) {
   phase_ = Phase::kWaiting;
   Idle(rec, kStatusUp, "Waiting for callers");
   nextSim_ = now.sim + rng_.Uniform(8, 60);
 }
 
-void NodeSim::GoDown(Bytes rec, Effects& out) {
+void NodeSim::GoDown(Rec rec, Effects& out) {
   phase_ = Phase::kDown;
   Idle(rec, kStatusDown, "Node down");
   // The request is served: the down-request file, not the flags, holds the node from here on.
-  SetFlag(rec, kFlagNextDown, false);
-  SetFlag(rec, kFlagLogoff, false);
+  mvfile::PutNodeFlag(rec, mvfile::kFlagNextDown, false);
+  mvfile::PutNodeFlag(rec, mvfile::kFlagLogoffCaller, false);
   downAfterCaller_ = false;
   out.log.push_back("Node " + std::to_string(world_.node) + " down");
   out.down = true;
 }
 
-void NodeSim::Stop(Bytes rec, const SimNow& now, Effects& out) {
+void NodeSim::Stop(Rec rec, const SimNow& now, Effects& out) {
   if (phase_ == Phase::kOnline || phase_ == Phase::kSignOn)
     out.log.push_back(caller_.name.empty() ? "Caller dropped, node stopping" : caller_.name + " dropped, node stopping");
   out.say.push_back(Say(now, "stopped"));
+  if (phase_ == Phase::kDown) return;  // already down, in the loader
   GoDown(rec, out);
 }
 
-void NodeSim::SignOn(Bytes rec, const SimNow& now, Effects& out) {
+void NodeSim::SignOn(Rec rec, const SimNow& now, Effects& out) {
   phase_ = Phase::kSignOn;
   caller_ = Caller{};
+  caller_.rng = Rng(rng_.Next());
   const int kind = rng_.Between(1, 100);
   Person p = MakePerson(rng_);
   caller_.speed = rng_.Pick(std::span<const int>(kSpeeds));
@@ -125,12 +127,12 @@ void NodeSim::SignOn(Bytes rec, const SimNow& now, Effects& out) {
   caller_.hung = rng_.Percent(8);
   caller_.wantsPage = !caller_.sysop && rng_.Percent(18);
   Idle(rec, kStatusSign, caller_.speed ? "Connect " + std::to_string(caller_.speed) : "Local log-on");
-  PutU16(rec, node::kSpeed, static_cast<std::uint32_t>(caller_.speed));
+  mvfile::PutInt16(rec, off::kSpeed, static_cast<int>(caller_.speed));
   nextSim_ = now.sim + rng_.Uniform(3, 8);
   out.say.push_back(Say(now, caller_.speed ? "ring, connect " + std::to_string(caller_.speed) : "local log-on"));
 }
 
-void NodeSim::LogOn(Bytes rec, const SimNow& now, Effects& out) {
+void NodeSim::LogOn(Rec rec, const SimNow& now, Effects& out) {
   phase_ = Phase::kOnline;
   Caller& c = caller_;
   c.logonSim = now.sim;
@@ -146,23 +148,23 @@ void NodeSim::LogOn(Bytes rec, const SimNow& now, Effects& out) {
     c.leaveSim = now.sim + (c.dueSim - now.sim) * rng_.Uniform(0.4, 0.95);
   }
   c.pageAtSim = c.wantsPage ? now.sim + (c.leaveSim - now.sim) * rng_.Uniform(0.1, 0.5) : 0;
-  rec[node::kStatus] = kStatusLogged;
-  PutShort(rec, node::kSecLevel, 10, c.level);
-  PutShort(rec, node::kCallerName, 25, c.name);
-  PutShort(rec, node::kCallerExtra, 25, c.sysop ? std::string("SYSOP AT THE CONSOLE") : c.city);
-  PutShort(rec, node::kActivityDesc, 50, "Reading the welcome bulletins");
-  rec[node::kChat] = rng_.Percent(20) ? kChatUnavailable : kChatAvailable;
-  rec[node::kActivity] = kActNone;
-  rec[node::kExtra] = kExtraNone;
+  rec[off::kStatusCode] = kStatusLogged;
+  mvfile::PutShortString(rec, off::kSecLevel, c.level);
+  mvfile::PutShortString(rec, off::kCallerName, c.name);
+  mvfile::PutShortString(rec, off::kCallerExtra, c.sysop ? std::string("SYSOP AT THE CONSOLE") : c.city);
+  mvfile::PutShortString(rec, off::kActivityDesc, "Reading the welcome bulletins");
+  rec[off::kChatCode] = rng_.Percent(20) ? kChatUnavailable : kChatAvailable;
+  rec[off::kActivityCode] = kActNone;
+  rec[off::kExtraCode] = kExtraNone;
   PutText(rec, node::kTerminal, 2, rng_.Pick(std::span<const std::string_view>(kTerminals)));
-  PutStamp(rec, node::kStamp1, LocalStamp(now.wall));
-  PutStamp(rec, node::kStamp2, LocalStamp(now.wall - rng_.Between(1, 40) * 86400 - rng_.Between(0, 86399)));
-  PutStamp(rec, node::kDueOff, LocalStamp(WallAt(now, c.dueSim)));
-  PutU16(rec, node::kDetail, static_cast<std::uint32_t>(c.sysop ? 1 : UserNumber(c.name)));
-  PutI32(rec, node::kTotalCalls, GetI32(rec, node::kTotalCalls) + 1);
+  mvfile::PutStamp(rec, off::kStamp1, LocalStamp(now.wall));
+  mvfile::PutStamp(rec, off::kStamp2, LocalStamp(now.wall - rng_.Between(1, 40) * 86400 - rng_.Between(0, 86399)));
+  mvfile::PutStamp(rec, off::kDueOffStamp, LocalStamp(WallAt(now, c.dueSim)));
+  mvfile::PutInt16(rec, off::kDetailNumber, static_cast<int>(c.sysop ? 1 : UserNumber(c.name)));
+  mvfile::PutInt32(rec, off::kTotalCalls, mvfile::GetInt32(rec, off::kTotalCalls) + 1);
   PutText(rec, node::kMinutesUsed, 4, Pad4(rng_.Between(0, 20)));
-  PutShort(rec, node::kPhone, 12, c.phone);
-  SetFlag(rec, kFlagPaging, false);  // a new caller has not paged anyone
+  mvfile::PutShortString(rec, kPhoneField, c.phone);
+  mvfile::PutNodeFlag(rec, mvfile::kFlagPagingSysop, false);  // a new caller has not paged anyone
   out.counts[0] += 1;
   out.lastCaller = c.name;
   out.lastCity = c.city;
@@ -172,40 +174,40 @@ void NodeSim::LogOn(Bytes rec, const SimNow& now, Effects& out) {
   nextSim_ = now.sim + rng_.Uniform(3, 12);
 }
 
-void NodeSim::StartPage(Bytes rec, const SimNow& now, Effects& out) {
+void NodeSim::StartPage(Rec rec, const SimNow& now, Effects& out) {
   Caller& c = caller_;
   c.wantsPage = false;
   c.paging = true;
-  c.pageEndSim = now.sim + rng_.Uniform(30, 90);
+  c.pageEndSim = now.sim + c.rng.Uniform(30, 90);
   c.chatFile = -1;
-  rec[node::kChat] = kChatPaged;
-  rec[node::kActivity] = kActNone;
-  rec[node::kExtra] = kExtraNone;
-  PutU16(rec, node::kChatWith, 0);
-  PutShort(rec, node::kActivityDesc, 50, "Paging the sysop");
-  SetFlag(rec, kFlagPaging, true);
+  rec[off::kChatCode] = kChatPaged;
+  rec[off::kActivityCode] = kActNone;
+  rec[off::kExtraCode] = kExtraNone;
+  mvfile::PutInt16(rec, off::kChatWith, 0);
+  mvfile::PutShortString(rec, off::kActivityDesc, "Paging the sysop");
+  mvfile::PutNodeFlag(rec, mvfile::kFlagPagingSysop, true);
   out.log.push_back("  Paged the sysop");
   out.say.push_back(Say(now, c.name + " pages the sysop"));
 }
 
 void NodeSim::ChatLine(Effects& out) {
   if (caller_.chatFile < 0) return;
-  out.chat.push_back({caller_.chatFile, caller_.name, PickChatLine(rng_)});
+  out.chat.push_back({caller_.chatFile, caller_.name, PickChatLine(caller_.rng)});
 }
 
-void NodeSim::NextActivity(Bytes rec, const SimNow& now, Effects& out) {
+void NodeSim::NextActivity(Rec rec, const SimNow& now, Effects& out) {
   Caller& c = caller_;
   ++c.activities;
   c.chatFile = -1;
-  if (rec[node::kChat] == kChatInChat || rec[node::kChat] == kChatPaged)
-    rec[node::kChat] = rng_.Percent(20) ? kChatUnavailable : kChatAvailable;
-  PutU16(rec, node::kChatWith, 0);
-  rec[node::kExtra] = kExtraNone;
-  int act = rng_.Between(1, 100);
+  if (rec[off::kChatCode] == kChatInChat || rec[off::kChatCode] == kChatPaged)
+    rec[off::kChatCode] = c.rng.Percent(20) ? kChatUnavailable : kChatAvailable;
+  mvfile::PutInt16(rec, off::kChatWith, 0);
+  rec[off::kExtraCode] = kExtraNone;
+  int act = c.rng.Between(1, 100);
   if (c.sysop && act <= 30) act = 0;  // the sysop shells out now and then
   auto set = [&](int code, const std::string& desc) {
-    rec[node::kActivity] = static_cast<std::uint8_t>(code);
-    PutShort(rec, node::kActivityDesc, 50, desc);
+    rec[off::kActivityCode] = static_cast<std::uint8_t>(code);
+    mvfile::PutShortString(rec, off::kActivityDesc, desc);
   };
   if (act == 0) {
     set(kActDos, "Shelled to DOS");
@@ -213,53 +215,53 @@ void NodeSim::NextActivity(Bytes rec, const SimNow& now, Effects& out) {
   } else if (act <= 12) {
     set(kActNone, "At the main menu");
   } else if (act <= 37) {
-    const bool up = rng_.Percent(20);
-    const std::string file = PickFileName(rng_);
+    const bool up = c.rng.Percent(20);
+    const std::string file = PickFileName(c.rng);
     set(kActXfer, (up ? "Uploading " : "Downloading ") + file);
-    rec[node::kExtra] = static_cast<std::uint8_t>(rng_.Percent(60) ? kExtraSmall : kExtraBig);
+    rec[off::kExtraCode] = static_cast<std::uint8_t>(c.rng.Percent(60) ? kExtraSmall : kExtraBig);
     out.counts[up ? 2 : 3] += 1;
     out.log.push_back((up ? "  Uploaded " : "  Downloaded ") + file);
   } else if (act <= 62) {
-    const bool post = rng_.Percent(35);
-    const std::string conf = PickConference(rng_);
+    const bool post = c.rng.Percent(35);
+    const std::string conf = PickConference(c.rng);
     set(kActMsg, (post ? "Writing a message in " : "Reading messages in ") + conf);
     if (post) {
-      rec[node::kExtra] = kExtraOrig;
+      rec[off::kExtraCode] = kExtraOrig;
       out.counts[1] += 1;
       out.log.push_back("  Posted a message in " + conf);
     }
   } else if (act <= 82) {
-    const std::string door = PickDoor(rng_);
+    const std::string door = PickDoor(c.rng);
     set(kActDoor, "Playing " + door);
     out.log.push_back("  Opened door " + door);
   } else if (act <= 90 && world_.maxNode > 1) {
-    int other = rng_.Between(1, world_.maxNode - 1);
+    int other = c.rng.Between(1, world_.maxNode - 1);
     if (other >= world_.node) ++other;
     set(kActPChat, "Chatting with node " + std::to_string(other));
-    PutU16(rec, node::kChatWith, static_cast<std::uint32_t>(other));
-    rec[node::kChat] = kChatInChat;
+    mvfile::PutInt16(rec, off::kChatWith, static_cast<int>(other));
+    rec[off::kChatCode] = kChatInChat;
     c.chatFile = world_.node;
     out.log.push_back("  Chatted with node " + std::to_string(other));
   } else {
     set(kActGChat, "In the group chat");
-    rec[node::kChat] = kChatInChat;
+    rec[off::kChatCode] = kChatInChat;
     c.chatFile = 0;
     out.log.push_back("  Joined the group chat");
   }
   if (c.chatFile >= 0) {
     ChatLine(out);
-    nextChatSim_ = now.sim + rng_.Uniform(3, 10);
+    nextChatSim_ = now.sim + c.rng.Uniform(3, 10);
   }
-  nextSim_ = now.sim + rng_.Uniform(3, 15);
+  nextSim_ = now.sim + c.rng.Uniform(3, 15);
 }
 
-void NodeSim::LeaveCaller(Bytes rec, const SimNow& now, Effects& out, const std::string& why) {
+void NodeSim::LeaveCaller(Rec rec, const SimNow& now, Effects& out, const std::string& why) {
   const int minutes = static_cast<int>((now.sim - caller_.logonSim) / 60.0 + 0.5);
   out.log.push_back(caller_.name + " " + why + " after " + std::to_string(minutes) + " minutes");
   out.say.push_back(Say(now, caller_.name + " " + why));
-  PutShort(rec, node::kLastCaller, 25, caller_.name);
+  mvfile::PutShortString(rec, kLastCallerField, caller_.name);
   caller_ = Caller{};
-  if (downAfterCaller_ || GetFlag(rec, kFlagNextDown)) {
+  if (downAfterCaller_ || mvfile::GetNodeFlag(rec, mvfile::kFlagNextDown)) {
     GoDown(rec, out);
     out.say.push_back(Say(now, "down after the caller"));
   } else {
@@ -267,14 +269,14 @@ void NodeSim::LeaveCaller(Bytes rec, const SimNow& now, Effects& out, const std:
   }
 }
 
-bool NodeSim::Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out) {
+bool NodeSim::Step(Rec rec, const SimNow& now, int sysopLines, Effects& out) {
   const Record before = [&] {
     Record r;
     std::copy(rec.begin(), rec.end(), r.begin());
     return r;
   }();
-  const bool nextDown = GetFlag(rec, kFlagNextDown);
-  const bool logoff = GetFlag(rec, kFlagLogoff);
+  const bool nextDown = mvfile::GetNodeFlag(rec, mvfile::kFlagNextDown);
+  const bool logoff = mvfile::GetNodeFlag(rec, mvfile::kFlagLogoffCaller);
   if (nextDown) downAfterCaller_ = true;
   switch (phase_) {
     case Phase::kDown:
@@ -288,7 +290,7 @@ bool NodeSim::Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out) {
         out.say.push_back(Say(now, "down on request"));
         break;
       }
-      if (logoff) SetFlag(rec, kFlagLogoff, false);  // nobody on line to log off
+      if (logoff) mvfile::PutNodeFlag(rec, mvfile::kFlagLogoffCaller, false);  // nobody on line to log off
       if (now.sim < nextSim_) break;
       if (phase_ != Phase::kWaiting) {
         Wait(rec, now, out);
@@ -315,7 +317,7 @@ bool NodeSim::Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out) {
       break;
     case Phase::kSignOn:
       if (logoff) {
-        SetFlag(rec, kFlagLogoff, false);
+        mvfile::PutNodeFlag(rec, mvfile::kFlagLogoffCaller, false);
         out.log.push_back("Caller disconnected by the sysop while signing on");
         if (nextDown) GoDown(rec, out);
         else Wait(rec, now, out);
@@ -326,7 +328,7 @@ bool NodeSim::Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out) {
     case Phase::kOnline: {
       Caller& c = caller_;
       if (logoff) {
-        SetFlag(rec, kFlagLogoff, false);
+        mvfile::PutNodeFlag(rec, mvfile::kFlagLogoffCaller, false);
         LeaveCaller(rec, now, out, "logged off by the sysop");
         break;
       }
@@ -336,17 +338,17 @@ bool NodeSim::Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out) {
           c.sysopChat = true;
           c.paging = false;
           c.chatFile = world_.node;
-          rec[node::kChat] = kChatInChat;
-          rec[node::kActivity] = kActPChat;
-          PutShort(rec, node::kActivityDesc, 50, "Chatting with the sysop");
+          rec[off::kChatCode] = kChatInChat;
+          rec[off::kActivityCode] = kActPChat;
+          mvfile::PutShortString(rec, off::kActivityDesc, "Chatting with the sysop");
           out.log.push_back("  Chatted with the sysop");
-          c.pageEndSim = now.sim + rng_.Uniform(60, 120);
-          nextChatSim_ = now.sim + rng_.Uniform(2, 6);
+          c.pageEndSim = now.sim + c.rng.Uniform(60, 120);
+          nextChatSim_ = now.sim + c.rng.Uniform(2, 6);
         } else if (now.sim >= c.pageEndSim) {
           c.paging = false;
-          rec[node::kChat] = kChatAvailable;
-          PutShort(rec, node::kActivityDesc, 50, "Gave up paging the sysop");
-          nextSim_ = now.sim + rng_.Uniform(3, 8);
+          rec[off::kChatCode] = kChatAvailable;
+          mvfile::PutShortString(rec, off::kActivityDesc, "Gave up paging the sysop");
+          nextSim_ = now.sim + c.rng.Uniform(3, 8);
         }
         break;
       }
@@ -354,11 +356,11 @@ bool NodeSim::Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out) {
         if (sysopLines > c.sysopLinesSeen) {
           c.sysopLinesSeen = sysopLines;  // the sysop is still typing: stay in the chat
           c.pageEndSim = std::max(c.pageEndSim, now.sim + 45);
-          nextChatSim_ = std::min(nextChatSim_, now.sim + rng_.Uniform(2, 5));
+          nextChatSim_ = std::min(nextChatSim_, now.sim + c.rng.Uniform(2, 5));
         }
         if (now.sim >= nextChatSim_) {
           ChatLine(out);
-          nextChatSim_ = now.sim + rng_.Uniform(5, 15);
+          nextChatSim_ = now.sim + c.rng.Uniform(5, 15);
         }
         if (now.sim >= c.pageEndSim) {
           c.sysopChat = false;
@@ -372,19 +374,19 @@ bool NodeSim::Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out) {
       }
       const bool overdue = now.sim >= c.dueSim;
       if (c.hung && overdue) {
-        if (rec[node::kActivity] != kActDoor) {
-          rec[node::kActivity] = kActDoor;
-          rec[node::kChat] = kChatUnavailable;
-          rec[node::kExtra] = kExtraNone;
-          PutU16(rec, node::kChatWith, 0);
-          PutShort(rec, node::kActivityDesc, 50, "Playing " + PickDoor(rng_));
+        if (rec[off::kActivityCode] != kActDoor) {
+          rec[off::kActivityCode] = kActDoor;
+          rec[off::kChatCode] = kChatUnavailable;
+          rec[off::kExtraCode] = kExtraNone;
+          mvfile::PutInt16(rec, off::kChatWith, 0);
+          mvfile::PutShortString(rec, off::kActivityDesc, "Playing " + PickDoor(c.rng));
           c.chatFile = -1;
         }
         break;  // stuck in a door that does not watch the time
       }
       if (c.chatFile >= 0 && now.sim >= nextChatSim_) {
         ChatLine(out);
-        nextChatSim_ = now.sim + rng_.Uniform(4, 12);
+        nextChatSim_ = now.sim + c.rng.Uniform(4, 12);
       }
       if (c.wantsPage && now.sim >= c.pageAtSim) {
         StartPage(rec, now, out);

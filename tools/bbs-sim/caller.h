@@ -2,6 +2,16 @@
 // caller signing on, on line with changing activities, paging the sysop, chatting, leaving,
 // and the node's answer to the sysop's flags. It never touches a file: the node loop hands
 // it the record as read under the lock and writes back what it changed, in the same lock.
+//
+// The flags, as this BBS treats them (every other flag bit is the console's and never changes):
+// - 10 Logoff Caller: the caller on line (or signing on) is logged off at once; the flag is
+//   then cleared, as it is at once when nobody is on line, so the next caller is not thrown
+//   off for an old request.
+// - 9 Next Down: the node goes down after the caller on line (at once when none is): status
+//   DOWN, flags 9 and 10 cleared, and the BBS phase ends. While the down-request file stands
+//   the console sets them again, which the loader phase does not look at.
+// - 11 Paging Sysop: set when the caller pages; left for the console, which clears it once the
+//   node is back to UP, and cleared by the node when the next caller logs on.
 #pragma once
 
 #include <array>
@@ -50,12 +60,12 @@ class NodeSim {
 
   // The BBS starts on the node: status UP, waiting for calls. Flags 9 and 10 are left as
   // they are: one still set means the sysop wants the node down again.
-  void Start(Bytes rec, const SimNow& now, Effects& out);
+  void Start(Rec rec, const SimNow& now, Effects& out);
   // One look at the record. sysopLines: chat records from the sysop (node 0) seen in this
   // node's chat file since the caller paged. Returns true when the record changed.
-  bool Step(Bytes rec, const SimNow& now, int sysopLines, Effects& out);
+  bool Step(Rec rec, const SimNow& now, int sysopLines, Effects& out);
   // The node is stopped: the caller is dropped and the record says DOWN.
-  void Stop(Bytes rec, const SimNow& now, Effects& out);
+  void Stop(Rec rec, const SimNow& now, Effects& out);
 
   bool Paging() const { return phase_ == Phase::kOnline && caller_.paging; }
   bool InSysopChat() const { return phase_ == Phase::kOnline && caller_.sysopChat; }
@@ -71,17 +81,20 @@ class NodeSim {
     int sysopLinesSeen = 0;
     int chatFile = -1;  // chat file of the current chat activity, -1 none
     int activities = 0;
+    // Draws for what the caller does: how many of them happen depends on timing, so they come
+    // from the caller's own stream and never shift the callers that follow.
+    Rng rng{0};
   };
 
-  void Wait(Bytes rec, const SimNow& now, Effects& out);
-  void GoDown(Bytes rec, Effects& out);
-  void SignOn(Bytes rec, const SimNow& now, Effects& out);
-  void LogOn(Bytes rec, const SimNow& now, Effects& out);
-  void NextActivity(Bytes rec, const SimNow& now, Effects& out);
-  void StartPage(Bytes rec, const SimNow& now, Effects& out);
-  void LeaveCaller(Bytes rec, const SimNow& now, Effects& out, const std::string& why);
+  void Wait(Rec rec, const SimNow& now, Effects& out);
+  void GoDown(Rec rec, Effects& out);
+  void SignOn(Rec rec, const SimNow& now, Effects& out);
+  void LogOn(Rec rec, const SimNow& now, Effects& out);
+  void NextActivity(Rec rec, const SimNow& now, Effects& out);
+  void StartPage(Rec rec, const SimNow& now, Effects& out);
+  void LeaveCaller(Rec rec, const SimNow& now, Effects& out, const std::string& why);
   void ChatLine(Effects& out);
-  void Idle(Bytes rec, int status, std::string_view desc);
+  void Idle(Rec rec, int status, std::string_view desc);
   const Level& PickLevel(int lo, int hi);
   std::string Say(const SimNow& now, const std::string& text) const;
   std::time_t WallAt(const SimNow& now, double sim) const;

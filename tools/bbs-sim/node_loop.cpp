@@ -18,12 +18,16 @@ namespace bbssim {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+constexpr auto kStressGap = std::chrono::microseconds(100);
 
 void Print(bool quiet, const std::string& line) {
   if (quiet) return;
   const std::string out = line + "\n";
   [[maybe_unused]] const auto n = write(STDOUT_FILENO, out.data(), out.size());  // one write: lines never mix
 }
+
+// The node record buffers are always whole records.
+Rec AsRecord(Bytes b) { return Rec{b.data(), kRecordLength}; }
 
 void Complain(int node, const std::string& what, int err) {
   Print(false, "bbs-sim: node " + std::to_string(node) + ": " + what + " (DOS error " + std::to_string(err) + ")");
@@ -55,7 +59,7 @@ class Node {
   void Say(const std::string& s) const {
     Print(setup_.quiet, StampTime(LocalStamp(std::time(nullptr))) + " node " + std::to_string(n_) + ": " + s);
   }
-  bool Look(const std::function<void(Bytes, Effects&)>& step);
+  bool Look(const std::function<void(Rec, Effects&)>& step);
   void Apply(const Effects& fx);
   void CountSysopLines();
   int Stress();
@@ -79,13 +83,13 @@ void Node::Pause(double realSeconds) const {
 }
 
 // One locked read-modify-write of the node's record.
-bool Node::Look(const std::function<void(Bytes, Effects&)>& step) {
+bool Node::Look(const std::function<void(Rec, Effects&)>& step) {
   Record rec;
   Effects fx;
   bool changed = false;
   const int err = info_.Update(n_ + 1, rec, [&](Bytes r) {
     const Record before = rec;
-    step(r, fx);
+    step(AsRecord(r), fx);
     changed = before != rec;
     return changed;
   });
@@ -112,13 +116,16 @@ void Node::Apply(const Effects& fx) {
   if (!counts && fx.lastCaller.empty()) return;
   Record sys;
   const int err = info_.Update(1, sys, [&](Bytes r) {
+    const Rec rec = AsRecord(r);
     for (std::size_t i = 0; i < 4; ++i) {
-      PutI32(r, sys::kTotal1 + 4 * i, GetI32(r, sys::kTotal1 + 4 * i) + fx.counts[i]);
-      PutU16(r, sys::kPeriod1 + 2 * i, GetU16(r, sys::kPeriod1 + 2 * i) + static_cast<std::uint32_t>(fx.counts[i]));
+      const std::size_t total = mvfile::system_offset::kTotalCount1 + 4 * i;
+      const std::size_t period = mvfile::system_offset::kPeriodCount1 + 2 * i;
+      mvfile::PutInt32(rec, total, mvfile::GetInt32(rec, total) + fx.counts[i]);
+      mvfile::PutInt16(rec, period, mvfile::GetUint16(rec, period) + fx.counts[i]);
     }
     if (!fx.lastCaller.empty()) {
-      PutShort(r, sys::kLastCaller, 25, fx.lastCaller);
-      PutShort(r, sys::kLastCity, 25, fx.lastCity);
+      mvfile::PutShortString(rec, kSysLastCaller, fx.lastCaller);
+      mvfile::PutShortString(rec, kSysLastCity, fx.lastCity);
     }
     return true;
   });
@@ -145,13 +152,15 @@ int Node::Stress() {
   Record rec;
   while (!stop_) {
     const int err = info_.Update(n_ + 1, rec, [&](Bytes r) {
-      PutStressPattern(r, n_, ++serial);
+      PutStressPattern(AsRecord(r), n_, ++serial);
       return true;
     });
     if (err != 0 && !stop_) {
       Complain(n_, "stress write failed", err);
       return 1;
     }
+    // A lock taken again at once would starve every other program that retries after a pause.
+    std::this_thread::sleep_for(kStressGap);
   }
   Print(setup_.quiet, "node " + std::to_string(n_) + ": " + std::to_string(serial) + " stress writes, " +
                           std::to_string(info_.refusals()) + " locks refused");
@@ -168,12 +177,12 @@ int Node::Run() {
   // Looks at the record about twice a simulated second, at most 200 times a real second.
   const double poll = std::clamp(0.5 / setup_.world.speed, 0.005, 0.25);
   while (!stop_) {
-    Look([&](Bytes r, Effects& fx) { sim_.Start(r, Now(), fx); });
+    Look([&](Rec r, Effects& fx) { sim_.Start(r, Now(), fx); });
     bool down = false;
     while (!stop_ && !down) {
       Pause(poll);
       CountSysopLines();
-      down = Look([&](Bytes r, Effects& fx) { sim_.Step(r, Now(), sysopLines_, fx); });
+      down = Look([&](Rec r, Effects& fx) { sim_.Step(r, Now(), sysopLines_, fx); });
     }
     if (stop_) break;
     const int code = loader_.Run();
@@ -195,8 +204,9 @@ int Node::Run() {
     Record rec;
     Effects fx;
     last.Update(n_ + 1, rec, [&](Bytes r) {
-      sim_.Stop(r, Now(), fx);
-      return true;
+      const Record before = rec;
+      sim_.Stop(AsRecord(r), Now(), fx);
+      return before != rec;
     });
     for (const std::string& s : fx.say) Print(setup_.quiet, s);
     for (const std::string& line : fx.log) log_.AppendText(ActivityLine(std::time(nullptr), line));

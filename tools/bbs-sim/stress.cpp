@@ -18,24 +18,24 @@ std::string SerialText(std::uint32_t serial) {
 
 }  // namespace
 
-void PutStressPattern(Bytes rec, int node, std::uint32_t serial) {
+void PutStressPattern(Rec rec, int nodeNumber, std::uint32_t serial) {
   const auto s = static_cast<std::int32_t>(serial);
-  rec[node::kStatus] = kStatusLogged;
-  PutShort(rec, node::kCallerName, 25, "STRESS NODE " + std::to_string(node));
-  PutShort(rec, node::kActivityDesc, 50, SerialText(serial));
-  PutI32(rec, node::kMinutesUsed, s);
-  PutI32(rec, node::kTotalCalls, s);
-  for (int i = 0; i < kStressCopies; ++i) PutI32(rec, kCopies + 4 * static_cast<std::size_t>(i), s);
-  PutU16(rec, kNodeAt, static_cast<std::uint32_t>(node));
+  rec[off::kStatusCode] = kStatusLogged;
+  mvfile::PutShortString(rec, off::kCallerName, "STRESS NODE " + std::to_string(nodeNumber));
+  mvfile::PutShortString(rec, off::kActivityDesc, SerialText(serial));
+  mvfile::PutInt32(rec, node::kMinutesUsed, s);
+  mvfile::PutInt32(rec, off::kTotalCalls, s);
+  for (int i = 0; i < kStressCopies; ++i) mvfile::PutInt32(rec, kCopies + 4 * static_cast<std::size_t>(i), s);
+  mvfile::PutInt16(rec, kNodeAt, nodeNumber);
 }
 
-bool StressRecordIntact(ConstBytes rec, int node, std::uint32_t& serial) {
-  serial = static_cast<std::uint32_t>(GetI32(rec, node::kMinutesUsed));
+bool StressRecordIntact(ConstRec rec, int nodeNumber, std::uint32_t& serial) {
+  serial = static_cast<std::uint32_t>(mvfile::GetInt32(rec, node::kMinutesUsed));
   const auto s = static_cast<std::int32_t>(serial);
-  if (GetI32(rec, node::kTotalCalls) != s || GetU16(rec, kNodeAt) != node) return false;
+  if (mvfile::GetInt32(rec, off::kTotalCalls) != s || mvfile::GetUint16(rec, kNodeAt) != nodeNumber) return false;
   for (int i = 0; i < kStressCopies; ++i)
-    if (GetI32(rec, kCopies + 4 * static_cast<std::size_t>(i)) != s) return false;
-  return GetShort(rec, node::kActivityDesc, 50) == SerialText(serial);
+    if (mvfile::GetInt32(rec, kCopies + 4 * static_cast<std::size_t>(i)) != s) return false;
+  return mvfile::GetShortString(rec, off::kActivityDesc) == SerialText(serial);
 }
 
 }  // namespace bbssim

@@ -10,7 +10,9 @@
 //   activityDesc (67-117)    length 23, "STRESS WRITE " and s as 10 decimal digits
 //   status 3, callerName "STRESS NODE <n>"
 // Bytes 142-145 (the flags) are written back exactly as read under the same lock, so the
-// console's flag bits survive every write. Every other byte is kept as read.
+// console's flag bits survive every write. Every other byte is kept as read. Between two
+// writes the node rests 0.1 ms, so that a reader which retries a refused lock after a short
+// pause still gets its turn.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,8 @@ namespace bbssim {
 
 inline constexpr int kStressCopies = 20;
 
-void PutStressPattern(Bytes rec, int node, std::uint32_t serial);
+void PutStressPattern(Rec rec, int node, std::uint32_t serial);
 // True when every copy agrees; serial receives the value.
-bool StressRecordIntact(ConstBytes rec, int node, std::uint32_t& serial);
+bool StressRecordIntact(ConstRec rec, int node, std::uint32_t& serial);
 
 }  // namespace bbssim

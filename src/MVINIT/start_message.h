@@ -1,0 +1,17 @@
+// Start-up messages at row 1, column 1, where the sysop looks while the console starts.
+#pragma once
+
+#include <string_view>
+
+namespace console {
+struct Console;
+}
+
+namespace mvinit {
+
+inline constexpr int kMessageAttr = 7;  // the screen's plain grey, as DOS leaves it
+
+void ClearStartScreen(console::Console& con);
+void ShowStartMessage(console::Console& con, std::string_view text);
+
+}  // namespace mvinit

@@ -1,0 +1,230 @@
+// LoadConfiguration over a BBS directory on the virtual machine: real files, the screen and
+// MVMON.LOG checked after each run.
+#include "MVINIT/config_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MVINIT/bbs_files.h"
+#include "MVINIT/startup.h"
+#include "console/console.h"
+#include "files/temp_dir.h"
+#include "platform/virtual.h"
+
+namespace mvinit {
+namespace {
+
+using files_test::TempDir;
+
+std::string ShortString(std::string_view text, std::size_t field) {
+  std::string out(field, '\0');
+  out[0] = static_cast<char>(text.size());
+  out.replace(1, text.size(), text);
+  return out;
+}
+
+std::string MakemorvBytes(std::string_view first, std::string_view last, std::string_view dir) {
+  std::string r(6, 'z');  // bytes the console does not read
+  r += ShortString(first, 16) + ShortString(last, 16);
+  r.resize(231, 'z');
+  r += ShortString(dir, 60);
+  r.resize(400, 'z');  // the BBS's file is longer than the part we read
+  return r;
+}
+
+std::string LevelBytes(std::string_view name, int minutes) {
+  std::string r = ShortString(name, 578);
+  r += static_cast<char>(minutes & 0xFF);
+  r += static_cast<char>((minutes >> 8) & 0xFF);
+  r.resize(kSecLevelRecordLength, '\0');
+  return r;
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  LoaderTest() : vm(platform::MakeVirtualMachine(dir.path())), con(*vm.platform) {
+    vm.platform->environment = {"PATH=C:\\DOS", "COMSPEC=C:\\DOS\\COMMAND.COM"};
+    SetColours(con);
+    SetStartupState(con);
+  }
+
+  // A complete BBS below bbs/: MAKEMORV.DAT naming it in lower case, three levels, NODEINFO.DAT.
+  void WriteBbs() {
+    dir.Write("bbs/MAKEMORV.DAT", MakemorvBytes("jane", "Doe", "c:\\bbs\\"));
+    dir.Write("bbs/SECLEVEL.DAT", LevelBytes("VISITOR", 30) + LevelBytes("", 5) + LevelBytes("NORMAL", 60) +
+                                      LevelBytes("SYSOP", 999) + std::string(100, 'p'));
+    dir.Write("bbs/NODEINFO.DAT", std::string(238 * 3, ' '));
+  }
+  void WriteConfig(const std::string& text) { dir.Write("MVMON.CFG", text); }
+  // A complete set of files less one, a fresh log and the start-up state.
+  void PrepareWithout(const char* file, const std::string& config) {
+    WriteBbs();
+    WriteConfig(config);
+    std::filesystem::remove(dir / file);
+    std::filesystem::remove(dir / "MVMON.LOG");
+    SetStartupState(con);
+  }
+  std::string Log() const { return dir.Read("MVMON.LOG"); }
+  std::string Row1() const { return platform::RowText(vm.platform->video, 1); }
+
+  TempDir dir;
+  platform::VirtualMachine vm;
+  console::Console con;
+};
+
+TEST_F(LoaderTest, ReadsConfigurationAndBbsFiles) {
+  WriteBbs();
+  WriteConfig("MVLOGDIR=C:\\bbs\r\nPROG=Editor;EDIT.COM\r\nMAXNODE=4\r\n");
+  LoadConfiguration(con);
+  const Settings& s = con.settings;
+  EXPECT_FALSE(s.bbsDirGiven);
+  EXPECT_EQ(s.bbsDir, "C:\\BBS\\");  // from MAKEMORV.DAT, upper-cased
+  EXPECT_EQ(s.nodeInfoPath, "C:\\BBS\\NODEINFO.DAT");
+  EXPECT_EQ(s.programDir, vm.platform->programDir);
+  EXPECT_EQ(s.sysopFirstName, "JANE");
+  EXPECT_EQ(s.sysopLastName, "DOE");
+  EXPECT_EQ(s.maxNode, 4);
+  ASSERT_EQ(s.programs.size(), 2u);
+  EXPECT_EQ(s.programs[0].name, "Shell To Dos             ");
+  EXPECT_EQ(s.programs[0].command, "C:\\DOS\\COMMAND.COM");
+  // Sorted, the empty record skipped, the partial record at the end not read.
+  EXPECT_EQ(s.securityLevels, (std::vector<std::string>{"NORMAL            60 Minutes per day ",
+                                                        "SYSOP            999 Minutes per day ",
+                                                        "VISITOR           30 Minutes per day "}));
+  EXPECT_EQ(Log(), "");  // nothing was missing
+}
+
+TEST_F(LoaderTest, MvdirGivenWinsOverMakemorv) {
+  WriteBbs();
+  dir.Write("nodes/nodeinfo.dat", std::string(238, ' '));
+  WriteConfig("MVLOGDIR=C:\\BBS\\\r\nMVDIR=C:\\Nodes\r\n");
+  LoadConfiguration(con);
+  EXPECT_TRUE(con.settings.bbsDirGiven);
+  EXPECT_EQ(con.settings.bbsDir, "C:\\NODES\\");
+  EXPECT_EQ(con.settings.nodeInfoPath, "C:\\NODES\\NODEINFO.DAT");
+}
+
+TEST_F(LoaderTest, HostPathsSurviveUpperCasing) {
+  WriteBbs();
+  dir.Write("Nodes/NodeInfo.Dat", std::string(238, ' '));
+  WriteConfig("MVLOGDIR=" + dir.path() + "/bbs\r\nMVDIR=" + dir.path() + "/Nodes\r\n");
+  LoadConfiguration(con);
+  EXPECT_EQ(con.settings.sysopFirstName, "JANE");
+  std::string host;
+  ASSERT_EQ(con.pf.files().Resolve(con.settings.nodeInfoPath, host), 0);
+  EXPECT_EQ(host, dir.path() + "/Nodes/NodeInfo.Dat");
+}
+
+TEST_F(LoaderTest, ShortMakemorvGivesWhatItHoldsAndLimitsApply) {
+  WriteBbs();
+  dir.Write("bbs/MAKEMORV.DAT", MakemorvBytes("Al", "Bo", "").substr(0, 30));  // names only
+  WriteConfig("MVLOGDIR=C:\\BBS\r\nMVDIR=C:\\BBS\r\nMAXNODE=0\r\nSAVER=0\r\n");
+  LoadConfiguration(con);
+  EXPECT_EQ(con.settings.sysopFirstName, "AL");
+  EXPECT_EQ(con.settings.sysopLastName, "BO");
+  EXPECT_EQ(con.settings.bbsDir, "C:\\BBS\\");
+  EXPECT_EQ(con.settings.maxNode, 254);
+  EXPECT_EQ(con.settings.saver, 30);
+}
+
+TEST_F(LoaderTest, MissingSecurityLevelsAreLoggedAndLeaveTheListEmpty) {
+  WriteBbs();
+  std::filesystem::remove(dir / "bbs/SECLEVEL.DAT");
+  WriteConfig("MVLOGDIR=C:\\BBS\r\n");
+  con.settings.securityLevels = {"OLD"};
+  LoadConfiguration(con);
+  EXPECT_TRUE(con.settings.securityLevels.empty());
+  EXPECT_NE(Log().find(" Morvane Security definition file [C:\\BBS\\SECLEVEL.DAT] was not found!\r\n"),
+            std::string::npos);
+}
+
+struct MissingCase {
+  const char* file;  // below the temp dir
+  const char* screen;
+  const char* logLine;
+  bool clearsScreen;
+};
+
+const MissingCase kMissing[] = {
+    {"MVMON.CFG", "Morvane! Monitor Configuration file Missing!",
+     "MVMON .CFG file [MVMON.CFG] was not found!", true},
+    {"bbs/MAKEMORV.DAT", "Morvane! MAKEMORV.DAT Not found!",
+     "Morvane Makemorv file [C:\\BBS\\MAKEMORV.DAT] was not found!", false},
+    {"bbs/NODEINFO.DAT", "Morvane! NODEINFO.DAT Not found!",
+     "Morvane Nodeinfo file [C:\\BBS\\NODEINFO.DAT] was not found!", false},
+};
+
+const std::string kConfig = "MVLOGDIR=C:\\BBS\r\nPROG=Editor;EDIT.COM\r\nUSER=Ann\r\n";
+
+TEST_F(LoaderTest, MissingFileRunsTheEditorThenReadsAgain) {
+  for (const MissingCase& c : kMissing) {
+    SCOPED_TRACE(c.file);
+    PrepareWithout(c.file, kConfig);
+    vm.platform->video.at(5, 5).ch = '#';
+    int editorRuns = 0;
+    con.hooks.runConfigEditor = [&] {
+      ++editorRuns;
+      // What the editor's answer amounts to: the file is there again.
+      WriteBbs();
+      WriteConfig(kConfig);
+    };
+    LoadConfiguration(con);
+    EXPECT_EQ(editorRuns, 1);
+    EXPECT_EQ(Row1().substr(0, std::string(c.screen).size()), c.screen);
+    EXPECT_EQ(vm.platform->video.at(5, 5).ch == ' ', c.clearsScreen);
+    const std::string log = Log();
+    EXPECT_NE(log.find(std::string(" ") + c.logLine + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MVMON log created at "), 0u);
+    // The reading after the editor starts from the start-up state: no entry twice.
+    ASSERT_EQ(con.settings.programs.size(), 2u);
+    EXPECT_EQ(con.settings.programs[1].command, "EDIT.COM");
+    EXPECT_EQ(con.settings.vipCallers.size(), 1u);
+  }
+}
+
+TEST_F(LoaderTest, MissingFileWithoutEditorEndsWithThePath) {
+  for (const MissingCase& c : kMissing) {
+    SCOPED_TRACE(c.file);
+    PrepareWithout(c.file, kConfig);
+    con.settings.exitMessage.clear();
+    try {
+      LoadConfiguration(con);
+      ADD_FAILURE() << "no exit";
+    } catch (const platform::ProgramExit& e) {
+      EXPECT_EQ(e.code, kMissingFileExitCode);
+    }
+    const std::string& msg = con.settings.exitMessage;
+    const std::string name = std::filesystem::path(c.file).filename().string();
+    EXPECT_NE(msg.find(name + " was not found at "), std::string::npos) << msg;
+    EXPECT_NE(msg.find(dir / c.file), std::string::npos) << msg;  // where it was looked for
+    EXPECT_EQ(Row1().substr(0, std::string(c.screen).size()), c.screen);
+  }
+}
+
+TEST(ComspecEntry, FirstStringContainingComspec) {
+  const struct {
+    std::vector<std::string> env;
+    std::optional<std::string> command;
+  } cases[] = {
+      {{"PATH=X", "COMSPEC=C:\\COMMAND.COM", "COMSPEC=OTHER"}, "C:\\COMMAND.COM"},
+      {{"MYCOMSPEC=D:\\4DOS.COM"}, "D:\\4DOS.COM"},
+      {{"COMSPEC="}, ""},
+      {{"COMSPEC"}, ""},
+      {{"PATH=X", "comspec=lower"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ComspecEntry(c.env), c.command);
+}
+
+TEST_F(LoaderTest, ShellIsCommandWithoutComspec) {
+  WriteBbs();
+  WriteConfig("MVLOGDIR=C:\\BBS\r\n");
+  vm.platform->environment = {"PATH=C:\\DOS"};
+  LoadConfiguration(con);  // the file-sharing probe runs and passes on this file system
+  EXPECT_EQ(con.settings.programs.at(0).command, "COMMAND");
+  EXPECT_FALSE(std::filesystem::exists(dir / "MVMON.T00"));
+}
+
+}  // namespace
+}  // namespace mvinit
