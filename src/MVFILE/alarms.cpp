@@ -15,11 +15,24 @@ namespace {
 
 constexpr int kMidnightDelayTicks = 18;
 
+// Without trailing blanks, as a view: the checks run for every node of every pass.
+std::string_view TrimmedEnd(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// "mm-dd-yyyy" without a formatted print: this runs for every caller of every pass.
+std::string TodayText(const platform::Date& d) {
+  const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
+  return {digit(d.month / 10), digit(d.month), '-', digit(d.day / 10), digit(d.day), '-',
+          digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10), digit(d.year)};
+}
+
 double Now(console::Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
 
 bool PastDueOff(console::Console& con, const NodeEntry& node) {
   const int dueDay = common::DateToDay(node.date3);
-  const int today = common::DateToDay(common::DateText(con.pf.clock().Today()));
+  const int today = common::DateToDay(TodayText(con.pf.clock().Today()));
   if (today > dueDay) return true;
   if (today < dueDay) return false;
   const double due = static_cast<double>(common::TimeToSecs(common::RTrim(node.time3) + ":00"));
@@ -32,10 +45,10 @@ bool PastDueOff(console::Console& con, const NodeEntry& node) {
 }  // namespace
 
 int MatchList(std::string_view text, const std::vector<std::string>& list) {
-  const std::string wanted = common::RTrim(text);
+  const std::string_view wanted = TrimmedEnd(text);
   if (wanted.empty()) return 0;
   for (const std::string& entry : list)
-    if (common::RTrim(entry) == wanted) return -1;
+    if (TrimmedEnd(entry) == wanted) return -1;
   return 0;
 }
 

@@ -43,18 +43,26 @@ bool LockRefused(int rc) {
   throw platform::ProgramExit{kNoFileSharingExitCode};
 }
 
-// Takes the lock of one record. beforeRetry runs after each refusal, before the next try.
+// Takes the lock of one record. A node holds a record's lock only for one access, so a
+// refusal is first met with a burst of quick retries (a node that re-locks at once leaves
+// only a short gap); then a pause, until the time limit. beforeRetry runs before each retry.
 int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int64_t length,
                const std::function<void(std::int64_t&)>& beforeRetry = {}) {
   platform::DosFiles& files = con.pf.files();
   const double start = con.pf.clock().SecondsSinceMidnight();
+  bool retry = false;
   for (;;) {
-    const int rc = files.Lock(handle, offset, length);
-    if (rc == 0) return 0;
-    if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
-    if (!LockRefused(rc) || Elapsed(con, start) >= kLockRetryLimit) return rc;
+    int rc = 0;
+    for (int attempt = 0; attempt < kLockBurstAttempts; ++attempt) {
+      if (retry && beforeRetry) beforeRetry(offset);
+      retry = true;
+      rc = files.Lock(handle, offset, length);
+      if (rc == 0) return 0;
+      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
+      if (!LockRefused(rc)) return rc;
+    }
+    if (Elapsed(con, start) >= kLockRetryLimit) return rc;
     con.pf.Sleep(kLockRetryPause);
-    if (beforeRetry) beforeRetry(offset);
   }
 }
 
@@ -96,11 +104,12 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
   std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * length;
   const auto moveToEnd = [&](std::int64_t& off) {
     std::int64_t size = 0;
-    if (mode != kModeAppend || files.Size(path, size) != 0) return;
+    if (files.Size(path, size) != 0) return;
     recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / length + 1, INT32_MAX));
     off = (static_cast<std::int64_t>(recno) - 1) * length;
   };
-  int rc = LockRecord(con, handle, offset, length, moveToEnd);
+  using Retry = std::function<void(std::int64_t&)>;
+  int rc = LockRecord(con, handle, offset, length, mode == kModeAppend ? Retry(moveToEnd) : Retry());
   if (rc != 0) {
     LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
@@ -113,9 +122,10 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
     rc = files.WriteAt(handle, offset, buffer, done);
     if (rc == 0 && done != buffer.size()) rc = platform::doserr::kShortWrite;
   }
-  files.Unlock(handle, offset, length);
-  // A read has nothing to flush; a write must reach the other programs at once.
+  // A read has nothing to flush; a write reaches the file system before another program
+  // can take the lock and read the record.
   if (mode != kModeRead) CommitHandle(con, handle);
+  files.Unlock(handle, offset, length);
   return rc;
 }
 
@@ -131,49 +141,64 @@ int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno)
   return SharedRecordIO(con, path, handle, buffer, recno, kModeRead);
 }
 
-int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change) {
-  ShowActivity(con, "Update ");
+namespace {
+
+// Opens NODEINFO.DAT for an update, retrying for a while: a node may have it open in a
+// mode that shuts others out for a moment.
+int OpenForUpdate(console::Console& con, const std::string& path, int& handle) {
   platform::DosFiles& files = con.pf.files();
-  const std::string& path = con.settings.nodeInfoPath;
   const double start = con.pf.clock().SecondsSinceMidnight();
-  int handle = -1;
-  int rc = 0;
   for (;;) {
-    rc = files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
-    if (rc == 0) break;
+    const int rc = files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+    if (rc == 0) return 0;
     handle = -1;
-    if (Elapsed(con, start) >= kOpenRetryLimit) break;
+    if (Elapsed(con, start) >= kOpenRetryLimit) return rc;
     con.pf.Sleep(kLockRetryPause);
   }
+}
+
+// Read, change and write of one record under one lock. Nothing is written unless the
+// whole record was read.
+int ChangeLockedRecord(console::Console& con, int handle, const std::string& path, std::int32_t recno,
+                       const RecordChange& change) {
+  if (recno < 1) return platform::doserr::kInvalidFunction;
+  platform::DosFiles& files = con.pf.files();
+  const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
+  int rc = LockRecord(con, handle, offset, kNodeRecordLength);
+  if (rc != 0) {
+    LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
+    return rc;
+  }
+  RecordBytes record = BlankRecord();
+  std::size_t done = 0;
+  rc = files.ReadAt(handle, offset, record, done);
+  if (rc == 0 && done != record.size()) rc = platform::doserr::kShortRead;
+  if (rc != 0) {
+    LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
+  } else {
+    change(record);
+    rc = files.WriteAt(handle, offset, record, done);
+    if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
+    if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
+    CommitHandle(con, handle);
+  }
+  files.Unlock(handle, offset, kNodeRecordLength);
+  return rc;
+}
+
+}  // namespace
+
+int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change) {
+  ShowActivity(con, "Update ");
+  const std::string& path = con.settings.nodeInfoPath;
+  int handle = -1;
+  int rc = OpenForUpdate(con, path, handle);
   if (rc != 0) {
     console::WriteLogLine(con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) +
                                    " ERROR=" + NumText(rc));
-    ShowUpdateFailure(con, "UPDFAIL");
-    return rc;
-  }
-  if (recno < 1) rc = platform::doserr::kInvalidFunction;
-  {
-    HandleCloser closer{files, handle};
-    const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
-    if (rc == 0) rc = LockRecord(con, handle, offset, kNodeRecordLength);
-    if (rc != 0) {
-      LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
-    } else {
-      RecordBytes record = BlankRecord();
-      std::size_t done = 0;
-      rc = files.ReadAt(handle, offset, record, done);
-      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortRead;
-      if (rc != 0) {
-        LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
-      } else {
-        change(record);
-        rc = files.WriteAt(handle, offset, record, done);
-        if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
-        if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
-      }
-      files.Unlock(handle, offset, kNodeRecordLength);
-      CommitHandle(con, handle);
-    }
+  } else {
+    HandleCloser closer{con.pf.files(), handle};
+    rc = ChangeLockedRecord(con, handle, path, recno, change);
   }
   if (rc != 0) {
     ShowUpdateFailure(con, "UPDFAIL");

@@ -1,0 +1,98 @@
+// Locked record access through the platform's DOS file services.
+#include "shared_files.h"
+
+#include <thread>
+
+namespace bbssim {
+namespace {
+
+constexpr auto kLockPause = std::chrono::microseconds(500);
+constexpr int kStopped = platform::doserr::kPermissionDenied;
+
+bool Refused(int err) {
+  return err == platform::doserr::kPermissionDenied || err == platform::doserr::kLockViolation ||
+         err == platform::doserr::kSharingViolation || err == platform::doserr::kSharing;
+}
+
+}  // namespace
+
+SharedFile::~SharedFile() {
+  if (handle_ >= 0) files_.Close(handle_);
+}
+
+int SharedFile::Open(bool createIfMissing) {
+  if (handle_ >= 0) return 0;
+  if (createIfMissing && !files_.Exists(path_)) {
+    int h = -1;
+    if (const int err = files_.Create(path_, h); err != 0) return err;
+    files_.Close(h);
+  }
+  return files_.Open(path_, platform::Access::kReadWrite, platform::Share::kDenyNone, handle_);
+}
+
+int SharedFile::Size(std::int64_t& size) { return files_.SizeOf(handle_, size); }
+
+int SharedFile::LockWait(std::int64_t offset, std::int64_t length) {
+  for (;;) {
+    const int err = files_.Lock(handle_, offset, length);
+    if (err == 0 || !Refused(err)) return err;
+    ++refusals_;
+    if (stop_) return kStopped;
+    std::this_thread::sleep_for(kLockPause);
+  }
+}
+
+int SharedFile::Update(std::int32_t recno, std::span<std::uint8_t> buffer,
+                       const std::function<bool(Bytes)>& change) {
+  const auto length = static_cast<std::int64_t>(buffer.size());
+  const std::int64_t offset = (recno - 1) * length;
+  if (const int err = LockWait(offset, length); err != 0) return err;
+  std::size_t got = 0;
+  int err = files_.ReadAt(handle_, offset, buffer, got);
+  if (err == 0 && got != buffer.size()) err = platform::doserr::kShortRead;
+  if (err == 0 && change(buffer)) {
+    std::size_t put = 0;
+    err = files_.WriteAt(handle_, offset, buffer, put);
+    if (err == 0 && put != buffer.size()) err = platform::doserr::kShortWrite;
+    if (err == 0) err = files_.Commit(handle_);
+  }
+  files_.Unlock(handle_, offset, length);
+  return err;
+}
+
+int SharedFile::Append(std::span<const std::uint8_t> record) {
+  const auto length = static_cast<std::int64_t>(record.size());
+  for (;;) {
+    std::int64_t size = 0;
+    if (const int err = files_.SizeOf(handle_, size); err != 0) return err;
+    const std::int64_t offset = size / length * length;
+    if (const int err = LockWait(offset, length); err != 0) return err;
+    std::int64_t now = 0;
+    int err = files_.SizeOf(handle_, now);
+    if (err == 0 && now / length * length != offset) {  // someone appended meanwhile: go again
+      files_.Unlock(handle_, offset, length);
+      continue;
+    }
+    std::size_t put = 0;
+    if (err == 0) err = files_.WriteAt(handle_, offset, record, put);
+    if (err == 0 && put != record.size()) err = platform::doserr::kShortWrite;
+    if (err == 0) err = files_.Commit(handle_);
+    files_.Unlock(handle_, offset, length);
+    return err;
+  }
+}
+
+int SharedFile::AppendText(std::string_view text) {
+  std::int64_t size = 0;
+  if (const int err = files_.SizeOf(handle_, size); err != 0) return err;
+  std::size_t put = 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const int err = files_.WriteAt(handle_, size, std::span<const std::uint8_t>(bytes, text.size()), put);
+  return err != 0 ? err : put == text.size() ? 0 : platform::doserr::kShortWrite;
+}
+
+int SharedFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> out, std::size_t& got) {
+  return files_.ReadAt(handle_, offset, out, got);
+}
+
+}  // namespace bbssim
