@@ -26,8 +26,9 @@ wait_for() {  # text, seconds
 }
 fail() { echo "FAIL: $*"; screen; exit 1; }
 
-wait_for "Waiting For Calls" 10
-[ "$(screen | sed -n 6p | cut -c2-4)" = "1  " ] || fail "node 1 not on row 6"
+wait_for "Node List" 10
+sleep 0.5
+screen | sed -n 6p | grep -q "^│1  │" || fail "node 1 not on row 6"
 
 t send-keys F2
 sleep 0.5
