@@ -5,11 +5,14 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(HOME)/.cache/mvmon-demo
 
-.PHONY: all build test asan test-asan demo bench fuzz clean
+.PHONY: all deps build test asan test-asan demo bench clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
+deps:
+	@bash scripts/deps.sh
+
+$(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(BUILD)/CMakeCache.txt
@@ -18,7 +21,7 @@ build: $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(ASAN_BUILD)/CMakeCache.txt:
+$(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DMV_SANITIZE=ON
 
 asan: $(ASAN_BUILD)/CMakeCache.txt
@@ -32,6 +35,7 @@ demo: build
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@bash bench/idle_cost.sh $(BUILD) 60
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
