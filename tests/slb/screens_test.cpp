@@ -126,7 +126,9 @@ TEST(Screens, EveryScreenFitsAndLeavesItsKeyBarRowAndValuePlacesBlank) {
     SCOPED_TRACE(s.name);
     platform::VideoMemory video;
     ASSERT_TRUE(Render(s, video)) << "missing or does not fit";
-    if (s.keyBarRow != 0) EXPECT_EQ(platform::RowText(video, s.keyBarRow), std::string(80, ' '));
+    if (s.keyBarRow != 0) {
+      EXPECT_EQ(platform::RowText(video, s.keyBarRow), std::string(80, ' '));
+    }
     for (const auto& p : s.blank) {
       EXPECT_EQ(platform::RowText(video, p.row, p.col, p.width), std::string(p.width, ' '))
           << "row " << p.row << ", column " << p.col;
