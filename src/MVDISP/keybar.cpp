@@ -12,6 +12,8 @@
 namespace mvdisp {
 namespace {
 
+// " Up " at column 43, over the blank and the first four characters of "Down ".
+constexpr std::string_view kUpLabel = " Up ";
 const KeyBarSet kNodeList{24, {"Help!", "Stats", "Alarm", "Chat!", "Evnts", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
 const KeyBarSet kStats{24, {"Help!", "", "Globl", "Reset", "", "", "", "DOS  ", "", "Exit"}};
 const KeyBarSet kDetail{25, {"Help!", "Stat ", "Edit ", "Chat ", "", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
@@ -58,10 +60,13 @@ void DrawKeyBar(console::Console& con) {
     return;
   }
   const KeyBarSet& set = KeyBarFor(s.viewMode, alt, s.ChatMode == 2);
+  // While the system is being brought down, F6 of the node list brings it back up.
+  const bool upLabel = !alt && s.viewMode == console::kViewNodeList && s.SystemDownState < 0;
   mvcursor::MousePointer(con, false);
   for (int f = 1; f <= 10; ++f) {
+    const std::string_view text = upLabel && f == 6 ? kUpLabel : set.labels[static_cast<std::size_t>(f - 1)];
+    const std::string label = " " + common::Pad(text, 5);
     common::FastPrint(con.pf, std::to_string(f), set.row, 8 * f - 7, con.colours.value);
-    const std::string label = " " + common::Pad(set.labels[static_cast<std::size_t>(f - 1)], 5);
     common::FastPrint(con.pf, f < 10 ? label : label.substr(0, 5), set.row, f < 10 ? 8 * f - 6 : 75, con.colours.field);
   }
   mvcursor::MousePointer(con, true);

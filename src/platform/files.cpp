@@ -93,6 +93,9 @@ char UpperDrive(char c) {
 struct DosFiles::Impl {
   std::string processDir = ProcessDir();
   std::string cwd = processDir;
+  // The current drive, once one was chosen (0: found from cwd); two letters may map to one
+  // folder, so the drive cannot be told from the directory alone.
+  char currentDrive = 0;
   std::map<char, std::string> driveCwd;  // each drive's own current directory
   std::map<int, OpenFile> handles;
   int lastError = 0;
@@ -232,7 +235,7 @@ int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
     current = floor = "/";
   } else {
     current = impl_->cwd;
-    const char drive = DriveOf(drives_, current, impl_->processDir);
+    const char drive = CurrentDrive();
     floor = drive ? RootOf(drives_, drive, impl_->processDir) : "/";
   }
 
@@ -524,10 +527,10 @@ int DosFiles::ChangeDir(std::string_view path) {
     // "D:\X" sets drive D's directory; it becomes the working one only on the current drive.
     const char drive = UpperDrive(path[0]);
     impl_->driveCwd[drive] = host;
-    if (DriveOf(drives_, impl_->cwd, impl_->processDir) == drive) impl_->cwd = host;
+    if (CurrentDrive() == drive) impl_->cwd = host;
   } else {
     impl_->cwd = host;
-    if (const char drive = DriveOf(drives_, host, impl_->processDir)) impl_->driveCwd[drive] = host;
+    if (const char drive = CurrentDrive()) impl_->driveCwd[drive] = host;
   }
   return impl_->lastError = doserr::kOk;
 }
@@ -542,7 +545,15 @@ int DosFiles::ChangeDrive(char drive) {
   if (!StatPath(dir, st) || !S_ISDIR(st.st_mode)) dir = root;
   if (!StatPath(dir, st) || !S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kDeviceUnavailable;
   impl_->cwd = dir;
+  impl_->currentDrive = drive;
   return impl_->lastError = doserr::kOk;
+}
+
+char DosFiles::CurrentDrive() const {
+  if (impl_->currentDrive && !RootOf(drives_, impl_->currentDrive, impl_->processDir).empty() &&
+      IsUnder(impl_->cwd, RootOf(drives_, impl_->currentDrive, impl_->processDir)))
+    return impl_->currentDrive;
+  return DriveOf(drives_, impl_->cwd, impl_->processDir);
 }
 
 std::string DosFiles::CurrentDir() const {

@@ -118,7 +118,10 @@ class DosFiles {
   int Find(std::string_view pattern, std::vector<FindEntry>& out) const;
   int ChangeDir(std::string_view path);
   int ChangeDrive(char drive);
-  std::string CurrentDir() const;  // host path of the working directory
+  std::string CurrentDir() const;
+  // The drive of the working directory: the one last changed to, or the one whose folder
+  // holds it; 0 for a host directory outside every drive.
+  char CurrentDrive() const;  // host path of the working directory
 
   // The code of the last call (0 when it succeeded). The record primitives above this layer
   // set it too, for the failures only they can see (a short record read).

@@ -2,7 +2,10 @@
 // screen cells and the file bytes are what is checked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MVDISP/views.h"
+#include "console/monitor_log.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -187,6 +190,121 @@ TEST(ConsoleLogs, F9OpensTheActivityLogOfTheNodeAtItsEnd) {
   tc.Run();  // the script ends inside the viewer
   EXPECT_EQ(tc.Row(5, 4, 25), "Viewing Log for node: 007");
   EXPECT_EQ(tc.Row(23, 2, 24), "Line 200 of node seven  ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleLog, CreationLineOnlyBeforeTheFirstEntry) {
+  TestBbs bbs(1);
+  TestConsole tc(bbs);
+  console::WriteLogLine(*tc.con, "first");
+  console::WriteLogLine(*tc.con, "second");
+  EXPECT_EQ(bbs.Log(),
+            "MVMON log created at 12:00:00 on 12-22-2026\r\n12-22-2026 12:00:00 first\r\n"
+            "12-22-2026 12:00:00 second\r\n");
+}
+
+TEST(ConsoleLogs, NodeLogComesFromTheLogDirectoryThroughItsDrive) {
+  TestBbs bbs(2);
+  bbs.dir.Write("MVDRIVES.CFG", "");
+  std::filesystem::create_directories(bbs.dir.File("logs"));
+  bbs.dir.Write("logs/ACTIVITY.002", "only line of node two\r\n");
+  bbs.dir.Write("logs/MAKEMORV.DAT", bbs.dir.Read("MAKEMORV.DAT"));
+  bbs.dir.Write("MVMON.CFG", bbs.dir.Read("MVMON.CFG") + "MVLOGDIR=L:\\LOGS\\\r\n");
+  platform::DriveMap drives;
+  drives.roots['L'] = bbs.dir.path();
+  {
+    TestConsole tc(bbs, "", drives);
+    tc.vm.terminal->Extended(sc::kDown);
+    tc.vm.terminal->Extended(sc::F(9));
+    tc.Run();  // ends inside the viewer
+    EXPECT_EQ(tc.Row(6, 2, 21), "only line of node two");
+  }
+  TestConsole tc(bbs, "", drives);
+  tc.vm.terminal->Extended(sc::kDown);
+  tc.vm.terminal->Extended(sc::F(9));
+  tc.vm.terminal->Keys("\x1b");
+  tc.Run();
+  EXPECT_EQ(tc.vm.platform->files().CurrentDir() + "/", tc.vm.platform->programDir);
+  EXPECT_EQ(tc.Row(6, 2, 3), "1  ");  // back on the node list
+}
+
+TEST(ConsoleKeyBar, AltShowsTheAltSetAndReleaseBringsBackTheLabels) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Alt(true);
+  tc.Run();
+  EXPECT_EQ(tc.Row(24, 1, 80),
+            "1 Jump  2       3       4 Confg 5       6       7       8       9 MVLog 10      ");
+  tc.vm.terminal->Alt(false);
+  tc.Run();
+  EXPECT_EQ(tc.Row(24, 1, 16), "1 Help! 2 Stats ");
+  EXPECT_EQ(tc.Attr(24, 1), tc.con->colours.value);
+  EXPECT_EQ(tc.Attr(24, 3), tc.con->colours.field);
+}
+
+TEST(ConsoleScreens, StartUpScreenShowsTheVersionForTwoSecondsOrUntilAKey) {
+  TestBbs bbs(2);
+  {
+    TestConsole tc(bbs);
+    tc.con->state.splashShown = false;
+    tc.vm.terminal->Pass(1.5);  // the script ends while the start-up screen shows
+    tc.Run();
+    EXPECT_EQ(tc.Row(11, 43, 4), "2.16");
+    EXPECT_EQ(tc.Attr(11, 43), 31);
+    EXPECT_FALSE(tc.con->state.splashShown);
+  }
+  {
+    TestConsole tc(bbs);
+    tc.con->state.splashShown = false;
+    tc.vm.terminal->Pass(2.5);
+    tc.Run();
+    EXPECT_TRUE(tc.con->state.splashShown);
+  }
+  {
+    TestConsole tc(bbs);
+    tc.con->state.splashShown = false;
+    tc.vm.terminal->Extended(sc::F(2));  // ends the start-up screen and nothing else
+    const double start = tc.vm.clock->SecondsSinceMidnight();
+    tc.Run();
+    EXPECT_TRUE(tc.con->state.splashShown);
+    EXPECT_LT(tc.vm.clock->SecondsSinceMidnight() - start, 1.0);
+    EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
+  }
+}
+
+TEST(ConsoleScreens, BringDownShowsOnTheFrameAndOverTheF6Label) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs, "/D");
+  tc.Run();
+  EXPECT_EQ(tc.Row(1, 23, 14), "Bringing Down ");
+  tc.vm.terminal->Keys(" ");
+  tc.Run();
+  EXPECT_EQ(tc.Row(24, 43, 4), " Up ");
+  EXPECT_EQ(tc.Row(1, 3, 19), std::string(19, '\xC4'));  // no next event: the frame line
+}
+
+TEST(ConsoleMouse, RowClicksSelectAndRightClickOpensTheDetail) {
+  TestBbs bbs(5);
+  {
+    TestConsole tc(bbs);
+    tc.vm.terminal->Click(40, 14);  // list row 9: there are only 5 nodes
+    tc.vm.terminal->Pass(0.5);
+    tc.vm.terminal->Click(40, 8, platform::kRightButton);  // row 3
+    tc.Run();
+    EXPECT_EQ(tc.con->state.currentNode, 3);
+    EXPECT_EQ(tc.con->state.viewMode, console::kViewDetail);
+  }
+  {
+    TestConsole tc(bbs);
+    tc.vm.terminal->Click(35, 23);  // the Down hint
+    tc.vm.terminal->Pass(0.1);
+    tc.vm.terminal->Click(35, 23);  // within 0.25 s: the same click
+    tc.Run();
+    EXPECT_EQ(tc.con->state.currentNode, 2);
+  }
 }
 
 }  // namespace

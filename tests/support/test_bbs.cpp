@@ -107,8 +107,8 @@ mvfile::NodeRecord Caller(const std::string& name, int speed) {
   return r;
 }
 
-TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine)
-    : vm(platform::MakeVirtualMachine(bbs.dir.path())) {
+TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine, platform::DriveMap drives)
+    : vm(platform::MakeVirtualMachine(bbs.dir.path(), std::move(drives))) {
   vm.platform->commandLine = commandLine;
   vm.platform->environment = {"COMSPEC=/bin/sh"};
   con = std::make_unique<console::Console>(*vm.platform);

@@ -45,7 +45,7 @@ mvfile::NodeRecord Caller(const std::string& name, int speed = 14400);
 
 // The console over a virtual machine in the BBS's folder.
 struct TestConsole {
-  explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "");
+  explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "", platform::DriveMap drives = {});
   // Runs the console until the script is used up (-1), or to its own end (the exit code).
   // A second call goes on with the same console.
   int Run();
