@@ -209,3 +209,36 @@ TEST_F(Run, APagingCallerChatsWhenTheSysopAnswersInTheNodesChatFile) {
 
 }  // namespace
 }  // namespace bbssim_test
+
+namespace bbssim_test {
+namespace {
+
+// A loader beside a copy of bbs-sim: it notes its node number and directory, then ends with
+// the exit code the test leaves in the BBS directory.
+TEST_F(Run, TheNodeRunsTheLoaderBesideItAndFollowsItsExitCode) {
+  Init(1, 8);
+  files_test::TempDir bin;
+  fs::copy_file(SimPath(), bin / "bbs-sim");
+  fs::permissions(bin / "bbs-sim", fs::perms::owner_all);
+  bin.Write("MVFRONT", "#!/bin/sh\necho \"$1 $(pwd)\" >> loader.log\nprintf 'Morvane! loader holding\\r\\n'\nexit $(cat loader.code)\n");
+  fs::permissions(bin / "MVFRONT", fs::perms::owner_all);
+  dir.Write("loader.code", "0");
+  const std::string out = dir / "run.out";
+  SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "8"}, out, bin / "bbs-sim");
+
+  SetFlags(1, {9}, true);
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("loader.log").size() > 0; }, 5)) << "the loader never ran";
+  EXPECT_EQ(dir.Read("loader.log"), "1 " + dir.path() + "\n");
+  EXPECT_TRUE(WaitFor([&] { return !StatusIs(1, 0); }, 5)) << "exit code 0 starts the BBS again";
+
+  dir.Write("loader.code", "1");
+  SetFlags(1, {9, 10}, true);  // a caller may be on line by now: down at once
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("loader.log").size() > 2 + 2 * dir.path().size(); }, 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(StatusIs(1, 0)) << "exit code 1 leaves the node down";
+  EXPECT_EQ(sim.Wait(), 0) << "with its only node stopped, bbs-sim ends";
+  EXPECT_NE(dir.Read("run.out").find("node 1: loader ended with 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bbssim_test
