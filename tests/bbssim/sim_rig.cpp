@@ -39,14 +39,17 @@ int ExitCode(pid_t pid) {
 
 }  // namespace
 
-std::string SimPath() { return std::string(MV_BUILD_DIR) + "/bbs-sim"; }
+std::string SimPath() {
+  return std::string(MV_BUILD_DIR) + "/bbs-sim";
+}
 
 int RunSim(const std::vector<std::string>& args, const std::string& outFile) {
   const pid_t pid = Spawn(SimPath(), args, outFile);
   return pid < 0 ? -1 : ExitCode(pid);
 }
 
-SimProcess::SimProcess(const std::vector<std::string>& args, const std::string& outFile, const std::string& program)
+SimProcess::SimProcess(const std::vector<std::string>& args, const std::string& outFile,
+                       const std::string& program)
     : pid_(Spawn(program, args, outFile)) {
   EXPECT_GT(pid_, 0) << "bbs-sim did not start";
 }
