@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "MVFILE/refresh.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
 #include "common/format.h"
@@ -60,6 +61,35 @@ TEST(ConsoleReads, TheConsoleLoadsEverythingInitWrote) {
   EXPECT_EQ(s.nodeBatPref, "NODE");
   EXPECT_NE(s.helloChat.find("%N%"), std::string::npos);
   EXPECT_EQ(s.onLoad.page, mvinit::kToggleOn);
+}
+
+// The console's refresh finds a bad caller from its list on a running node and logs him off;
+// the node obeys the flag.
+TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
+  files_test::TempDir dir;
+  ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "4", "--seed", "3"}), 0);
+  auto vm = platform::MakeVirtualMachine(dir.path());
+  vm.platform->environment = {"COMSPEC=/bin/sh"};
+  console::Console con(*vm.platform);
+  mvinit::SetColours(con);
+  mvinit::SetStartupState(con);
+  mvinit::LoadConfiguration(con);
+  con.nodes.Create(con.settings.maxNode);
+  SimProcess sim({"run", dir.path(), "--speed", "1000", "--seed", "3", "--quiet"}, "");
+  const auto bad = CfgValues(dir.Read("MVMON.CFG"), "BADCALLER");
+  std::string obeyed;
+  const bool done = WaitFor(
+      [&] {
+        mvfile::RefreshNodeInfo(con);
+        for (int n = 1; n <= 4 && obeyed.empty(); ++n)
+          for (const auto& name : bad)
+            if (dir.Read("ACTIVITY.00" + std::to_string(n)).find(name + " logged off by the sysop") != std::string::npos)
+              obeyed = name;
+        return !obeyed.empty();
+      },
+      60);
+  ASSERT_TRUE(done) << "no bad caller was logged off";
+  EXPECT_NE(dir.Read("MVMON.LOG").find(obeyed + " Autologged off"), std::string::npos) << dir.Read("MVMON.LOG");
 }
 
 }  // namespace
