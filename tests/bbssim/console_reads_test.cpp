@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "MVFILE/refresh.h"
 #include "MVINIT/config_loader.h"
@@ -63,14 +64,41 @@ TEST(ConsoleReads, TheConsoleLoadsEverythingInitWrote) {
   EXPECT_EQ(s.onLoad.page, mvinit::kToggleOn);
 }
 
+// A screen that shows nothing and a keyboard nobody types on; waits take real time, as the
+// console's lock retries must when real nodes hold the locks.
+class IdleTerminal final : public platform::Terminal {
+ public:
+  void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
+  bool Wait(double maxSeconds, bool, std::vector<platform::InputEvent>&) override {
+    std::this_thread::sleep_for(std::chrono::duration<double>(maxSeconds));
+    return false;
+  }
+  void Suspend() override {}
+  void Resume() override {}
+  bool HasColour() const override { return true; }
+  bool HasMouse() const override { return false; }
+  bool ReportsAlt() const override { return false; }
+};
+
+std::unique_ptr<platform::Platform> RealTimeMachine(const std::string& dir) {
+  auto files = std::make_unique<platform::DosFiles>();
+  files->ChangeDir(dir);
+  auto pf = std::make_unique<platform::Platform>(
+      std::make_unique<IdleTerminal>(), std::make_unique<platform::SystemClock>(),
+      std::make_unique<platform::RecordingSpeaker>(), std::make_unique<platform::RecordingCommandProcessor>(),
+      std::move(files));
+  pf->programDir = dir + "/";
+  pf->environment = {"COMSPEC=/bin/sh"};
+  return pf;
+}
+
 // The console's refresh finds a bad caller from its list on a running node and logs him off;
 // the node obeys the flag.
 TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
   files_test::TempDir dir;
   ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "4", "--seed", "3"}), 0);
-  auto vm = platform::MakeVirtualMachine(dir.path());
-  vm.platform->environment = {"COMSPEC=/bin/sh"};
-  console::Console con(*vm.platform);
+  const auto pf = RealTimeMachine(dir.path());
+  console::Console con(*pf);
   mvinit::SetColours(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
