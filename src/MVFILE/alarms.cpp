@@ -24,11 +24,15 @@ std::string_view TrimmedEnd(std::string_view text) {
 // "mm-dd-yyyy" without a formatted print: this runs for every caller of every pass.
 std::string TodayText(const platform::Date& d) {
   const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
-  return {digit(d.month / 10), digit(d.month), '-', digit(d.day / 10), digit(d.day), '-',
-          digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10), digit(d.year)};
+  return {digit(d.month / 10),  digit(d.month),      '-',
+          digit(d.day / 10),    digit(d.day),        '-',
+          digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10),
+          digit(d.year)};
 }
 
-double Now(console::Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+double Now(console::Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
 
 bool PastDueOff(console::Console& con, const NodeEntry& node) {
   const int dueDay = common::DateToDay(node.date3);
@@ -63,8 +67,8 @@ void CheckHung(console::Console& con, int n, std::string_view callerName) {
   node.statusText = StatusText(kStatusHung);
   if (!node.hungLogged) {
     console::WriteLogLine(con, "Possible Hung Node # " + std::to_string(n) + " Detected");
-    console::WriteLogLine(con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " +
-                                   node.date3);
+    console::WriteLogLine(
+        con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " + node.date3);
     node.hungLogged = -1;
   }
   if (con.state.HungAlarmState == 0) con.state.HungAlarmState = -1;

@@ -12,9 +12,8 @@ namespace mvmon {
 void SetNodeFlag(console::Console& con, int flag, int value, int node) {
   if (flag < 1 || flag > mvfile::kNodeFlagCount || node < 1 || node > con.nodes.MaxNode()) return;
   con.nodes[node].flag[static_cast<std::size_t>(flag)] = value;
-  mvfile::UpdateNodeRecord(con, node + 1, [&](mvfile::RecordSpan record) {
-    mvfile::PutNodeFlag(record, flag, value != 0);
-  });
+  mvfile::UpdateNodeRecord(con, node + 1,
+                           [&](mvfile::RecordSpan record) { mvfile::PutNodeFlag(record, flag, value != 0); });
 }
 
 void ApplyToggleSetting(console::Console& con, int flag, int node, int setting) {
@@ -34,7 +33,9 @@ std::string DownFilePath(const console::Console& con, int node) {
   return dir + "MVMDN." + std::to_string(node);
 }
 
-bool DownFileExists(console::Console& con, int node) { return con.pf.files().Exists(DownFilePath(con, node)); }
+bool DownFileExists(console::Console& con, int node) {
+  return con.pf.files().Exists(DownFilePath(con, node));
+}
 
 void CreateDownFile(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
@@ -45,7 +46,8 @@ void CreateDownFile(console::Console& con, int node) {
 void MarkReboot(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0)
+  if (files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle) !=
+      0)
     return;
   const std::uint8_t blank = ' ';
   std::size_t put = 0;

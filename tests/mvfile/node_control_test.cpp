@@ -1,9 +1,9 @@
 // Node flags written into NODEINFO.DAT and the down-request files.
 #include "MVMON/node_control.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "MVFILE/shared_io.h"
 #include "rig.h"

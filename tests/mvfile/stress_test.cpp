@@ -1,5 +1,6 @@
 // Several bbs-sim nodes rewrite their records as fast as they can while the console
 // refreshes and sets flags: no record the console reads is torn, and no flag it set is lost.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
@@ -76,8 +75,8 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
   if (!std::filesystem::exists(kSim)) GTEST_SKIP() << "bbs-sim not built";
   Rig rig(kNodes, Time::kReal);
   ASSERT_EQ(Finish(Start({kSim, "init", rig.dir.path(), "--nodes", std::to_string(kNodes)})), 0);
-  const pid_t sim = Start({kSim, "run", rig.dir.path(), "--nodes", std::to_string(kNodes), "--stress", "--quiet",
-                           "--duration", std::to_string(kMostSeconds + 30)});
+  const pid_t sim = Start({kSim, "run", rig.dir.path(), "--nodes", std::to_string(kNodes), "--stress",
+                           "--quiet", "--duration", std::to_string(kMostSeconds + 30)});
   ASSERT_GT(sim, 0);
 
   // The nodes take a moment to start; the test begins once every one of them has written.
@@ -99,7 +98,9 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
   std::map<int, std::uint32_t> lastSerial;
   int passes = 0, rawReads = 0, torn = 0, flagSets = 0, backwards = 0;
   const auto start = std::chrono::steady_clock::now();
-  const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  const auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   while ((seconds() < kConsoleSeconds || passes < kMinPasses) && seconds() < kMostSeconds) {
     RefreshNodeInfo(*rig.con);
     ++passes;
@@ -143,8 +144,8 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
     EXPECT_EQ(GetNodeFlag(r, key.second), value != 0) << "node " << key.first << " flag " << key.second;
   }
   EXPECT_EQ(rig.LogLines("FAILED"), 0) << rig.Log();
-  std::printf("nodes started in %.2f s; %d passes in %.2f s, %d raw reads, %d flags set; last serials:", startup,
-              passes, ran, rawReads, flagSets);
+  std::printf("nodes started in %.2f s; %d passes in %.2f s, %d raw reads, %d flags set; last serials:",
+              startup, passes, ran, rawReads, flagSets);
   for (const auto& [n, s] : lastSerial) std::printf(" %u", s);
   std::printf("\n");
 }
