@@ -5,6 +5,7 @@
 
 #include "MVFILE/node_record.h"
 #include "MVFILE/shared_io.h"
+#include "common/dates.h"
 #include "console/console.h"
 
 namespace mvmon {
@@ -25,6 +26,24 @@ void LogOffCaller(console::Console& con, int node) {
   if (node < 1 || node > con.nodes.MaxNode()) return;
   SetNodeFlag(con, mvfile::kFlagLogoffCaller, -1, node);
   con.nodes[node].DownRequest = mvfile::kLogoffNow;
+}
+
+void ResetTotalCalls(console::Console& con, int node) {
+  if (node < 1 || node > con.nodes.MaxNode()) return;
+  mvfile::UpdateNodeRecord(con, node + 1, [](mvfile::RecordSpan record) {
+    mvfile::PutInt32(record, mvfile::node_offset::kTotalCalls, 0);
+  });
+}
+
+void ResetSystemStatistics(console::Console& con) {
+  const platform::Now now = con.pf.clock().Read();
+  const mvfile::Stamp stamp{mvfile::StoredDay(common::DateToDay(common::DateText(now.date))),
+                            static_cast<std::int32_t>(now.seconds)};
+  mvfile::UpdateNodeRecord(con, 1, [&](mvfile::RecordSpan record) {
+    for (std::size_t i = 0; i < 4; ++i)
+      mvfile::PutInt16(record, mvfile::system_offset::kPeriodCount1 + 2 * i, 0);
+    mvfile::PutStamp(record, mvfile::system_offset::kPeriodResetStamp, stamp);
+  });
 }
 
 std::string DownFilePath(const console::Console& con, int node) {
