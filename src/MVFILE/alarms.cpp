@@ -30,6 +30,8 @@ std::string TodayText(const platform::Date& d) {
           digit(d.year)};
 }
 
+bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }
+
 double Now(console::Console& con) {
   return con.pf.clock().SecondsSinceMidnight();
 }
@@ -57,6 +59,7 @@ int MatchList(std::string_view text, const std::vector<std::string>& list) {
 }
 
 void CheckHung(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   node.hungFlag = PastDueOff(con, node) ? -1 : 0;
   if (!node.hungFlag) {
@@ -75,6 +78,7 @@ void CheckHung(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckPage(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (node.statusCode != kStatusLoggedOn || !node.flag[kFlagPagingSysop]) return;
   node.statusCode = kStatusPagingSysop;
@@ -86,6 +90,7 @@ void CheckPage(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckVip(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!con.settings.callerAlarm.on || node.vipMark != 0) return;
   node.vipFlag = MatchList(callerName, con.settings.vipCallers);
@@ -96,6 +101,7 @@ void CheckVip(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!MatchList(callerName, con.settings.badCallers)) {
     if (node.DownRequest == kBadCallerLoggedOff) node.DownRequest = kNoRequest;
@@ -108,6 +114,7 @@ void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckSecurityTrap(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!con.settings.secAlarm.on || node.secTrapMark != 0) return;
   node.secTrapMark = MatchList(node.secLevel, con.settings.securityAlarms);
