@@ -15,11 +15,30 @@ namespace {
 
 constexpr int kMidnightDelayTicks = 18;
 
-double Now(console::Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+// Without trailing blanks, as a view: the checks run for every node of every pass.
+std::string_view TrimmedEnd(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// "mm-dd-yyyy" without a formatted print: this runs for every caller of every pass.
+std::string TodayText(const platform::Date& d) {
+  const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
+  return {digit(d.month / 10),  digit(d.month),      '-',
+          digit(d.day / 10),    digit(d.day),        '-',
+          digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10),
+          digit(d.year)};
+}
+
+bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }
+
+double Now(console::Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
 
 bool PastDueOff(console::Console& con, const NodeEntry& node) {
   const int dueDay = common::DateToDay(node.date3);
-  const int today = common::DateToDay(common::DateText(con.pf.clock().Today()));
+  const int today = common::DateToDay(TodayText(con.pf.clock().Today()));
   if (today > dueDay) return true;
   if (today < dueDay) return false;
   const double due = static_cast<double>(common::TimeToSecs(common::RTrim(node.time3) + ":00"));
@@ -32,14 +51,15 @@ bool PastDueOff(console::Console& con, const NodeEntry& node) {
 }  // namespace
 
 int MatchList(std::string_view text, const std::vector<std::string>& list) {
-  const std::string wanted = common::RTrim(text);
+  const std::string_view wanted = TrimmedEnd(text);
   if (wanted.empty()) return 0;
   for (const std::string& entry : list)
-    if (common::RTrim(entry) == wanted) return -1;
+    if (TrimmedEnd(entry) == wanted) return -1;
   return 0;
 }
 
 void CheckHung(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   node.hungFlag = PastDueOff(con, node) ? -1 : 0;
   if (!node.hungFlag) {
@@ -50,14 +70,15 @@ void CheckHung(console::Console& con, int n, std::string_view callerName) {
   node.statusText = StatusText(kStatusHung);
   if (!node.hungLogged) {
     console::WriteLogLine(con, "Possible Hung Node # " + std::to_string(n) + " Detected");
-    console::WriteLogLine(con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " +
-                                   node.date3);
+    console::WriteLogLine(
+        con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " + node.date3);
     node.hungLogged = -1;
   }
   if (con.state.HungAlarmState == 0) con.state.HungAlarmState = -1;
 }
 
 void CheckPage(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (node.statusCode != kStatusLoggedOn || !node.flag[kFlagPagingSysop]) return;
   node.statusCode = kStatusPagingSysop;
@@ -69,6 +90,7 @@ void CheckPage(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckVip(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!con.settings.callerAlarm.on || node.vipMark != 0) return;
   node.vipFlag = MatchList(callerName, con.settings.vipCallers);
@@ -79,6 +101,7 @@ void CheckVip(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!MatchList(callerName, con.settings.badCallers)) {
     if (node.DownRequest == kBadCallerLoggedOff) node.DownRequest = kNoRequest;
@@ -91,6 +114,7 @@ void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckSecurityTrap(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!con.settings.secAlarm.on || node.secTrapMark != 0) return;
   node.secTrapMark = MatchList(node.secLevel, con.settings.securityAlarms);

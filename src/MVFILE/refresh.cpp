@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "MVFILE/alarms.h"
 #include "MVFILE/node_record.h"
@@ -35,6 +36,12 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
                                         {&SystemStats::sysCounter7, 7, "######,"},
                                         {&SystemStats::sysCounter8, 7, "######,"}};
 
+// The field takes text cut or blank-padded to width, in the storage it already has.
+void SetText(std::string& field, std::string_view text, std::size_t width) {
+  field.assign(text.substr(0, std::min(text.size(), width)));
+  field.resize(width, ' ');
+}
+
 std::string WithoutFirstAt(std::string text) {
   if (const auto at = text.find('@'); at != std::string::npos) text.erase(at, 1);
   return text;
@@ -59,6 +66,19 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
   stats.sysDate = StampDateText(sys.periodResetStamp.day);
   stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
 }
+
+// Date texts of one pass: most stamps of a board fall on a few days.
+class DateTexts {
+ public:
+  const std::string& Of(int storedDay) {
+    auto it = texts_.find(storedDay);
+    if (it == texts_.end()) it = texts_.emplace(storedDay, StampDateText(storedDay)).first;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<int, std::string> texts_;
+};
 
 // Keeps a pending down request asserted in the node's flags while it stands.
 void ReassertDownRequest(console::Console& con, int n) {
@@ -90,7 +110,7 @@ void ReassertDownRequest(console::Console& con, int n) {
   }
 }
 
-void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, int& sum) {
+void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
   const NodeRecord r = DecodeNodeRecord(record);
   NodeEntry& node = con.nodes[n];
   std::string secLevel = WithoutFirstAt(r.secLevel);
@@ -100,7 +120,7 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   if (con.state.SystemDownState != 0) sum += r.statusCode;
 
   node.statusCode = r.statusCode;
-  node.statusText = common::Pad(StatusText(r.statusCode), 4);
+  SetText(node.statusText, StatusText(r.statusCode), 4);
   node.chatCode = r.chatCode;
   node.activityCode = r.activityCode;
   node.extraCode = r.extraCode;
@@ -110,18 +130,18 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   for (int f = 1; f <= kNodeFlagCount; ++f)
     node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
   std::string speedText = std::to_string(r.speed);
-  node.date1 = StampDateText(r.stamp1.day);
+  node.date1 = dates.Of(r.stamp1.day);
   node.time1 = StampTimeText(r.stamp1.seconds);
-  node.date2 = StampDateText(r.stamp2.day);
+  node.date2 = dates.Of(r.stamp2.day);
   node.time2 = StampTimeText(r.stamp2.seconds);
-  node.date3 = StampDateText(r.dueOffStamp.day);
+  node.date3 = dates.Of(r.dueOffStamp.day);
   node.time3 = StampTimeText(r.dueOffStamp.seconds);
 
   const int partner = r.chatWith & 0xFF;
-  node.chatWith = common::Pad(std::to_string(partner), 3);
+  SetText(node.chatWith, std::to_string(partner), 3);
   // Show the chat on the partner too when the partner, read earlier, records none.
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
-    con.nodes[partner].chatWith = common::Pad(std::to_string(n), 3);
+    SetText(con.nodes[partner].chatWith, std::to_string(n), 3);
 
   if (r.statusCode == kStatusLoggedOn) {
     if (r.speed == 0) speedText = kLocalSpeed;
@@ -143,16 +163,16 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
     speedText.clear();
   }
 
-  node.secLevel = common::Pad(secLevel, 10);
-  node.chatText = common::Pad(chatText, 4);
-  node.activityText = common::Pad(activityText, 5);
-  node.extraText = common::Pad(extraText, 5);
-  node.callerName = common::Pad(callerName, 25);
-  node.callerExtra = common::Pad(callerExtra, 25);
-  node.speedText = common::Pad(speedText, 5);
-  node.activityDesc = common::Pad(activityDesc, 50);
-  node.number1 = common::Pad(std::to_string(r.detailNumber), 4);
-  node.number2 = common::Pad(common::FormatMask(r.totalCalls, kCallsMask), 9);
+  SetText(node.secLevel, secLevel, 10);
+  SetText(node.chatText, chatText, 4);
+  SetText(node.activityText, activityText, 5);
+  SetText(node.extraText, extraText, 5);
+  SetText(node.callerName, callerName, 25);
+  SetText(node.callerExtra, callerExtra, 25);
+  SetText(node.speedText, speedText, 5);
+  SetText(node.activityDesc, activityDesc, 50);
+  SetText(node.number1, std::to_string(r.detailNumber), 4);
+  SetText(node.number2, common::FormatMask(r.totalCalls, kCallsMask), 9);
 
   CheckVip(con, n, callerName);
   CheckBadCaller(con, n, callerName);
@@ -171,7 +191,9 @@ struct PassEnd {
   }
 };
 
-int NodeLimit(const console::Console& con) { return std::min(con.settings.maxNode, con.nodes.MaxNode()); }
+int NodeLimit(const console::Console& con) {
+  return std::min(con.settings.maxNode, con.nodes.MaxNode());
+}
 
 }  // namespace
 
@@ -182,7 +204,9 @@ std::string StampDateText(int storedDay) {
 
 std::string StampTimeText(std::int32_t seconds) {
   if (seconds < 0 || seconds > kSecondsPerDay) return "INVLD";
-  return common::SecsToTime(seconds).substr(0, 5);
+  const int hours = seconds / 3600, minutes = seconds / 60 % 60;  // 86400 is "24:00"
+  return {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
+          static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
 }
 
 void RefreshNodeInfo(console::Console& con) {
@@ -200,6 +224,7 @@ void RefreshNodeInfo(console::Console& con) {
   if (SharedRecordIO(con, path, end.handle, record, recno, kModeRead) == 0) FillStats(con.stats, record);
 
   int sum = 0;
+  DateTexts dates;
   for (int n = 1; n <= NodeLimit(con); ++n) {
     if (con.hooks.periodicTasks) con.hooks.periodicTasks();
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
@@ -211,7 +236,7 @@ void RefreshNodeInfo(console::Console& con) {
       if (con.state.SystemDownState != 0) sum += con.nodes[n].statusCode;
       continue;
     }
-    HandleNode(con, n, limit, record, sum);
+    HandleNode(con, n, limit, record, dates, sum);
   }
   if (sum == 0 && con.state.SystemDownState != 0) con.state.SystemDownState = 1;
 }

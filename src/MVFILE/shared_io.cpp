@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -28,7 +29,9 @@ double Elapsed(console::Console& con, double start) {
 }
 
 // Numbers in log lines: a leading blank when not negative.
-std::string NumText(long long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+std::string NumText(long long value) {
+  return (value >= 0 ? " " : "") + std::to_string(value);
+}
 
 bool LockRefused(int rc) {
   return rc == platform::doserr::kPermissionDenied || rc == platform::doserr::kLockViolation ||
@@ -43,18 +46,26 @@ bool LockRefused(int rc) {
   throw platform::ProgramExit{kNoFileSharingExitCode};
 }
 
-// Takes the lock of one record. beforeRetry runs after each refusal, before the next try.
+// Takes the lock of one record. A node holds a record's lock only for one access, so a
+// refusal is first met with a burst of quick retries (a node that re-locks at once leaves
+// only a short gap); then a pause, until the time limit. beforeRetry runs before each retry.
 int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int64_t length,
                const std::function<void(std::int64_t&)>& beforeRetry = {}) {
   platform::DosFiles& files = con.pf.files();
   const double start = con.pf.clock().SecondsSinceMidnight();
+  bool retry = false;
   for (;;) {
-    const int rc = files.Lock(handle, offset, length);
-    if (rc == 0) return 0;
-    if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
-    if (!LockRefused(rc) || Elapsed(con, start) >= kLockRetryLimit) return rc;
+    int rc = 0;
+    for (int attempt = 0; attempt < kLockBurstAttempts; ++attempt) {
+      if (retry && beforeRetry) beforeRetry(offset);
+      retry = true;
+      rc = files.Lock(handle, offset, length);
+      if (rc == 0) return 0;
+      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
+      if (!LockRefused(rc)) return rc;
+    }
+    if (Elapsed(con, start) >= kLockRetryLimit) return rc;
     con.pf.Sleep(kLockRetryPause);
-    if (beforeRetry) beforeRetry(offset);
   }
 }
 
@@ -83,10 +94,13 @@ void ShowActivity(console::Console& con, std::string_view word) {
 }
 
 void ClearActivity(console::Console& con) {
-  common::FastPrint(con.pf, std::string(kActivityWidth, ' '), kActivityRow, kActivityCol, mvinit::kListColour);
+  common::FastPrint(con.pf, std::string(kActivityWidth, ' '), kActivityRow, kActivityCol,
+                    mvinit::kListColour);
 }
 
-int CommitHandle(console::Console& con, int handle) { return con.pf.files().Commit(handle); }
+int CommitHandle(console::Console& con, int handle) {
+  return con.pf.files().Commit(handle);
+}
 
 int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
                    std::int32_t& recno, int mode) {
@@ -96,11 +110,12 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
   std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * length;
   const auto moveToEnd = [&](std::int64_t& off) {
     std::int64_t size = 0;
-    if (mode != kModeAppend || files.Size(path, size) != 0) return;
+    if (files.Size(path, size) != 0) return;
     recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / length + 1, INT32_MAX));
     off = (static_cast<std::int64_t>(recno) - 1) * length;
   };
-  int rc = LockRecord(con, handle, offset, length, moveToEnd);
+  using Retry = std::function<void(std::int64_t&)>;
+  int rc = LockRecord(con, handle, offset, length, mode == kModeAppend ? Retry(moveToEnd) : Retry());
   if (rc != 0) {
     LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
@@ -113,9 +128,10 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
     rc = files.WriteAt(handle, offset, buffer, done);
     if (rc == 0 && done != buffer.size()) rc = platform::doserr::kShortWrite;
   }
-  files.Unlock(handle, offset, length);
-  // A read has nothing to flush; a write must reach the other programs at once.
+  // A read has nothing to flush; a write reaches the file system before another program
+  // can take the lock and read the record.
   if (mode != kModeRead) CommitHandle(con, handle);
+  files.Unlock(handle, offset, length);
   return rc;
 }
 
@@ -131,49 +147,64 @@ int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno)
   return SharedRecordIO(con, path, handle, buffer, recno, kModeRead);
 }
 
-int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change) {
-  ShowActivity(con, "Update ");
+namespace {
+
+// Opens NODEINFO.DAT for an update, retrying for a while: a node may have it open in a
+// mode that shuts others out for a moment.
+int OpenForUpdate(console::Console& con, const std::string& path, int& handle) {
   platform::DosFiles& files = con.pf.files();
-  const std::string& path = con.settings.nodeInfoPath;
   const double start = con.pf.clock().SecondsSinceMidnight();
-  int handle = -1;
-  int rc = 0;
   for (;;) {
-    rc = files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
-    if (rc == 0) break;
+    const int rc = files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+    if (rc == 0) return 0;
     handle = -1;
-    if (Elapsed(con, start) >= kOpenRetryLimit) break;
+    if (Elapsed(con, start) >= kOpenRetryLimit) return rc;
     con.pf.Sleep(kLockRetryPause);
   }
+}
+
+// Read, change and write of one record under one lock. Nothing is written unless the
+// whole record was read.
+int ChangeLockedRecord(console::Console& con, int handle, const std::string& path, std::int32_t recno,
+                       const RecordChange& change) {
+  if (recno < 1) return platform::doserr::kInvalidFunction;
+  platform::DosFiles& files = con.pf.files();
+  const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
+  int rc = LockRecord(con, handle, offset, kNodeRecordLength);
   if (rc != 0) {
-    console::WriteLogLine(con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) +
-                                   " ERROR=" + NumText(rc));
-    ShowUpdateFailure(con, "UPDFAIL");
+    LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
   }
-  if (recno < 1) rc = platform::doserr::kInvalidFunction;
-  {
-    HandleCloser closer{files, handle};
-    const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
-    if (rc == 0) rc = LockRecord(con, handle, offset, kNodeRecordLength);
-    if (rc != 0) {
-      LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
-    } else {
-      RecordBytes record = BlankRecord();
-      std::size_t done = 0;
-      rc = files.ReadAt(handle, offset, record, done);
-      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortRead;
-      if (rc != 0) {
-        LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
-      } else {
-        change(record);
-        rc = files.WriteAt(handle, offset, record, done);
-        if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
-        if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
-      }
-      files.Unlock(handle, offset, kNodeRecordLength);
-      CommitHandle(con, handle);
-    }
+  RecordBytes record = BlankRecord();
+  std::size_t done = 0;
+  rc = files.ReadAt(handle, offset, record, done);
+  if (rc == 0 && done != record.size()) rc = platform::doserr::kShortRead;
+  if (rc != 0) {
+    LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
+  } else {
+    change(record);
+    rc = files.WriteAt(handle, offset, record, done);
+    if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
+    if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
+    CommitHandle(con, handle);
+  }
+  files.Unlock(handle, offset, kNodeRecordLength);
+  return rc;
+}
+
+}  // namespace
+
+int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change) {
+  ShowActivity(con, "Update ");
+  const std::string& path = con.settings.nodeInfoPath;
+  int handle = -1;
+  int rc = OpenForUpdate(con, path, handle);
+  if (rc != 0) {
+    console::WriteLogLine(
+        con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) + " ERROR=" + NumText(rc));
+  } else {
+    HandleCloser closer{con.pf.files(), handle};
+    rc = ChangeLockedRecord(con, handle, path, recno, change);
   }
   if (rc != 0) {
     ShowUpdateFailure(con, "UPDFAIL");
@@ -183,59 +214,75 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
   return 0;
 }
 
+namespace {
+
+// Steps of a chat access, as its failure log lines number them.
+enum ChatStep { kStepSize = 1, kStepLock = 2, kStepWrite = 3, kStepRead = 4, kStepUnlock = 5 };
+
+struct StepResult {
+  int rc = 0;
+  int step = 0;
+};
+
+std::span<std::uint8_t> Bytes(std::string& s) {
+  return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
+}
+
+// The part of a chat access done under the record's lock.
+StepResult TransferChatRecord(console::Console& con, int handle, std::int64_t offset, std::string& text,
+                              int mode, std::int32_t* recordCount) {
+  platform::DosFiles& files = con.pf.files();
+  std::string record(kChatRecordLength, ' ');
+  std::size_t done = 0;
+  if (mode == kModeRead) {
+    const int rc = files.ReadAt(handle, offset, Bytes(record), done);
+    if (rc == 0) text = common::Pad(record, text.size());  // the text keeps its own length
+    return {rc, kStepRead};
+  }
+  record = common::Pad(text, kChatRecordLength);
+  int rc = files.WriteAt(handle, offset, Bytes(record), done);
+  if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
+  CommitHandle(con, handle);
+  std::int64_t size = 0;
+  if (recordCount && files.SizeOf(handle, size) == 0)
+    *recordCount = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength, INT32_MAX));
+  return {rc, kStepWrite};
+}
+
+}  // namespace
+
 int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::int32_t& recno, int mode,
                      std::int32_t* recordCount) {
   platform::DosFiles& files = con.pf.files();
   int tries = 0;
-  int lastError = 0;
-  // Each failing step is counted and logged with its own number; the access goes on.
+  // Each failing step is counted and logged with its number; the access goes on.
   const auto failed = [&](int rc, int step) {
     ++tries;
-    lastError = rc;
     console::WriteLogLine(con, "FILE READ/WRITE FAILED,  ERROR=" + NumText(rc) + " ON LINE " + NumText(step));
+    return rc;
   };
+  int lastError = 0;
   while (tries < kChatAttempts) {
     if (mode == kModeAppend) {
       std::int64_t size = 0;
       if (const int rc = files.SizeOf(handle, size); rc != 0)
-        failed(rc, 1);
+        lastError = failed(rc, kStepSize);
       else
         recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength + 1, INT32_MAX));
     }
     if (recno < 1) return platform::doserr::kInvalidFunction;
     const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kChatRecordLength;
-    const int before = tries;
     if (const int rc = files.Lock(handle, offset, kChatRecordLength); rc != 0) {
       if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
-      failed(rc, 2);
-    }
-    if (tries != before) {
+      lastError = failed(rc, kStepLock);
       con.pf.Sleep(kLockRetryPause);
       continue;
     }
-    std::string record(kChatRecordLength, ' ');
-    std::size_t done = 0;
-    if (mode == kModeRead) {
-      if (const int rc = files.ReadAt(handle, offset, {reinterpret_cast<std::uint8_t*>(record.data()), record.size()},
-                                      done);
-          rc != 0)
-        failed(rc, 4);
-      const std::size_t keep = text.size();
-      text = record.substr(0, std::min(keep, record.size()));
-      text.resize(keep, ' ');
-    } else {
-      record.replace(0, std::min(text.size(), record.size()), text, 0, std::min(text.size(), record.size()));
-      int rc = files.WriteAt(handle, offset, {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()},
-                             done);
-      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
-      if (rc != 0) failed(rc, 3);
-      CommitHandle(con, handle);
-      std::int64_t size = 0;
-      if (recordCount && files.SizeOf(handle, size) == 0)
-        *recordCount = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength, INT32_MAX));
-    }
-    if (const int rc = files.Unlock(handle, offset, kChatRecordLength); rc != 0) failed(rc, 5);
-    return tries == before ? 0 : lastError;
+    const StepResult io = TransferChatRecord(con, handle, offset, text, mode, recordCount);
+    if (io.rc != 0) failed(io.rc, io.step);
+    const int unlocked = files.Unlock(handle, offset, kChatRecordLength);
+    if (unlocked != 0) failed(unlocked, kStepUnlock);
+    return io.rc != 0 ? io.rc : unlocked;
   }
   ShowUpdateFailure(con, "UpdFAIL");
   return lastError;
@@ -251,8 +298,8 @@ void ProbeFileSharing(console::Console& con) {
   }
   if (rc != 0) {
     // Without the probe file the first locked access of a BBS file proves it instead.
-    console::WriteLogLine(con, std::string("FILE OPEN FAILED, FILE=") + kProbeFile + " HANDLE=" + NumText(-1) +
-                                   " ERROR=" + NumText(rc));
+    console::WriteLogLine(con, std::string("FILE OPEN FAILED, FILE=") + kProbeFile +
+                                   " HANDLE=" + NumText(-1) + " ERROR=" + NumText(rc));
     files.Delete(kProbeFile);
     return;
   }

@@ -24,7 +24,8 @@ inline constexpr int kModeAppend = 1;
 inline constexpr int kChatRecordLength = 78;
 inline constexpr int kChatAttempts = 11;
 inline constexpr double kLockRetryLimit = 5.0;   // seconds of the clock
-inline constexpr double kLockRetryPause = 0.01;  // seconds between attempts
+inline constexpr int kLockBurstAttempts = 200;   // quick tries before each pause
+inline constexpr double kLockRetryPause = 0.01;  // seconds between bursts
 inline constexpr double kOpenRetryLimit = 5.0;
 inline constexpr int kNoFileSharingExitCode = 3;
 

@@ -1,0 +1,194 @@
+// Alarm detection: when each condition holds, what is logged, and once per occasion.
+#include "MVFILE/alarms.h"
+
+#include <gtest/gtest.h>
+
+#include "MVFILE/refresh.h"
+#include "common/format.h"
+#include "rig.h"
+
+namespace mvfile {
+namespace {
+
+using mvfile_test::LoggedOn;
+using mvfile_test::NodeFile;
+using mvfile_test::Rig;
+
+TEST(MatchList, ExactWithCaseAndTrailingBlanksCut) {
+  const std::vector<std::string> list = {common::Pad("ALICE", 25), common::Pad("BOB", 25), ""};
+  const struct {
+    const char* text;
+    int found;
+  } cases[] = {{"BOB", -1},  {"BOB      ", -1}, {"Bob", 0},   {"BO", 0},
+               {"BOBBY", 0}, {"", 0},           {"     ", 0}, {" BOB", 0}};
+  for (const auto& c : cases) EXPECT_EQ(MatchList(c.text, list), c.found) << '"' << c.text << '"';
+  EXPECT_EQ(MatchList("BOB", {}), 0);
+}
+
+class Alarms : public ::testing::Test {
+ protected:
+  Alarms() : rig(2) {}
+  NodeEntry& Node() { return rig.con->nodes[2]; }
+  void DueOff(const char* date, const char* time) {
+    Node() = NodeEntry{};
+    Node().statusCode = kStatusLoggedOn;
+    Node().date3 = date;
+    Node().time3 = time;
+  }
+  void At(const platform::Date& day, int h, int m, int s) { rig.clock->Set(day, h * 3600.0 + m * 60 + s); }
+  Rig rig;
+};
+
+constexpr platform::Date kToday{2026, 12, 22};
+constexpr platform::Date kTomorrow{2026, 12, 23};
+
+TEST_F(Alarms, HungCases) {
+  const struct {
+    const char* name;
+    const char* date;
+    const char* time;
+    platform::Date day;
+    int h, m, s;
+    int hung;
+  } cases[] = {
+      {"before the tolerance ends", "12-22-2026", "10:00", kToday, 10, 4, 59, 0},
+      {"right at the limit", "12-22-2026", "10:00", kToday, 10, 5, 0, 0},
+      {"after the tolerance", "12-22-2026", "10:00", kToday, 10, 5, 1, -1},
+      {"due off yesterday", "12-21-2026", "23:59", kToday, 0, 0, 1, -1},
+      {"limit past midnight", "12-22-2026", "23:58", kToday, 23, 59, 59, 0},
+      {"after midnight", "12-22-2026", "23:58", kTomorrow, 0, 0, 1, -1},
+      {"due off later today", "12-22-2026", "18:00", kToday, 10, 0, 0, 0},
+      {"due off tomorrow", "12-23-2026", "00:00", kToday, 23, 0, 0, 0},
+      {"blank date", "          ", "12:00", kToday, 10, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    DueOff(c.date, c.time);
+    At(c.day, c.h, c.m, c.s);
+    rig.con->state.HungAlarmState = 0;
+    CheckHung(*rig.con, 2, "BOB");
+    EXPECT_EQ(Node().hungFlag, c.hung) << c.name;
+    EXPECT_EQ(Node().statusCode, c.hung ? kStatusHung : kStatusLoggedOn) << c.name;
+    EXPECT_EQ(rig.con->state.HungAlarmState, c.hung) << c.name;
+  }
+}
+
+TEST_F(Alarms, HungNodeIsLoggedOncePerEpisode) {
+  DueOff("12-22-2026", "10:00");
+  At(kToday, 10, 5, 1);
+  CheckHung(*rig.con, 2, "BOB SMITH");
+  EXPECT_EQ(Node().statusText, "HUNG");
+  EXPECT_EQ(rig.LogLines(" Possible Hung Node # 2 Detected\r\n"), 1);
+  EXPECT_EQ(rig.LogLines(" "
+                         "  BOB SMITH was due off system at 10:00 On 12-22-2026\r\n"),
+            1);
+  rig.con->state.HungAlarmState = 1;  // sounding: left alone
+  Node().statusCode = kStatusLoggedOn;
+  CheckHung(*rig.con, 2, "BOB SMITH");
+  EXPECT_EQ(rig.LogLines("Possible Hung Node"), 1);
+  EXPECT_EQ(rig.con->state.HungAlarmState, 1);
+  // Given more time, the node is no longer hung; hung again later, it is logged again.
+  Node().time3 = "11:00";
+  Node().statusCode = kStatusLoggedOn;
+  CheckHung(*rig.con, 2, "BOB SMITH");
+  EXPECT_EQ(Node().hungLogged, 0);
+  At(kToday, 11, 6, 0);
+  CheckHung(*rig.con, 2, "BOB SMITH");
+  EXPECT_EQ(rig.LogLines("Possible Hung Node"), 2);
+}
+
+// Paging, VIP and security-trap marks over passes: one log line per caller on line.
+TEST_F(Alarms, PageIsLoggedOncePerCaller) {
+  rig.con->settings.maxNode = 1;
+  NodeRecord pager = LoggedOn("ANN");
+  pager.flags[kFlagPagingSysop] = true;
+  rig.WriteNodeFile(NodeFile({pager}));
+  At(kToday, 9, 0, 0);
+  RefreshNodeInfo(*rig.con);
+  EXPECT_EQ(rig.con->nodes[1].statusText, "PSYS");
+  EXPECT_EQ(rig.con->state.pageAlarmStart, 9 * 3600.0);
+  rig.con->state.pageAlarmStart = 0;
+  RefreshNodeInfo(*rig.con);
+  EXPECT_EQ(rig.con->state.pageAlarmStart, 0);
+  NodeRecord up;
+  up.statusCode = kStatusUp;
+  rig.WriteNodeFile(NodeFile({up}));
+  RefreshNodeInfo(*rig.con);
+  pager.callerName = "BEN";
+  rig.WriteNodeFile(NodeFile({pager}));
+  RefreshNodeInfo(*rig.con);
+  EXPECT_EQ(rig.LogLines("User ANN Paged the sysop!\r\n"), 1);
+  EXPECT_EQ(rig.LogLines("User BEN Paged the sysop!\r\n"), 1);
+}
+
+TEST_F(Alarms, HungCallerIsNotAlsoPaging) {
+  DueOff("12-21-2026", "10:00");
+  Node().flag[kFlagPagingSysop] = -1;
+  CheckHung(*rig.con, 2, "BOB");
+  CheckPage(*rig.con, 2, "BOB");
+  EXPECT_EQ(Node().statusText, "HUNG");
+  EXPECT_EQ(rig.LogLines("Paged"), 0);
+}
+
+TEST_F(Alarms, VipMatchesTheListsCaseAndKeepsItsFlagWhileOff) {
+  rig.con->settings.vipCallers = {common::Pad("JOHN DOE", 25)};
+  At(kToday, 8, 0, 0);
+  CheckVip(*rig.con, 2, "John Doe");
+  EXPECT_EQ(Node().vipFlag, 0);
+  EXPECT_EQ(rig.con->state.vipAlarmStart, 0);
+  CheckVip(*rig.con, 2, "JOHN DOE");
+  EXPECT_EQ(Node().vipFlag, -1);
+  EXPECT_EQ(Node().vipMark, -1);
+  EXPECT_EQ(rig.con->state.vipAlarmStart, 8 * 3600.0);
+  CheckVip(*rig.con, 2, "JOHN DOE");
+  EXPECT_EQ(rig.LogLines("VIP caller JOHN DOE detected on system\r\n"), 1);
+
+  rig.con->settings.callerAlarm.on = false;
+  Node().vipMark = 0;
+  CheckVip(*rig.con, 2, "SOMEONE ELSE");
+  EXPECT_EQ(Node().vipFlag, -1);
+}
+
+TEST_F(Alarms, BadCallerAlreadyBeingBroughtDownIsLeftAlone) {
+  rig.WriteNodeFile(NodeFile({{}, {}}));
+  rig.con->settings.badCallers = {"MALLORY"};
+  Node().DownRequest = kDownAfterLogoff;
+  CheckBadCaller(*rig.con, 2, "MALLORY");
+  EXPECT_EQ(Node().DownRequest, kDownAfterLogoff);
+  EXPECT_FALSE(GetNodeFlag(rig.FileRecord(3), kFlagLogoffCaller));
+  EXPECT_EQ(rig.Log(), "");
+
+  Node().DownRequest = kNoRequest;
+  CheckBadCaller(*rig.con, 2, "MALLORY  ");
+  EXPECT_EQ(Node().DownRequest, kBadCallerLoggedOff);
+  EXPECT_EQ(Node().flag[kFlagLogoffCaller], -1);
+  EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), kFlagLogoffCaller));
+  EXPECT_EQ(rig.LogLines(" MALLORY Autologged off\r\n"), 1);
+
+  CheckBadCaller(*rig.con, 2, "ALICE");
+  EXPECT_EQ(Node().DownRequest, kNoRequest);
+}
+
+TEST_F(Alarms, SecurityTrapOncePerCallerAndNeverAtTimeZero) {
+  rig.con->settings.securityAlarms = {common::Pad("TWIT", 25)};
+  Node().secLevel = common::Pad("TWIT", 10);
+  At(kToday, 0, 0, 0);
+  CheckSecurityTrap(*rig.con, 2, "EVE");
+  EXPECT_EQ(rig.con->state.secAlarmStart, 1);
+  EXPECT_GT(rig.clock->SecondsSinceMidnight(), 0.9);  // the 18-tick pause
+  EXPECT_EQ(Node().secTrapMark, -1);
+  CheckSecurityTrap(*rig.con, 2, "EVE");
+  EXPECT_EQ(rig.LogLines("Security Trap caller EVE At level TWIT detected on system\r\n"), 1);
+
+  Node().secTrapMark = 0;
+  Node().secLevel = common::Pad("twit", 10);
+  rig.con->state.secAlarmStart = 0;
+  CheckSecurityTrap(*rig.con, 2, "EVE");
+  EXPECT_EQ(rig.con->state.secAlarmStart, 0);
+  rig.con->settings.secAlarm.on = false;
+  Node().secLevel = common::Pad("TWIT", 10);
+  CheckSecurityTrap(*rig.con, 2, "EVE");
+  EXPECT_EQ(Node().secTrapMark, 0);
+}
+
+}  // namespace
+}  // namespace mvfile

@@ -1,0 +1,298 @@
+// The refresh pass over small hand-made NODEINFO.DAT files.
+#include "MVFILE/refresh.h"
+
+#include <gtest/gtest.h>
+
+#include "MVFILE/shared_io.h"
+#include "MVMON/node_control.h"
+#include "common/format.h"
+#include "rig.h"
+
+namespace mvfile {
+namespace {
+
+using mvfile_test::LoggedOn;
+using mvfile_test::NodeBytes;
+using mvfile_test::NodeFile;
+using mvfile_test::Rig;
+
+struct ShownCase {
+  int storedDay;
+  std::int32_t seconds;
+  const char* date;
+  const char* time;
+};
+
+TEST(StampText, ShownForms) {
+  const ShownCase cases[] = {
+      {29219, 0, "01-01-1980", "00:00"},
+      {29219 + 365, 45296, "12-31-1980", "12:34"},  // 1980 is a leap year
+      {0, 86399, "01-01-1900", "23:59"},
+      {29218 + 32767, 86400, "%%%%%%%%%%", "24:00"},  // the last day kept, past what a date can show
+      {29218 + 32768, 86401, "          ", "INVLD"},  // stored as a negative 16-bit value
+      {65535, -1, "          ", "INVLD"},
+  };
+  for (const ShownCase& c : cases) {
+    EXPECT_EQ(StampDateText(c.storedDay), c.date) << c.storedDay;
+    EXPECT_EQ(StampTimeText(c.seconds), c.time) << c.seconds;
+  }
+}
+
+class Refresh : public ::testing::Test {
+ protected:
+  explicit Refresh(int maxNode = 4) : rig(maxNode) {
+    rig.con->hooks.periodicTasks = [this] {
+      ++periodic;
+      shownDuringPass = rig.Screen(2, 60, 7);
+    };
+  }
+  NodeEntry& Node(int n) { return rig.con->nodes[n]; }
+  void Run() { RefreshNodeInfo(*rig.con); }
+  Rig rig;
+  int periodic = 0;
+  std::string shownDuringPass;
+};
+
+TEST_F(Refresh, FillsSystemStatsWithMasks) {
+  RecordBytes sys = BlankRecord();
+  SystemRecord s;
+  s.totalCount = {1234567, 123456, -5, 99999999};
+  s.periodCount = {65535, 0, 1000, 7};
+  s.periodResetStamp = {29219 + 31, 3600 * 13 + 60 * 5};
+  EncodeSystemRecord(s, sys);
+  rig.WriteNodeFile({sys});
+  Run();
+  const SystemStats& st = rig.con->stats;
+  EXPECT_EQ(st.sysCounter1, " 1,234,567 ");
+  EXPECT_EQ(st.sysCounter2, " 123,456 ");
+  EXPECT_EQ(st.sysCounter3, "      -5 ");
+  EXPECT_EQ(st.sysCounter4, "%99,999,9");  // too wide for its mask: cut to the field
+  EXPECT_EQ(st.sysCounter5, " 65,535");
+  EXPECT_EQ(st.sysCounter6, "      0");
+  EXPECT_EQ(st.sysCounter7, "  1,000");
+  EXPECT_EQ(st.sysCounter8, "      7");
+  EXPECT_EQ(st.sysDate, "02-01-1980");
+  EXPECT_EQ(st.sysTime, "13:05");
+}
+
+TEST_F(Refresh, NodeTextsByStatus) {
+  NodeRecord local = LoggedOn("A@B@C", 0);
+  local.secLevel = "@SYSOP";
+  local.callerExtra = "From @Home";
+  local.activityDesc = "Reading mail@";
+  local.chatCode = 2;
+  local.activityCode = 9;  // outside the table
+  local.extraCode = 3;
+  local.detailNumber = -12;
+  local.totalCalls = 12345;
+  NodeRecord signing;
+  signing.statusCode = 2;
+  signing.callerName = "Somebody";
+  signing.secLevel = "NORMAL";
+  signing.speed = 0;
+  signing.activityDesc = "Kept";
+  signing.extraCode = 1;
+  NodeRecord fast = LoggedOn("FAST", 57600);
+  NodeRecord up;
+  up.statusCode = kStatusUp;
+  up.callerName = "Last Caller";
+  rig.WriteNodeFile(NodeFile({local, signing, fast, up}));
+  Run();
+
+  EXPECT_EQ(Node(1).statusText, "LOGG");
+  EXPECT_EQ(Node(1).callerName, common::Pad("AB@C", 25));
+  EXPECT_EQ(Node(1).secLevel, "SYSOP     ");
+  EXPECT_EQ(Node(1).callerExtra, common::Pad("From Home", 25));
+  EXPECT_EQ(Node(1).activityDesc, common::Pad("Reading mail", 50));
+  EXPECT_EQ(Node(1).speedText, "Local");
+  EXPECT_EQ(Node(1).chatText, "PAGD");
+  EXPECT_EQ(Node(1).activityText, "\x09    ");
+  EXPECT_EQ(Node(1).activityCode, 9);
+  EXPECT_EQ(Node(1).extraText, "BIG  ");
+  EXPECT_EQ(Node(1).number1, "-12 ");
+  EXPECT_EQ(Node(1).number2, "  12,345 ");
+  EXPECT_EQ(Node(1).date3, "12-23-2026");
+  EXPECT_EQ(Node(1).time3, "12:00");
+
+  EXPECT_EQ(Node(2).statusText, "SIGN");
+  EXPECT_EQ(Node(2).speedText, "     ");
+  EXPECT_EQ(Node(2).callerName, std::string(25, ' '));
+  EXPECT_EQ(Node(2).secLevel, std::string(10, ' '));
+  EXPECT_EQ(Node(2).chatText, "    ");
+  EXPECT_EQ(Node(2).activityText, "     ");
+  EXPECT_EQ(Node(2).extraText, "ORIG ");
+  EXPECT_EQ(Node(2).activityDesc, common::Pad("Kept", 50));
+
+  EXPECT_EQ(Node(3).speedText, "57600");
+  EXPECT_EQ(Node(4).statusText, " UP ");
+  EXPECT_EQ(Node(4).callerName, common::Pad("Waiting For Calls...", 25));
+}
+
+TEST_F(Refresh, MaxNodeOneReadsRecordsOneAndTwoOnly) {
+  rig.con->settings.maxNode = 1;
+  rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), LoggedOn("THREE")}));
+  // Record 3 is held by another program: touching it would wait and be logged.
+  int other = -1;
+  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
+                                 other),
+            0);
+  ASSERT_EQ(rig.pf->files().Lock(other, 2 * kNodeRecordLength, kNodeRecordLength), 0);
+  const double start = rig.clock->SecondsSinceMidnight();
+  Run();
+  EXPECT_EQ(periodic, 1);
+  EXPECT_EQ(Node(1).callerName, common::Pad("ONE", 25));
+  EXPECT_EQ(Node(2).callerName, "");  // never filled
+  EXPECT_EQ(rig.clock->SecondsSinceMidnight(), start);
+  EXPECT_EQ(rig.Log(), "");
+}
+
+TEST_F(Refresh, RecordsBeyondTheEndReadAsBlanks) {
+  rig.WriteNodeFile(NodeFile({LoggedOn("ONE")}));
+  Run();
+  EXPECT_EQ(periodic, 4);
+  for (int n = 2; n <= 4; ++n) {
+    EXPECT_EQ(Node(n).statusCode, 32);
+    EXPECT_EQ(Node(n).statusText, "    ");
+    EXPECT_EQ(Node(n).callerName, std::string(25, ' '));
+    EXPECT_EQ(Node(n).activityDesc, std::string(50, ' '));
+    for (int f = 1; f <= kNodeFlagCount; ++f) EXPECT_EQ(Node(n).flag[f], f == 6 || f == 14 ? -1 : 0) << f;
+  }
+}
+
+TEST_F(Refresh, ChatPartnerShownOnBothNodesWhenReadFirst) {
+  NodeRecord three = LoggedOn("THREE"), five = LoggedOn("FIVE");
+  five.chatWith = 0x0103;  // only the low byte counts
+  rig.con->settings.maxNode = 5;
+  rig.con->nodes.Create(5);
+  rig.WriteNodeFile(NodeFile({{}, {}, three, {}, five}));
+  Run();
+  EXPECT_EQ(Node(3).chatWith, "5  ");
+  EXPECT_EQ(Node(5).chatWith, "3  ");
+  EXPECT_EQ(Node(1).chatWith, "0  ");
+
+  three.chatWith = 5;
+  five.chatWith = 0;
+  rig.con->nodes.Create(5);
+  rig.WriteNodeFile(NodeFile({{}, {}, three, {}, five}));
+  Run();
+  EXPECT_EQ(Node(3).chatWith, "5  ");
+  EXPECT_EQ(Node(5).chatWith, "0  ");  // its own record, read later, wins
+}
+
+TEST_F(Refresh, CallerGoneClearsThePagingFlagInTheFile) {
+  NodeRecord paging = LoggedOn("PAGER");
+  paging.flags[kFlagPagingSysop] = true;
+  rig.WriteNodeFile(NodeFile({paging}));
+  Run();
+  EXPECT_EQ(Node(1).statusText, "PSYS");
+  NodeRecord up;
+  up.statusCode = kStatusUp;
+  up.flags[kFlagPagingSysop] = true;
+  up.flags[12] = true;
+  rig.WriteNodeFile(NodeFile({up}));
+  Run();
+  EXPECT_EQ(Node(1).callerName, common::Pad("Waiting For Calls...", 25));
+  EXPECT_EQ(Node(1).pageMark, 0);
+  const RecordBytes r = rig.FileRecord(2);
+  EXPECT_FALSE(GetNodeFlag(r, kFlagPagingSysop));
+  EXPECT_TRUE(GetNodeFlag(r, 12));
+}
+
+TEST_F(Refresh, SystemDownCompletesWhenEveryNodeIsDown) {
+  NodeRecord down;
+  NodeRecord up;
+  up.statusCode = kStatusUp;
+  rig.con->state.SystemDownState = -1;
+  rig.WriteNodeFile(NodeFile({down, down, up, down}));
+  Run();
+  EXPECT_EQ(rig.con->state.SystemDownState, -1);
+  rig.WriteNodeFile(NodeFile({down, down, down, down}));
+  Run();
+  EXPECT_EQ(rig.con->state.SystemDownState, 1);
+  rig.con->state.SystemDownState = 0;
+  Run();
+  EXPECT_EQ(rig.con->state.SystemDownState, 0);
+}
+
+TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {
+  rig.WriteNodeFile(NodeFile({LoggedOn("A"), LoggedOn("B")}));
+  rig.con->hooks.periodicTasks = [this] {
+    ++periodic;
+    shownDuringPass = rig.Screen(2, 60, 7);
+    RefreshNodeInfo(*rig.con);  // the periodic work may ask for a pass of its own
+  };
+  Run();
+  EXPECT_EQ(periodic, 4);
+  EXPECT_EQ(shownDuringPass, "Refresh");
+  EXPECT_EQ(rig.Screen(2, 60, 7), "       ");
+  EXPECT_EQ(rig.pf->video.at(2, 60).attr, mvinit::kListColour);
+  EXPECT_FALSE(rig.con->state.refreshInProgress);
+
+  rig.con->state.SaverActive = true;
+  rig.pf->video.at(2, 60).ch = '*';
+  Run();
+  EXPECT_EQ(rig.Screen(2, 60, 1), "*");
+}
+
+TEST_F(Refresh, MissingFileSkipsThePass) {
+  Run();
+  EXPECT_EQ(periodic, 0);
+  EXPECT_FALSE(rig.con->state.refreshInProgress);
+  EXPECT_EQ(rig.Screen(2, 60, 7), "       ");
+}
+
+TEST_F(Refresh, NodeWhoseLockIsNeverGrantedKeepsItsEntry) {
+  rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO")}));
+  Run();
+  int other = -1;
+  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
+                                 other),
+            0);
+  ASSERT_EQ(rig.pf->files().Lock(other, 2 * kNodeRecordLength, kNodeRecordLength), 0);
+  rig.WriteNodeFile(NodeFile({LoggedOn("UNO"), LoggedOn("DOS")}));
+  Run();
+  EXPECT_EQ(Node(1).callerName, common::Pad("UNO", 25));
+  EXPECT_EQ(Node(2).callerName, common::Pad("TWO", 25));
+  EXPECT_EQ(rig.LogLines("FILE LOCK FAILED, FILE=C:\\NODEINFO.DAT RECORD= 3 ERROR= 70"), 1);
+}
+
+TEST_F(Refresh, PendingDownRequestsAreReasserted) {
+  NodeRecord bbsCleared = LoggedOn("X");  // the BBS cleared flags 9 and 10 since
+  rig.WriteNodeFile(NodeFile({bbsCleared, bbsCleared, bbsCleared, {}}));
+  mvmon::CreateDownFile(*rig.con, 1);
+  mvmon::CreateDownFile(*rig.con, 2);
+  Node(1).DownRequest = kDownAfterLogoff;
+  Node(2).DownRequest = kDownAndReboot;
+  Node(3).DownRequest = kLogoffNow;           // its file is gone
+  Node(4).DownRequest = kBadCallerLoggedOff;  // no caller any more
+  Run();
+  EXPECT_TRUE(GetNodeFlag(rig.FileRecord(2), kFlagNextDown));
+  EXPECT_FALSE(GetNodeFlag(rig.FileRecord(2), kFlagLogoffCaller));
+  EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), kFlagNextDown));
+  EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), kFlagLogoffCaller));
+  EXPECT_FALSE(GetNodeFlag(rig.FileRecord(4), kFlagNextDown));
+  EXPECT_EQ(Node(1).DownRequest, kDownAfterLogoff);
+  EXPECT_EQ(Node(2).DownRequest, kDownAndReboot);
+  EXPECT_EQ(Node(3).DownRequest, kNoRequest);
+  EXPECT_EQ(Node(4).DownRequest, kNoRequest);
+}
+
+TEST_F(Refresh, BadCallerIsLoggedOffOnEveryPassWhileOnLine) {
+  rig.con->settings.badCallers = {common::Pad("BAD GUY", 25)};
+  rig.WriteNodeFile(NodeFile({LoggedOn("BAD GUY")}));
+  Run();
+  EXPECT_EQ(Node(1).DownRequest, kBadCallerLoggedOff);
+  EXPECT_TRUE(GetNodeFlag(rig.FileRecord(2), kFlagLogoffCaller));
+  rig.WriteNodeFile(NodeFile({LoggedOn("BAD GUY")}));  // the BBS cleared flag 10
+  Run();
+  EXPECT_TRUE(GetNodeFlag(rig.FileRecord(2), kFlagLogoffCaller));
+  EXPECT_EQ(rig.LogLines("BAD GUY Autologged off"), 1);
+  NodeRecord up;
+  up.statusCode = kStatusUp;
+  rig.WriteNodeFile(NodeFile({up}));
+  Run();
+  EXPECT_EQ(Node(1).DownRequest, kNoRequest);
+}
+
+}  // namespace
+}  // namespace mvfile
