@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
   const auto bare = reporter.medians.find("BM_BareLoop");
   if (pass == reporter.medians.end() || bare == reporter.medians.end() || bare->second <= 0) return 0;
   const double ratio = pass->second / bare->second;
-  std::printf("refresh pass over %d nodes: %.1f us; bare lock/read/unlock loop: %.1f us; ratio %.2f (limit 1.50)\n",
-              kNodes, pass->second, bare->second, ratio);
+  std::printf(
+      "refresh pass over %d nodes: %.1f us; bare lock/read/unlock loop: %.1f us; ratio %.2f (limit 1.50)\n",
+      kNodes, pass->second, bare->second, ratio);
   benchmark::Shutdown();
   return ratio <= 1.5 ? 0 : 1;
 }

@@ -24,11 +24,17 @@ std::string_view TrimmedEnd(std::string_view text) {
 // "mm-dd-yyyy" without a formatted print: this runs for every caller of every pass.
 std::string TodayText(const platform::Date& d) {
   const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
-  return {digit(d.month / 10), digit(d.month), '-', digit(d.day / 10), digit(d.day), '-',
-          digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10), digit(d.year)};
+  return {digit(d.month / 10),  digit(d.month),      '-',
+          digit(d.day / 10),    digit(d.day),        '-',
+          digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10),
+          digit(d.year)};
 }
 
-double Now(console::Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }
+
+double Now(console::Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
 
 bool PastDueOff(console::Console& con, const NodeEntry& node) {
   const int dueDay = common::DateToDay(node.date3);
@@ -53,6 +59,7 @@ int MatchList(std::string_view text, const std::vector<std::string>& list) {
 }
 
 void CheckHung(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   node.hungFlag = PastDueOff(con, node) ? -1 : 0;
   if (!node.hungFlag) {
@@ -63,14 +70,15 @@ void CheckHung(console::Console& con, int n, std::string_view callerName) {
   node.statusText = StatusText(kStatusHung);
   if (!node.hungLogged) {
     console::WriteLogLine(con, "Possible Hung Node # " + std::to_string(n) + " Detected");
-    console::WriteLogLine(con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " +
-                                   node.date3);
+    console::WriteLogLine(
+        con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " + node.date3);
     node.hungLogged = -1;
   }
   if (con.state.HungAlarmState == 0) con.state.HungAlarmState = -1;
 }
 
 void CheckPage(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (node.statusCode != kStatusLoggedOn || !node.flag[kFlagPagingSysop]) return;
   node.statusCode = kStatusPagingSysop;
@@ -82,6 +90,7 @@ void CheckPage(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckVip(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!con.settings.callerAlarm.on || node.vipMark != 0) return;
   node.vipFlag = MatchList(callerName, con.settings.vipCallers);
@@ -92,6 +101,7 @@ void CheckVip(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!MatchList(callerName, con.settings.badCallers)) {
     if (node.DownRequest == kBadCallerLoggedOff) node.DownRequest = kNoRequest;
@@ -104,6 +114,7 @@ void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
 }
 
 void CheckSecurityTrap(console::Console& con, int n, std::string_view callerName) {
+  if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
   if (!con.settings.secAlarm.on || node.secTrapMark != 0) return;
   node.secTrapMark = MatchList(node.secLevel, con.settings.securityAlarms);

@@ -17,14 +17,18 @@ constexpr FlagBit FlagPlace(int flag) {
   return {node_offset::kNodeFlags + 2, static_cast<std::uint8_t>(1u << (flag - 17))};
 }
 
-bool ValidFlag(int flag) { return flag >= 1 && flag <= kNodeFlagCount; }
+bool ValidFlag(int flag) {
+  return flag >= 1 && flag <= kNodeFlagCount;
+}
 
 std::string CodeText(std::span<const char* const> table, int code) {
-  if (code >= 0 && static_cast<std::size_t>(code) < table.size()) return table[static_cast<std::size_t>(code)];
+  if (code >= 0 && static_cast<std::size_t>(code) < table.size())
+    return table[static_cast<std::size_t>(code)];
   return std::string(1, static_cast<char>(code & 0xFF));
 }
 
-constexpr const char* kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH", "EVNT", "STAY", "HUNG", "PSYS"};
+constexpr const char* kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH",
+                                        "EVNT", "STAY", "HUNG", "PSYS"};
 constexpr const char* kChatTexts[] = {"AVAL", "UNAV", "PAGD", "INCH"};
 constexpr const char* kActivityTexts[] = {"NONE ", "XFER ", "MSG  ", "DOOR ", "DOS  ", "PCHAT", "GCHAT"};
 constexpr const char* kExtraTexts[] = {"NONE ", "ORIG ", "SML  ", "BIG "};
@@ -41,10 +45,13 @@ int GetInt16(ConstRecordSpan rec, std::size_t offset) {
   return static_cast<std::int16_t>(rec[offset] | (rec[offset + 1] << 8));
 }
 
-int GetUint16(ConstRecordSpan rec, std::size_t offset) { return rec[offset] | (rec[offset + 1] << 8); }
+int GetUint16(ConstRecordSpan rec, std::size_t offset) {
+  return rec[offset] | (rec[offset + 1] << 8);
+}
 
 std::int32_t GetInt32(ConstRecordSpan rec, std::size_t offset) {
-  const std::uint32_t v = static_cast<std::uint32_t>(rec[offset]) | (static_cast<std::uint32_t>(rec[offset + 1]) << 8) |
+  const std::uint32_t v = static_cast<std::uint32_t>(rec[offset]) |
+                          (static_cast<std::uint32_t>(rec[offset + 1]) << 8) |
                           (static_cast<std::uint32_t>(rec[offset + 2]) << 16) |
                           (static_cast<std::uint32_t>(rec[offset + 3]) << 24);
   return static_cast<std::int32_t>(v);
@@ -74,15 +81,21 @@ void PutShortString(RecordSpan rec, ShortStringField field, std::string_view tex
   std::copy_n(text.begin(), length, rec.begin() + static_cast<std::ptrdiff_t>(field.offset + 1));
 }
 
-Stamp GetStamp(ConstRecordSpan rec, std::size_t offset) { return {GetUint16(rec, offset), GetInt32(rec, offset + 2)}; }
+Stamp GetStamp(ConstRecordSpan rec, std::size_t offset) {
+  return {GetUint16(rec, offset), GetInt32(rec, offset + 2)};
+}
 
 void PutStamp(RecordSpan rec, std::size_t offset, Stamp stamp) {
   PutInt16(rec, offset, stamp.day);
   PutInt32(rec, offset + 2, stamp.seconds);
 }
 
-int StoredDay(int consoleDay) { return static_cast<std::uint16_t>(consoleDay + kStoredDayOffset); }
-int ConsoleDay(int storedDay) { return storedDay - kStoredDayOffset; }
+int StoredDay(int consoleDay) {
+  return static_cast<std::uint16_t>(consoleDay + kStoredDayOffset);
+}
+int ConsoleDay(int storedDay) {
+  return storedDay - kStoredDayOffset;
+}
 
 bool GetNodeFlag(ConstRecordSpan rec, int flag) {
   if (!ValidFlag(flag)) return false;
@@ -161,9 +174,17 @@ void EncodeSystemRecord(const SystemRecord& s, RecordSpan rec) {
   PutStamp(rec, kPeriodResetStamp, s.periodResetStamp);
 }
 
-std::string StatusText(int code) { return CodeText(kStatusTexts, code); }
-std::string ChatText(int code) { return CodeText(kChatTexts, code); }
-std::string ActivityText(int code) { return CodeText(kActivityTexts, code); }
-std::string ExtraText(int code) { return CodeText(kExtraTexts, code); }
+std::string StatusText(int code) {
+  return CodeText(kStatusTexts, code);
+}
+std::string ChatText(int code) {
+  return CodeText(kChatTexts, code);
+}
+std::string ActivityText(int code) {
+  return CodeText(kActivityTexts, code);
+}
+std::string ExtraText(int code) {
+  return CodeText(kExtraTexts, code);
+}
 
 }  // namespace mvfile

@@ -51,7 +51,7 @@ inline constexpr std::size_t kTotalCalls = 152;
 }  // namespace node_offset
 
 namespace system_offset {
-inline constexpr std::size_t kTotalCount1 = 39;  // four int32
+inline constexpr std::size_t kTotalCount1 = 39;   // four int32
 inline constexpr std::size_t kPeriodCount1 = 55;  // four uint16
 inline constexpr std::size_t kPeriodResetStamp = 191;
 }  // namespace system_offset

@@ -191,7 +191,9 @@ struct PassEnd {
   }
 };
 
-int NodeLimit(const console::Console& con) { return std::min(con.settings.maxNode, con.nodes.MaxNode()); }
+int NodeLimit(const console::Console& con) {
+  return std::min(con.settings.maxNode, con.nodes.MaxNode());
+}
 
 }  // namespace
 

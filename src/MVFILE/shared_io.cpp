@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -28,7 +29,9 @@ double Elapsed(console::Console& con, double start) {
 }
 
 // Numbers in log lines: a leading blank when not negative.
-std::string NumText(long long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+std::string NumText(long long value) {
+  return (value >= 0 ? " " : "") + std::to_string(value);
+}
 
 bool LockRefused(int rc) {
   return rc == platform::doserr::kPermissionDenied || rc == platform::doserr::kLockViolation ||
@@ -91,10 +94,13 @@ void ShowActivity(console::Console& con, std::string_view word) {
 }
 
 void ClearActivity(console::Console& con) {
-  common::FastPrint(con.pf, std::string(kActivityWidth, ' '), kActivityRow, kActivityCol, mvinit::kListColour);
+  common::FastPrint(con.pf, std::string(kActivityWidth, ' '), kActivityRow, kActivityCol,
+                    mvinit::kListColour);
 }
 
-int CommitHandle(console::Console& con, int handle) { return con.pf.files().Commit(handle); }
+int CommitHandle(console::Console& con, int handle) {
+  return con.pf.files().Commit(handle);
+}
 
 int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
                    std::int32_t& recno, int mode) {
@@ -194,8 +200,8 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
   int handle = -1;
   int rc = OpenForUpdate(con, path, handle);
   if (rc != 0) {
-    console::WriteLogLine(con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) +
-                                   " ERROR=" + NumText(rc));
+    console::WriteLogLine(
+        con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) + " ERROR=" + NumText(rc));
   } else {
     HandleCloser closer{con.pf.files(), handle};
     rc = ChangeLockedRecord(con, handle, path, recno, change);
@@ -208,59 +214,75 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
   return 0;
 }
 
+namespace {
+
+// Steps of a chat access, as its failure log lines number them.
+enum ChatStep { kStepSize = 1, kStepLock = 2, kStepWrite = 3, kStepRead = 4, kStepUnlock = 5 };
+
+struct StepResult {
+  int rc = 0;
+  int step = 0;
+};
+
+std::span<std::uint8_t> Bytes(std::string& s) {
+  return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
+}
+
+// The part of a chat access done under the record's lock.
+StepResult TransferChatRecord(console::Console& con, int handle, std::int64_t offset, std::string& text,
+                              int mode, std::int32_t* recordCount) {
+  platform::DosFiles& files = con.pf.files();
+  std::string record(kChatRecordLength, ' ');
+  std::size_t done = 0;
+  if (mode == kModeRead) {
+    const int rc = files.ReadAt(handle, offset, Bytes(record), done);
+    if (rc == 0) text = common::Pad(record, text.size());  // the text keeps its own length
+    return {rc, kStepRead};
+  }
+  record = common::Pad(text, kChatRecordLength);
+  int rc = files.WriteAt(handle, offset, Bytes(record), done);
+  if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
+  CommitHandle(con, handle);
+  std::int64_t size = 0;
+  if (recordCount && files.SizeOf(handle, size) == 0)
+    *recordCount = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength, INT32_MAX));
+  return {rc, kStepWrite};
+}
+
+}  // namespace
+
 int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::int32_t& recno, int mode,
                      std::int32_t* recordCount) {
   platform::DosFiles& files = con.pf.files();
   int tries = 0;
-  int lastError = 0;
-  // Each failing step is counted and logged with its own number; the access goes on.
+  // Each failing step is counted and logged with its number; the access goes on.
   const auto failed = [&](int rc, int step) {
     ++tries;
-    lastError = rc;
     console::WriteLogLine(con, "FILE READ/WRITE FAILED,  ERROR=" + NumText(rc) + " ON LINE " + NumText(step));
+    return rc;
   };
+  int lastError = 0;
   while (tries < kChatAttempts) {
     if (mode == kModeAppend) {
       std::int64_t size = 0;
       if (const int rc = files.SizeOf(handle, size); rc != 0)
-        failed(rc, 1);
+        lastError = failed(rc, kStepSize);
       else
         recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength + 1, INT32_MAX));
     }
     if (recno < 1) return platform::doserr::kInvalidFunction;
     const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kChatRecordLength;
-    const int before = tries;
     if (const int rc = files.Lock(handle, offset, kChatRecordLength); rc != 0) {
       if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
-      failed(rc, 2);
-    }
-    if (tries != before) {
+      lastError = failed(rc, kStepLock);
       con.pf.Sleep(kLockRetryPause);
       continue;
     }
-    std::string record(kChatRecordLength, ' ');
-    std::size_t done = 0;
-    if (mode == kModeRead) {
-      if (const int rc = files.ReadAt(handle, offset, {reinterpret_cast<std::uint8_t*>(record.data()), record.size()},
-                                      done);
-          rc != 0)
-        failed(rc, 4);
-      const std::size_t keep = text.size();
-      text = record.substr(0, std::min(keep, record.size()));
-      text.resize(keep, ' ');
-    } else {
-      record.replace(0, std::min(text.size(), record.size()), text, 0, std::min(text.size(), record.size()));
-      int rc = files.WriteAt(handle, offset, {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()},
-                             done);
-      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
-      if (rc != 0) failed(rc, 3);
-      CommitHandle(con, handle);
-      std::int64_t size = 0;
-      if (recordCount && files.SizeOf(handle, size) == 0)
-        *recordCount = static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength, INT32_MAX));
-    }
-    if (const int rc = files.Unlock(handle, offset, kChatRecordLength); rc != 0) failed(rc, 5);
-    return tries == before ? 0 : lastError;
+    const StepResult io = TransferChatRecord(con, handle, offset, text, mode, recordCount);
+    if (io.rc != 0) failed(io.rc, io.step);
+    const int unlocked = files.Unlock(handle, offset, kChatRecordLength);
+    if (unlocked != 0) failed(unlocked, kStepUnlock);
+    return io.rc != 0 ? io.rc : unlocked;
   }
   ShowUpdateFailure(con, "UpdFAIL");
   return lastError;
@@ -276,8 +298,8 @@ void ProbeFileSharing(console::Console& con) {
   }
   if (rc != 0) {
     // Without the probe file the first locked access of a BBS file proves it instead.
-    console::WriteLogLine(con, std::string("FILE OPEN FAILED, FILE=") + kProbeFile + " HANDLE=" + NumText(-1) +
-                                   " ERROR=" + NumText(rc));
+    console::WriteLogLine(con, std::string("FILE OPEN FAILED, FILE=") + kProbeFile +
+                                   " HANDLE=" + NumText(-1) + " ERROR=" + NumText(rc));
     files.Delete(kProbeFile);
     return;
   }

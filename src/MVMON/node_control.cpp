@@ -5,6 +5,7 @@
 
 #include "MVFILE/node_record.h"
 #include "MVFILE/shared_io.h"
+#include "common/dates.h"
 #include "console/console.h"
 
 namespace mvmon {
@@ -12,9 +13,8 @@ namespace mvmon {
 void SetNodeFlag(console::Console& con, int flag, int value, int node) {
   if (flag < 1 || flag > mvfile::kNodeFlagCount || node < 1 || node > con.nodes.MaxNode()) return;
   con.nodes[node].flag[static_cast<std::size_t>(flag)] = value;
-  mvfile::UpdateNodeRecord(con, node + 1, [&](mvfile::RecordSpan record) {
-    mvfile::PutNodeFlag(record, flag, value != 0);
-  });
+  mvfile::UpdateNodeRecord(con, node + 1,
+                           [&](mvfile::RecordSpan record) { mvfile::PutNodeFlag(record, flag, value != 0); });
 }
 
 void ApplyToggleSetting(console::Console& con, int flag, int node, int setting) {
@@ -28,13 +28,33 @@ void LogOffCaller(console::Console& con, int node) {
   con.nodes[node].DownRequest = mvfile::kLogoffNow;
 }
 
+void ResetTotalCalls(console::Console& con, int node) {
+  if (node < 1 || node > con.nodes.MaxNode()) return;
+  mvfile::UpdateNodeRecord(con, node + 1, [](mvfile::RecordSpan record) {
+    mvfile::PutInt32(record, mvfile::node_offset::kTotalCalls, 0);
+  });
+}
+
+void ResetSystemStatistics(console::Console& con) {
+  const platform::Now now = con.pf.clock().Read();
+  const mvfile::Stamp stamp{mvfile::StoredDay(common::DateToDay(common::DateText(now.date))),
+                            static_cast<std::int32_t>(now.seconds)};
+  mvfile::UpdateNodeRecord(con, 1, [&](mvfile::RecordSpan record) {
+    for (std::size_t i = 0; i < 4; ++i)
+      mvfile::PutInt16(record, mvfile::system_offset::kPeriodCount1 + 2 * i, 0);
+    mvfile::PutStamp(record, mvfile::system_offset::kPeriodResetStamp, stamp);
+  });
+}
+
 std::string DownFilePath(const console::Console& con, int node) {
   std::string dir = con.settings.bbsDir;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
   return dir + "MVMDN." + std::to_string(node);
 }
 
-bool DownFileExists(console::Console& con, int node) { return con.pf.files().Exists(DownFilePath(con, node)); }
+bool DownFileExists(console::Console& con, int node) {
+  return con.pf.files().Exists(DownFilePath(con, node));
+}
 
 void CreateDownFile(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
@@ -45,7 +65,8 @@ void CreateDownFile(console::Console& con, int node) {
 void MarkReboot(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0)
+  if (files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle) !=
+      0)
     return;
   const std::uint8_t blank = ' ';
   std::size_t put = 0;

@@ -20,6 +20,11 @@ void ApplyToggleSetting(console::Console& con, int flag, int node, int setting);
 // Flag 10 (Logoff Caller) on, DownRequest -2.
 void LogOffCaller(console::Console& con, int node);
 
+// Zeroes the node's total calls in its record.
+void ResetTotalCalls(console::Console& con, int node);
+// Zeroes the four period counters of the system record and stamps the reset with now.
+void ResetSystemStatistics(console::Console& con);
+
 // BBS directory + "MVMDN." + node number without leading zeros.
 std::string DownFilePath(const console::Console& con, int node);
 bool DownFileExists(console::Console& con, int node);

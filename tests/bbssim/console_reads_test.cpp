@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
+#include "MVFILE/refresh.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
 #include "common/format.h"
@@ -60,6 +62,62 @@ TEST(ConsoleReads, TheConsoleLoadsEverythingInitWrote) {
   EXPECT_EQ(s.nodeBatPref, "NODE");
   EXPECT_NE(s.helloChat.find("%N%"), std::string::npos);
   EXPECT_EQ(s.onLoad.page, mvinit::kToggleOn);
+}
+
+// A screen that shows nothing and a keyboard nobody types on; waits take real time, as the
+// console's lock retries must when real nodes hold the locks.
+class IdleTerminal final : public platform::Terminal {
+ public:
+  void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
+  bool Wait(double maxSeconds, bool, std::vector<platform::InputEvent>&) override {
+    std::this_thread::sleep_for(std::chrono::duration<double>(maxSeconds));
+    return false;
+  }
+  void Suspend() override {}
+  void Resume() override {}
+  bool HasColour() const override { return true; }
+  bool HasMouse() const override { return false; }
+  bool ReportsAlt() const override { return false; }
+};
+
+std::unique_ptr<platform::Platform> RealTimeMachine(const std::string& dir) {
+  auto files = std::make_unique<platform::DosFiles>();
+  files->ChangeDir(dir);
+  auto pf = std::make_unique<platform::Platform>(
+      std::make_unique<IdleTerminal>(), std::make_unique<platform::SystemClock>(),
+      std::make_unique<platform::RecordingSpeaker>(), std::make_unique<platform::RecordingCommandProcessor>(),
+      std::move(files));
+  pf->programDir = dir + "/";
+  pf->environment = {"COMSPEC=/bin/sh"};
+  return pf;
+}
+
+// The console's refresh finds a bad caller from its list on a running node and logs him off;
+// the node obeys the flag.
+TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
+  files_test::TempDir dir;
+  ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "4", "--seed", "3"}), 0);
+  const auto pf = RealTimeMachine(dir.path());
+  console::Console con(*pf);
+  mvinit::SetColours(con);
+  mvinit::SetStartupState(con);
+  mvinit::LoadConfiguration(con);
+  con.nodes.Create(con.settings.maxNode);
+  SimProcess sim({"run", dir.path(), "--speed", "1000", "--seed", "3", "--quiet"}, "");
+  const auto bad = CfgValues(dir.Read("MVMON.CFG"), "BADCALLER");
+  std::string obeyed;
+  const bool done = WaitFor(
+      [&] {
+        mvfile::RefreshNodeInfo(con);
+        for (int n = 1; n <= 4 && obeyed.empty(); ++n)
+          for (const auto& name : bad)
+            if (dir.Read("ACTIVITY.00" + std::to_string(n)).find(name + " logged off by the sysop") != std::string::npos)
+              obeyed = name;
+        return !obeyed.empty();
+      },
+      60);
+  ASSERT_TRUE(done) << "no bad caller was logged off";
+  EXPECT_NE(dir.Read("MVMON.LOG").find(obeyed + " Autologged off"), std::string::npos) << dir.Read("MVMON.LOG");
 }
 
 }  // namespace

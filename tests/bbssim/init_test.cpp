@@ -13,7 +13,9 @@ namespace {
 
 using files_test::TempDir;
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 std::string Short(const std::vector<std::uint8_t>& f, std::size_t at) {
   return std::string(f.begin() + static_cast<long>(at) + 1, f.begin() + static_cast<long>(at) + 1 + f[at]);
@@ -137,10 +139,10 @@ TEST_F(Init, TextFilesHaveCrLfLinesAndChatFilesWholeRecords) {
 // would feed that setting too.
 TEST_F(Init, MvmonCfgLinesEachFeedOnlyTheirOwnKey) {
   const std::array<std::string, 27> keys = {
-      "MVLOGDIR", "MVDIR",     "MAXNODE",    "REFRESH",   "PROG",      "SYSNAME",    "SECURITY",
-      "CALLERALARM", "SECALARM", "PAGEALARM", "HUNGALARM", "HUNGTOLERANCE", "USER",   "BADCALLER",
-      "SAVER",    "BYECHAT",   "HELLOCHAT",  "EVENT",     "UPPRINTER", "UPPAGE",     "UPBELL",
-      "UPKEYBOARD", "DNPRINTER", "DNPAGE",   "DNBELL",    "DNKEYBOARD", "NODEBATPREF"};
+      "MVLOGDIR",    "MVDIR",     "MAXNODE",   "REFRESH",   "PROG",          "SYSNAME",    "SECURITY",
+      "CALLERALARM", "SECALARM",  "PAGEALARM", "HUNGALARM", "HUNGTOLERANCE", "USER",       "BADCALLER",
+      "SAVER",       "BYECHAT",   "HELLOCHAT", "EVENT",     "UPPRINTER",     "UPPAGE",     "UPBELL",
+      "UPKEYBOARD",  "DNPRINTER", "DNPAGE",    "DNBELL",    "DNKEYBOARD",    "NODEBATPREF"};
   int settings = 0;
   for (const auto& line : CfgLines()) {
     const std::size_t eq = line.find('=');
@@ -190,6 +192,12 @@ TEST(InitArgs, BadArgumentsAreRefusedWithUsage) {
   EXPECT_EQ(RunSim({"init", d.path(), "--nodes"}), 2);
   EXPECT_EQ(RunSim({"walk", d.path()}), 2);
   EXPECT_EQ(RunSim({"run", d.path(), "--duration", "1"}), 1) << "run without init";
+  ASSERT_EQ(RunSim({"init", d.path(), "--nodes", "2"}), 0);
+  const std::string before = d.Read("NODEINFO.DAT");
+  EXPECT_EQ(RunSim({"init", d.path(), "--nodes", "5"}), 1) << "an existing BBS is not written over";
+  EXPECT_EQ(d.Read("NODEINFO.DAT"), before);
+  EXPECT_EQ(RunSim({"init", d.path(), "--nodes", "5", "--force"}), 0);
+  EXPECT_EQ(d.Read("NODEINFO.DAT").size(), 6u * 238);
 }
 
 }  // namespace

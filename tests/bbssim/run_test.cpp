@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 class Run : public ::testing::Test {
  protected:
   void Init(int nodes, int seed) {
-    ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", std::to_string(nodes), "--seed", std::to_string(seed)}), 0);
+    ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", std::to_string(nodes), "--seed", std::to_string(seed),
+                      "--force"}),
+              0);
     info = std::make_unique<NodeFile>(dir / "NODEINFO.DAT");
   }
   mvfile::NodeRecord Node(int n) { return DecodeNodeRecord(info->Read(n + 1)); }
@@ -48,7 +50,9 @@ TEST_F(Run, NodesObeyFlagTenAndDownRequestFilesAndKeepTheConsolesFlags) {
   EXPECT_FALSE(caller.empty());
   SetFlags(1, {10}, true);
   ASSERT_TRUE(WaitFor([&] { return !Node(1).flags[10]; }, 5)) << "flag 10 not served";
-  EXPECT_TRUE(WaitFor([&] { return dir.Read("ACTIVITY.001").find(caller + " logged off by the sysop") != std::string::npos; }, 2));
+  EXPECT_TRUE(WaitFor(
+      [&] { return dir.Read("ACTIVITY.001").find(caller + " logged off by the sysop") != std::string::npos; },
+      2));
 
   // Down now: the console creates the empty request file and sets flags 9 and 10.
   dir.Write("MVMDN.1", "");
@@ -64,7 +68,8 @@ TEST_F(Run, NodesObeyFlagTenAndDownRequestFilesAndKeepTheConsolesFlags) {
   dir.Write("MVMDN.2", " ");
   SetFlags(2, {9, 10}, true);
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(dir / "MVMDN.2"); }, 8)) << "reboot request not taken";
-  EXPECT_TRUE(WaitFor([&] { return !StatusIs(2, 0) && !Node(2).flags[9]; }, 8)) << "node 2 not back after the reboot";
+  EXPECT_TRUE(WaitFor([&] { return !StatusIs(2, 0) && !Node(2).flags[9]; }, 8))
+      << "node 2 not back after the reboot";
 
   const auto n1 = Node(1);
   EXPECT_TRUE(n1.flags[2] && n1.flags[17]) << "the node lost flags it does not own";
@@ -89,7 +94,6 @@ std::map<int, std::vector<std::string>> Callers(const std::string& output) {
 }
 
 TEST_F(Run, TheSameSeedGivesTheSameCallersAndTheEveningUsesTheCodes) {
-  Init(3, 5);
   std::set<int> statuses, activities, chats;
   std::map<int, std::vector<std::string>> first;
   for (int pass = 0; pass < 2; ++pass) {
@@ -116,7 +120,8 @@ TEST_F(Run, TheSameSeedGivesTheSameCallersAndTheEveningUsesTheCodes) {
       const auto& before = first[node];
       const std::size_t common = std::min(before.size(), names.size());
       EXPECT_GE(common, 2u) << "node " << node;
-      for (std::size_t i = 0; i < common; ++i) EXPECT_EQ(before[i], names[i]) << "node " << node << " caller " << i;
+      for (std::size_t i = 0; i < common; ++i)
+        EXPECT_EQ(before[i], names[i]) << "node " << node << " caller " << i;
     }
   }
   for (int s : {0, 1, 2, 3}) EXPECT_TRUE(statuses.count(s)) << "status " << s;
@@ -181,13 +186,16 @@ TEST_F(Run, APagingCallerChatsWhenTheSysopAnswersInTheNodesChatFile) {
   Init(4, 21);
   SimProcess sim({"run", dir.path(), "--speed", "200", "--seed", "21", "--quiet"}, "");
   int paging = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    for (int n = 1; n <= 4; ++n) {
-      const auto r = Node(n);
-      if (r.statusCode == 3 && r.flags[11] && r.chatCode == 2) paging = n;
-    }
-    return paging != 0;
-  }, 40)) << "no caller paged the sysop";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (int n = 1; n <= 4; ++n) {
+          const auto r = Node(n);
+          if (r.statusCode == 3 && r.flags[11] && r.chatCode == 2) paging = n;
+        }
+        return paging != 0;
+      },
+      40))
+      << "no caller paged the sysop";
   const std::string chat = "CHAT.00" + std::to_string(paging);
   const std::size_t before = dir.Read(chat).size();
   std::string sysop(78, ' ');
@@ -197,14 +205,55 @@ TEST_F(Run, APagingCallerChatsWhenTheSysopAnswersInTheNodesChatFile) {
   sysop[17] = 2;
   sysop.replace(18, 2, "hi");
   std::ofstream(dir / chat, std::ios::binary | std::ios::app) << sysop;
-  EXPECT_TRUE(WaitFor([&] {
-    const auto r = Node(paging);
-    return r.chatCode == 3 && r.activityCode == 5 && r.chatWith == 0;
-  }, 2)) << "node " << paging << " did not take the sysop's chat";
-  EXPECT_TRUE(WaitFor([&] {
-    const std::string f = dir.Read(chat);
-    return f.size() >= before + 2 * 78 && static_cast<int>(f[f.size() - 78]) == paging;
-  }, 2)) << "the caller never answered";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const auto r = Node(paging);
+        return r.chatCode == 3 && r.activityCode == 5 && r.chatWith == 0;
+      },
+      2))
+      << "node " << paging << " did not take the sysop's chat";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::string f = dir.Read(chat);
+        return f.size() >= before + 2 * 78 && static_cast<int>(f[f.size() - 78]) == paging;
+      },
+      2))
+      << "the caller never answered";
+}
+
+}  // namespace
+}  // namespace bbssim_test
+
+namespace bbssim_test {
+namespace {
+
+// A loader beside a copy of bbs-sim: it notes its node number and directory, then ends with
+// the exit code the test leaves in the BBS directory.
+TEST_F(Run, TheNodeRunsTheLoaderBesideItAndFollowsItsExitCode) {
+  Init(1, 8);
+  files_test::TempDir bin;
+  fs::copy_file(SimPath(), bin / "bbs-sim");
+  fs::permissions(bin / "bbs-sim", fs::perms::owner_all);
+  bin.Write("MVFRONT",
+            "#!/bin/sh\necho \"$1 $(pwd)\" >> loader.log\nprintf 'Morvane! loader holding\\r\\n'\nexit $(cat "
+            "loader.code)\n");
+  fs::permissions(bin / "MVFRONT", fs::perms::owner_all);
+  dir.Write("loader.code", "0");
+  const std::string out = dir / "run.out";
+  SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "8"}, out, bin / "bbs-sim");
+
+  SetFlags(1, {9}, true);
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("loader.log").size() > 0; }, 5)) << "the loader never ran";
+  EXPECT_EQ(dir.Read("loader.log"), "1 " + dir.path() + "\n");
+  EXPECT_TRUE(WaitFor([&] { return !StatusIs(1, 0); }, 5)) << "exit code 0 starts the BBS again";
+
+  dir.Write("loader.code", "1");
+  SetFlags(1, {9, 10}, true);  // a caller may be on line by now: down at once
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("loader.log").size() > 2 + 2 * dir.path().size(); }, 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(StatusIs(1, 0)) << "exit code 1 leaves the node down";
+  EXPECT_EQ(sim.Wait(), 0) << "with its only node stopped, bbs-sim ends";
+  EXPECT_NE(dir.Read("run.out").find("node 1: loader ended with 1"), std::string::npos);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ extern char** environ;
 namespace bbssim_test {
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<std::string> all = {SimPath()};
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
@@ -39,15 +39,18 @@ int ExitCode(pid_t pid) {
 
 }  // namespace
 
-std::string SimPath() { return std::string(MV_BUILD_DIR) + "/bbs-sim"; }
+std::string SimPath() {
+  return std::string(MV_BUILD_DIR) + "/bbs-sim";
+}
 
 int RunSim(const std::vector<std::string>& args, const std::string& outFile) {
-  const pid_t pid = Spawn(args, outFile);
+  const pid_t pid = Spawn(SimPath(), args, outFile);
   return pid < 0 ? -1 : ExitCode(pid);
 }
 
-SimProcess::SimProcess(const std::vector<std::string>& args, const std::string& outFile)
-    : pid_(Spawn(args, outFile)) {
+SimProcess::SimProcess(const std::vector<std::string>& args, const std::string& outFile,
+                       const std::string& program)
+    : pid_(Spawn(program, args, outFile)) {
   EXPECT_GT(pid_, 0) << "bbs-sim did not start";
 }
 

@@ -24,7 +24,8 @@ int RunSim(const std::vector<std::string>& args, const std::string& outFile = ""
 // bbs-sim run in the background; stopped with SIGTERM (by its pid) when the test ends.
 class SimProcess {
  public:
-  SimProcess(const std::vector<std::string>& args, const std::string& outFile);
+  SimProcess(const std::vector<std::string>& args, const std::string& outFile,
+             const std::string& program = SimPath());
   ~SimProcess();
   int Wait();  // exit code
   void Stop();

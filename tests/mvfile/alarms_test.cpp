@@ -19,8 +19,8 @@ TEST(MatchList, ExactWithCaseAndTrailingBlanksCut) {
   const struct {
     const char* text;
     int found;
-  } cases[] = {{"BOB", -1},    {"BOB      ", -1}, {"Bob", 0},   {"BO", 0},
-               {"BOBBY", 0},   {"", 0},           {"     ", 0}, {" BOB", 0}};
+  } cases[] = {{"BOB", -1},  {"BOB      ", -1}, {"Bob", 0},   {"BO", 0},
+               {"BOBBY", 0}, {"", 0},           {"     ", 0}, {" BOB", 0}};
   for (const auto& c : cases) EXPECT_EQ(MatchList(c.text, list), c.found) << '"' << c.text << '"';
   EXPECT_EQ(MatchList("BOB", {}), 0);
 }
@@ -78,7 +78,9 @@ TEST_F(Alarms, HungNodeIsLoggedOncePerEpisode) {
   CheckHung(*rig.con, 2, "BOB SMITH");
   EXPECT_EQ(Node().statusText, "HUNG");
   EXPECT_EQ(rig.LogLines(" Possible Hung Node # 2 Detected\r\n"), 1);
-  EXPECT_EQ(rig.LogLines(" " "  BOB SMITH was due off system at 10:00 On 12-22-2026\r\n"), 1);
+  EXPECT_EQ(rig.LogLines(" "
+                         "  BOB SMITH was due off system at 10:00 On 12-22-2026\r\n"),
+            1);
   rig.con->state.HungAlarmState = 1;  // sounding: left alone
   Node().statusCode = kStatusLoggedOn;
   CheckHung(*rig.con, 2, "BOB SMITH");

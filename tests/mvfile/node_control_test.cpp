@@ -1,11 +1,12 @@
 // Node flags written into NODEINFO.DAT and the down-request files.
 #include "MVMON/node_control.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MVFILE/shared_io.h"
+#include "common/dates.h"
 #include "rig.h"
 
 namespace mvmon {
@@ -58,6 +59,32 @@ TEST(LogOffCaller, SetsFlagTenAndTheRequest) {
   LogOffCaller(*rig.con, 2);
   EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), mvfile::kFlagLogoffCaller));
   EXPECT_EQ(rig.con->nodes[2].DownRequest, mvfile::kLogoffNow);
+}
+
+TEST(Reset, TotalCallsAndSystemStatisticsTouchOnlyTheirBytes) {
+  Rig rig(2);
+  RecordBytes sys;
+  for (std::size_t i = 0; i < sys.size(); ++i) sys[i] = static_cast<std::uint8_t>(i);
+  std::vector<RecordBytes> file = NodeFile({{}, {}});
+  file[0] = sys;
+  file[2] = sys;
+  rig.WriteNodeFile(file);
+  rig.clock->Set({2026, 12, 22}, 3600.75);
+  ResetSystemStatistics(*rig.con);
+  ResetTotalCalls(*rig.con, 2);
+
+  RecordBytes want = sys;
+  for (std::size_t i = 55; i < 63; ++i) want[i] = 0;
+  const int day = mvfile::StoredDay(common::DateToDay("12-22-2026"));
+  want[191] = static_cast<std::uint8_t>(day & 0xFF);
+  want[192] = static_cast<std::uint8_t>(day >> 8);
+  want[193] = 0x10;  // 3600 = 0x0E10
+  want[194] = 0x0E;
+  want[195] = want[196] = 0;
+  EXPECT_EQ(rig.FileRecord(1), want);
+  want = sys;
+  for (std::size_t i = 152; i < 156; ++i) want[i] = 0;
+  EXPECT_EQ(rig.FileRecord(3), want);
 }
 
 TEST(DownFile, NamesUseThePlainNodeNumber) {

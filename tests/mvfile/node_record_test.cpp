@@ -49,82 +49,82 @@ void Fill(RecordBytes& r, std::size_t from, std::size_t count, char c) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, DecodeTable,
-    ::testing::Values(
-        DecodeCase{"LengthAboveCapacityGivesWholeField",
-                   [](RecordBytes& r) {
-                     r[0] = 200;
-                     Fill(r, 1, 10, 'S');
-                     r[15] = 255;
-                     Fill(r, 16, 25, 'N');
-                     r[67] = 51;
-                     Fill(r, 68, 50, 'D');
-                     r[118] = 'X';  // the byte after activityDesc is not part of it
-                   },
-                   [](const NodeRecord& n) {
-                     EXPECT_EQ(n.secLevel, std::string(10, 'S'));
-                     EXPECT_EQ(n.callerName, std::string(25, 'N'));
-                     EXPECT_EQ(n.activityDesc, std::string(50, 'D'));
-                   }},
-        DecodeCase{"LengthByteCutsTheText",
-                   [](RecordBytes& r) {
-                     r[15] = 3;
-                     Fill(r, 16, 25, 'N');
-                   },
-                   [](const NodeRecord& n) { EXPECT_EQ(n.callerName, "NNN"); }},
-        DecodeCase{"SpeedAbove32767ReadsUnsigned",
-                   [](RecordBytes& r) {
-                     r[118] = 0x00;
-                     r[119] = 0xE1;  // 57600
-                   },
-                   [](const NodeRecord& n) { EXPECT_EQ(n.speed, 57600); }},
-        DecodeCase{"StampsAreDayAndSeconds",
-                   [](RecordBytes& r) {
-                     r[134] = 0x23;  // 29219 = 0x7223
-                     r[135] = 0x72;
-                     r[136] = 0x80;  // 86400 = 0x15180
-                     r[137] = 0x51;
-                     r[138] = 0x01;
-                     r[122] = 0xFF;  // day 65535, time -1
-                     r[123] = 0xFF;
-                     Fill(r, 124, 4, '\xFF');
-                   },
-                   [](const NodeRecord& n) {
-                     EXPECT_EQ(n.dueOffStamp, (Stamp{29219, 86400}));
-                     EXPECT_EQ(n.stamp1, (Stamp{65535, -1}));
-                   }},
-        DecodeCase{"ChatWithAndDetailNumberAreSigned",
-                   [](RecordBytes& r) {
-                     r[140] = 0x05;
-                     r[141] = 0x01;
-                     r[150] = 0xFE;
-                     r[151] = 0xFF;
-                     r[152] = 0x01;
-                     r[153] = 0x02;
-                   },
-                   [](const NodeRecord& n) {
-                     EXPECT_EQ(n.chatWith, 0x105);
-                     EXPECT_EQ(n.detailNumber, -2);
-                     EXPECT_EQ(n.totalCalls, 0x201);
-                   }},
-        DecodeCase{"FlagBitsMapToFlags",
-                   [](RecordBytes& r) {
-                     r[142] = 0x01 | 0x40 | 0x80;  // flags 1, 7, 8
-                     r[143] = 0x02 | 0x80;         // flags 10, 16
-                     r[144] = 0x04 | 0xF8;         // flag 19; bits 3-7 mean nothing
-                     r[145] = 0xFF;                // unused byte
-                   },
-                   [](const NodeRecord& n) {
-                     for (int f = 1; f <= kNodeFlagCount; ++f) {
-                       const bool want = f == 1 || f == 7 || f == 8 || f == 10 || f == 16 || f == 19;
-                       EXPECT_EQ(n.flags[f], want) << "flag " << f;
-                     }
-                   }},
-        DecodeCase{"BlankBytesSetFlags6And14",
-                   [](RecordBytes& r) { r = BlankRecord(); },
-                   [](const NodeRecord& n) {
-                     EXPECT_EQ(n.statusCode, 32);
-                     for (int f = 1; f <= kNodeFlagCount; ++f) EXPECT_EQ(n.flags[f], f == 6 || f == 14) << f;
-                   }}),
+    ::testing::Values(DecodeCase{"LengthAboveCapacityGivesWholeField",
+                                 [](RecordBytes& r) {
+                                   r[0] = 200;
+                                   Fill(r, 1, 10, 'S');
+                                   r[15] = 255;
+                                   Fill(r, 16, 25, 'N');
+                                   r[67] = 51;
+                                   Fill(r, 68, 50, 'D');
+                                   r[118] = 'X';  // the byte after activityDesc is not part of it
+                                 },
+                                 [](const NodeRecord& n) {
+                                   EXPECT_EQ(n.secLevel, std::string(10, 'S'));
+                                   EXPECT_EQ(n.callerName, std::string(25, 'N'));
+                                   EXPECT_EQ(n.activityDesc, std::string(50, 'D'));
+                                 }},
+                      DecodeCase{"LengthByteCutsTheText",
+                                 [](RecordBytes& r) {
+                                   r[15] = 3;
+                                   Fill(r, 16, 25, 'N');
+                                 },
+                                 [](const NodeRecord& n) { EXPECT_EQ(n.callerName, "NNN"); }},
+                      DecodeCase{"SpeedAbove32767ReadsUnsigned",
+                                 [](RecordBytes& r) {
+                                   r[118] = 0x00;
+                                   r[119] = 0xE1;  // 57600
+                                 },
+                                 [](const NodeRecord& n) { EXPECT_EQ(n.speed, 57600); }},
+                      DecodeCase{"StampsAreDayAndSeconds",
+                                 [](RecordBytes& r) {
+                                   r[134] = 0x23;  // 29219 = 0x7223
+                                   r[135] = 0x72;
+                                   r[136] = 0x80;  // 86400 = 0x15180
+                                   r[137] = 0x51;
+                                   r[138] = 0x01;
+                                   r[122] = 0xFF;  // day 65535, time -1
+                                   r[123] = 0xFF;
+                                   Fill(r, 124, 4, '\xFF');
+                                 },
+                                 [](const NodeRecord& n) {
+                                   EXPECT_EQ(n.dueOffStamp, (Stamp{29219, 86400}));
+                                   EXPECT_EQ(n.stamp1, (Stamp{65535, -1}));
+                                 }},
+                      DecodeCase{"ChatWithAndDetailNumberAreSigned",
+                                 [](RecordBytes& r) {
+                                   r[140] = 0x05;
+                                   r[141] = 0x01;
+                                   r[150] = 0xFE;
+                                   r[151] = 0xFF;
+                                   r[152] = 0x01;
+                                   r[153] = 0x02;
+                                 },
+                                 [](const NodeRecord& n) {
+                                   EXPECT_EQ(n.chatWith, 0x105);
+                                   EXPECT_EQ(n.detailNumber, -2);
+                                   EXPECT_EQ(n.totalCalls, 0x201);
+                                 }},
+                      DecodeCase{"FlagBitsMapToFlags",
+                                 [](RecordBytes& r) {
+                                   r[142] = 0x01 | 0x40 | 0x80;  // flags 1, 7, 8
+                                   r[143] = 0x02 | 0x80;         // flags 10, 16
+                                   r[144] = 0x04 | 0xF8;         // flag 19; bits 3-7 mean nothing
+                                   r[145] = 0xFF;                // unused byte
+                                 },
+                                 [](const NodeRecord& n) {
+                                   for (int f = 1; f <= kNodeFlagCount; ++f) {
+                                     const bool want =
+                                         f == 1 || f == 7 || f == 8 || f == 10 || f == 16 || f == 19;
+                                     EXPECT_EQ(n.flags[f], want) << "flag " << f;
+                                   }
+                                 }},
+                      DecodeCase{"BlankBytesSetFlags6And14", [](RecordBytes& r) { r = BlankRecord(); },
+                                 [](const NodeRecord& n) {
+                                   EXPECT_EQ(n.statusCode, 32);
+                                   for (int f = 1; f <= kNodeFlagCount; ++f)
+                                     EXPECT_EQ(n.flags[f], f == 6 || f == 14) << f;
+                                 }}),
     [](const auto& info) { return info.param.name; });
 
 TEST(NodeRecord, CodesOutsideTheTablesKeepTheByte) {
@@ -145,7 +145,8 @@ TEST(NodeRecord, EncodeTouchesOnlyTheConsoleFields) {
   NodeRecord n = DecodeNodeRecord(r);
   EncodeNodeRecord(n, r);
   EXPECT_EQ(r, before) << "decoding and encoding again changes nothing";
-  for (std::size_t i : {120u, 121u, 145u, 146u, 147u, 148u, 149u, 156u, 200u, 237u}) EXPECT_EQ(r[i], before[i]) << i;
+  for (std::size_t i : {120u, 121u, 145u, 146u, 147u, 148u, 149u, 156u, 200u, 237u})
+    EXPECT_EQ(r[i], before[i]) << i;
   // Bits 3-7 of the third flag byte are not flags and stay.
   EXPECT_EQ(r[144] & 0xF8, before[144] & 0xF8);
 

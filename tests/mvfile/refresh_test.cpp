@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "MVFILE/shared_io.h"
-#include "common/format.h"
 #include "MVMON/node_control.h"
+#include "common/format.h"
 #include "rig.h"
 
 namespace mvfile {
@@ -133,7 +133,8 @@ TEST_F(Refresh, MaxNodeOneReadsRecordsOneAndTwoOnly) {
   rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), LoggedOn("THREE")}));
   // Record 3 is held by another program: touching it would wait and be logged.
   int other = -1;
-  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone, other),
+  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
+                                 other),
             0);
   ASSERT_EQ(rig.pf->files().Lock(other, 2 * kNodeRecordLength, kNodeRecordLength), 0);
   const double start = rig.clock->SecondsSinceMidnight();
@@ -244,7 +245,8 @@ TEST_F(Refresh, NodeWhoseLockIsNeverGrantedKeepsItsEntry) {
   rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO")}));
   Run();
   int other = -1;
-  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone, other),
+  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
+                                 other),
             0);
   ASSERT_EQ(rig.pf->files().Lock(other, 2 * kNodeRecordLength, kNodeRecordLength), 0);
   rig.WriteNodeFile(NodeFile({LoggedOn("UNO"), LoggedOn("DOS")}));
@@ -261,7 +263,7 @@ TEST_F(Refresh, PendingDownRequestsAreReasserted) {
   mvmon::CreateDownFile(*rig.con, 2);
   Node(1).DownRequest = kDownAfterLogoff;
   Node(2).DownRequest = kDownAndReboot;
-  Node(3).DownRequest = kLogoffNow;  // its file is gone
+  Node(3).DownRequest = kLogoffNow;           // its file is gone
   Node(4).DownRequest = kBadCallerLoggedOff;  // no caller any more
   Run();
   EXPECT_TRUE(GetNodeFlag(rig.FileRecord(2), kFlagNextDown));

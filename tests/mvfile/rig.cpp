@@ -21,7 +21,8 @@ bool HookTerminal::Wait(double maxSeconds, bool wantInput, std::vector<platform:
   if (clock_) {
     clock_->Advance(maxSeconds);
   } else {
-    timespec ts{static_cast<time_t>(maxSeconds), static_cast<long>((maxSeconds - static_cast<long>(maxSeconds)) * 1e9)};
+    timespec ts{static_cast<time_t>(maxSeconds),
+                static_cast<long>((maxSeconds - static_cast<long>(maxSeconds)) * 1e9)};
     nanosleep(&ts, nullptr);
   }
   if (onWait) onWait();
@@ -78,7 +79,9 @@ int Rig::LogLines(const std::string& text) const {
   return count;
 }
 
-std::string Rig::Screen(int row, int col, int length) const { return platform::RowText(pf->video, row, col, length); }
+std::string Rig::Screen(int row, int col, int length) const {
+  return platform::RowText(pf->video, row, col, length);
+}
 
 RecordBytes NodeBytes(const mvfile::NodeRecord& node) {
   RecordBytes r{};

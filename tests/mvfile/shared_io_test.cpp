@@ -3,13 +3,12 @@
 #include "MVFILE/shared_io.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "rig.h"
 
@@ -167,8 +166,8 @@ class AppendAfterOtherWriter : public ::testing::Test {
 TEST_F(AppendAfterOtherWriter, SharedRecordIOMovesToTheNewEnd) {
   std::string line = "mine" + std::string(kChatRecordLength - 4, ' ');
   std::int32_t recno = 4;
-  EXPECT_EQ(SharedRecordIO(*rig.con, "C:\\CHAT.001", mine, {reinterpret_cast<std::uint8_t*>(line.data()), line.size()},
-                           recno, kModeAppend),
+  EXPECT_EQ(SharedRecordIO(*rig.con, "C:\\CHAT.001", mine,
+                           {reinterpret_cast<std::uint8_t*>(line.data()), line.size()}, recno, kModeAppend),
             0);
   EXPECT_EQ(recno, 5);
   ExpectFileEnds();
@@ -212,7 +211,8 @@ TEST(ChatRecordAccess, ReadFitsTheRecordToTheTextsLength) {
   std::string line(90, 'z');
   recno = 1;
   EXPECT_EQ(ChatRecordAccess(*rig.con, h, line, recno, kModeWrite), 0);
-  EXPECT_EQ(rig.dir.Read("CHAT.002").substr(0, kChatRecordLength + 1), std::string(kChatRecordLength, 'z') + "0");
+  EXPECT_EQ(rig.dir.Read("CHAT.002").substr(0, kChatRecordLength + 1),
+            std::string(kChatRecordLength, 'z') + "0");
 }
 
 TEST(ProbeFileSharing, LocksTheProbeFileAndRemovesIt) {

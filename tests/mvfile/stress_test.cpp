@@ -1,5 +1,9 @@
 // Several bbs-sim nodes rewrite their records as fast as they can while the console
 // refreshes and sets flags: no record the console reads is torn, and no flag it set is lost.
+// Then nodes that count in their records while the console sets flags in the same records:
+// no count is undone by a console update.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +14,6 @@
 #include <map>
 #include <random>
 
-#include <gtest/gtest.h>
-
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
 #include "MVMON/node_control.h"
@@ -21,6 +23,7 @@
 namespace mvfile {
 namespace {
 
+using mvfile_test::NodeFile;
 using mvfile_test::Rig;
 using mvfile_test::Time;
 
@@ -76,8 +79,8 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
   if (!std::filesystem::exists(kSim)) GTEST_SKIP() << "bbs-sim not built";
   Rig rig(kNodes, Time::kReal);
   ASSERT_EQ(Finish(Start({kSim, "init", rig.dir.path(), "--nodes", std::to_string(kNodes)})), 0);
-  const pid_t sim = Start({kSim, "run", rig.dir.path(), "--nodes", std::to_string(kNodes), "--stress", "--quiet",
-                           "--duration", std::to_string(kMostSeconds + 30)});
+  const pid_t sim = Start({kSim, "run", rig.dir.path(), "--nodes", std::to_string(kNodes), "--stress",
+                           "--quiet", "--duration", std::to_string(kMostSeconds + 30)});
   ASSERT_GT(sim, 0);
 
   // The nodes take a moment to start; the test begins once every one of them has written.
@@ -99,7 +102,9 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
   std::map<int, std::uint32_t> lastSerial;
   int passes = 0, rawReads = 0, torn = 0, flagSets = 0, backwards = 0;
   const auto start = std::chrono::steady_clock::now();
-  const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  const auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   while ((seconds() < kConsoleSeconds || passes < kMinPasses) && seconds() < kMostSeconds) {
     RefreshNodeInfo(*rig.con);
     ++passes;
@@ -143,10 +148,88 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
     EXPECT_EQ(GetNodeFlag(r, key.second), value != 0) << "node " << key.first << " flag " << key.second;
   }
   EXPECT_EQ(rig.LogLines("FAILED"), 0) << rig.Log();
-  std::printf("nodes started in %.2f s; %d passes in %.2f s, %d raw reads, %d flags set; last serials:", startup,
-              passes, ran, rawReads, flagSets);
+  std::printf("nodes started in %.2f s; %d passes in %.2f s, %d raw reads, %d flags set; last serials:",
+              startup, passes, ran, rawReads, flagSets);
   for (const auto& [n, s] : lastSerial) std::printf(" %u", s);
   std::printf("\n");
+}
+
+// A node that counts in its own record: each write is a locked read, one more, a write. Any
+// update of the console that wrote back a record read outside the node's lock would undo
+// some of these counts. Returns how many it made.
+constexpr std::size_t kCounterAt = 146;  // bytes the console never uses
+
+int CountingNode(const std::string& path, int node, double seconds) {
+  const int fd = open(path.c_str(), O_RDWR);
+  if (fd < 0) return -1;
+  const off_t offset = static_cast<off_t>(node) * kNodeRecordLength;
+  int count = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_start = offset;
+    fl.l_len = kNodeRecordLength;
+    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+      usleep(50);
+      continue;
+    }
+    RecordBytes r{};
+    if (pread(fd, r.data(), r.size(), offset) != static_cast<ssize_t>(r.size())) return -1;
+    PutInt32(r, kCounterAt, GetInt32(r, kCounterAt) + 1);
+    if (pwrite(fd, r.data(), r.size(), offset) != static_cast<ssize_t>(r.size())) return -1;
+    fl.l_type = F_UNLCK;
+    fcntl(fd, F_OFD_SETLK, &fl);
+    ++count;
+    usleep(20);
+  }
+  close(fd);
+  return count;
+}
+
+TEST(MultiProcess, ConsoleUpdatesNeverUndoANodesWrite) {
+  constexpr int kCounting = 4;
+  constexpr double kSeconds = 2.0;
+  Rig rig(kCounting, Time::kReal);
+  rig.WriteNodeFile(NodeFile(std::vector<NodeRecord>(kCounting)));
+  std::vector<pid_t> nodes;
+  std::vector<int> results;
+  for (int n = 1; n <= kCounting; ++n) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int count = CountingNode(rig.NodeInfoHost(), n, kSeconds);
+      _exit(write(fds[1], &count, sizeof count) == sizeof count ? 0 : 1);
+    }
+    close(fds[1]);
+    nodes.push_back(pid);
+    results.push_back(fds[0]);
+  }
+  std::mt19937 rng(11);
+  std::map<std::pair<int, int>, int> setByConsole;
+  int updates = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds) {
+    const int node = 1 + static_cast<int>(rng() % kCounting);
+    const int flag = kConsoleFlags[rng() % std::size(kConsoleFlags)];
+    const int value = (rng() & 1) ? -1 : 0;
+    mvmon::SetNodeFlag(*rig.con, flag, value, node);
+    setByConsole[{node, flag}] = value;
+    ++updates;
+  }
+  for (int n = 1; n <= kCounting; ++n) {
+    int count = -1;
+    ASSERT_EQ(read(results[n - 1], &count, sizeof count), static_cast<ssize_t>(sizeof count));
+    EXPECT_EQ(Finish(nodes[n - 1]), 0);
+    EXPECT_GT(count, 100) << "node " << n;
+    EXPECT_EQ(GetInt32(rig.FileRecord(n + 1), kCounterAt), count) << "node " << n << ": counts undone";
+  }
+  for (const auto& [key, value] : setByConsole)
+    EXPECT_EQ(GetNodeFlag(rig.FileRecord(key.first + 1), key.second), value != 0)
+        << "node " << key.first << " flag " << key.second;
+  EXPECT_GT(updates, 20);
+  EXPECT_EQ(rig.LogLines("FAILED"), 0) << rig.Log();
 }
 
 }  // namespace

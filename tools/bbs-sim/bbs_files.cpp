@@ -33,7 +33,8 @@ std::string Digits(long value, int width) {
 }
 
 std::string Birthday(Rng& rng) {
-  return Digits(rng.Between(1, 12), 2) + "-" + Digits(rng.Between(1, 28), 2) + "-" + Digits(rng.Between(45, 79), 2);
+  return Digits(rng.Between(1, 12), 2) + "-" + Digits(rng.Between(1, 28), 2) + "-" +
+         Digits(rng.Between(45, 79), 2);
 }
 
 std::string Pad(std::string_view text, std::size_t width) {
@@ -52,9 +53,9 @@ std::string EventValue(std::string_view name, std::string_view start, std::strin
 }  // namespace
 
 std::vector<Level> DefaultLevels() {
-  return {{"TWIT", 5, 10},         {"NEW", 20, 30},         {"VISITOR", 30, 45},
-          {"NORMAL", 50, 60},      {"REGULAR", 60, 90},     {"SUBSCRIBER", 80, 120},
-          {"PREFERRED", 90, 180},  {"CO-SYSOP", 200, 480},  {"SYSOP", 255, 999}};
+  return {{"TWIT", 5, 10},        {"NEW", 20, 30},        {"VISITOR", 30, 45},
+          {"NORMAL", 50, 60},     {"REGULAR", 60, 90},    {"SUBSCRIBER", 80, 120},
+          {"PREFERRED", 90, 180}, {"CO-SYSOP", 200, 480}, {"SYSOP", 255, 999}};
 }
 
 Board MakeBoard(std::uint64_t seed) {
@@ -114,8 +115,9 @@ std::vector<std::uint8_t> MakeSeclevel(const std::vector<Level>& levels) {
     const Level& l = levels[i];
     PutShortPadded(r, seclevel::kName, 15, l.name);
     PutLe16(r, seclevel::kSecurity, l.security);
-    PutText(r, 18, 40, "Downloads " + std::to_string(l.security / 5 + 1) + " MB/day, ratio 1:" +
-                           std::to_string(std::max(1, 10 - l.security / 25)));
+    PutText(r, 18, 40,
+            "Downloads " + std::to_string(l.security / 5 + 1) +
+                " MB/day, ratio 1:" + std::to_string(std::max(1, 10 - l.security / 25)));
     PutLe16(r, seclevel::kMinutes, l.minutesPerDay);
     f.insert(f.end(), r.begin(), r.end());
     if (i == 2) f.insert(f.end(), kSeclevelLength, 0);  // an unused slot, as the BBS leaves one
@@ -133,7 +135,9 @@ Record MakeSystemRecord(const Board& board, Rng& rng, std::time_t now) {
   mvfile::PutInt32(r, mvfile::system_offset::kTotalCount1 + 4, calls * 3 + rng.Between(0, 999));
   mvfile::PutInt32(r, mvfile::system_offset::kTotalCount1 + 8, calls / 9 + rng.Between(0, 99));
   mvfile::PutInt32(r, mvfile::system_offset::kTotalCount1 + 12, calls * 2 + rng.Between(0, 999));
-  for (int i = 0; i < 4; ++i) mvfile::PutInt16(r, mvfile::system_offset::kPeriodCount1 + 2 * static_cast<std::size_t>(i), rng.Between(40, 900));
+  for (int i = 0; i < 4; ++i)
+    mvfile::PutInt16(r, mvfile::system_offset::kPeriodCount1 + 2 * static_cast<std::size_t>(i),
+                     rng.Between(40, 900));
   const Person last = MakePerson(rng);
   PutShortPadded(r, sys::kLastCaller, 25, last.name);
   PutShortPadded(r, sys::kLastCity, 25, last.city);
@@ -142,7 +146,8 @@ Record MakeSystemRecord(const Board& board, Rng& rng, std::time_t now) {
   PutShortPadded(r, sys::kLastPoster, 25, MakePerson(rng).name);
   PutShortPadded(r, sys::kNewestFile, 12, PickFileName(rng));
   PutShortPadded(r, sys::kUploader, 22, MakePerson(rng).name);
-  mvfile::PutStamp(r, mvfile::system_offset::kPeriodResetStamp, LocalStamp(now - rng.Between(2, 30) * 86400 - rng.Between(0, 86399)));
+  mvfile::PutStamp(r, mvfile::system_offset::kPeriodResetStamp,
+                   LocalStamp(now - rng.Between(2, 30) * 86400 - rng.Between(0, 86399)));
   PutShortPadded(r, sys::kSysopName, 30, board.sysopFirst + " " + board.sysopLast);
   PutText(r, sys::kSerial, 10, "MV-" + Digits(rng.Between(1000000, 9999999), 7));
   return r;
@@ -181,13 +186,20 @@ Record MakeNodeRecord(int nodeNumber, Rng& rng, std::time_t now) {
   PutShortPadded(r, node::kPhone, 12, last.phone);
   PutShortPadded(r, node::kLastCaller, 25, last.name);
   PutText(r, node::kBirthday, 8, Birthday(rng));
-  PutShortPadded(r, node::kComment, 34, "Node " + std::to_string(nodeNumber) + " USR Courier HST Dual Standard");
+  PutShortPadded(r, node::kComment, 34,
+                 "Node " + std::to_string(nodeNumber) + " USR Courier HST Dual Standard");
   return r;
 }
 
-std::string ActivityName(int node) { return "ACTIVITY." + Digits(node % 1000, 3); }
-std::string ChatName(int node) { return node == 0 ? "CHAT.GRP" : "CHAT." + Digits(node % 1000, 3); }
-std::string DownFileName(int node) { return "MVMDN." + std::to_string(node); }
+std::string ActivityName(int node) {
+  return "ACTIVITY." + Digits(node % 1000, 3);
+}
+std::string ChatName(int node) {
+  return node == 0 ? "CHAT.GRP" : "CHAT." + Digits(node % 1000, 3);
+}
+std::string DownFileName(int node) {
+  return "MVMDN." + std::to_string(node);
+}
 
 std::string ActivityLine(std::time_t when, std::string_view text) {
   const mvfile::Stamp s = LocalStamp(when);
@@ -204,15 +216,21 @@ std::string MakeActivityHistory(int node, const Board& board, Rng& rng, std::tim
     const Person p = MakePerson(rng);
     const Level& lvl = board.levels[static_cast<std::size_t>(rng.Between(1, 6))];
     out += ActivityLine(t, p.name + " of " + p.city + " on at " +
-                               std::to_string(std::array{2400, 9600, 14400, 28800}[rng.Between(0, 3)]) + " (" +
-                               lvl.name + ")");
+                               std::to_string(std::array{2400, 9600, 14400, 28800}[rng.Between(0, 3)]) +
+                               " (" + lvl.name + ")");
     const int minutes = rng.Between(3, 40);
     for (int k = rng.Between(1, 3); k > 0; --k) {
       t += rng.Between(30, 400);
       switch (rng.Between(0, 2)) {
-        case 0: out += ActivityLine(t, "  Downloaded " + PickFileName(rng)); break;
-        case 1: out += ActivityLine(t, "  Posted a message in " + PickConference(rng)); break;
-        default: out += ActivityLine(t, "  Opened door " + PickDoor(rng)); break;
+        case 0:
+          out += ActivityLine(t, "  Downloaded " + PickFileName(rng));
+          break;
+        case 1:
+          out += ActivityLine(t, "  Posted a message in " + PickConference(rng));
+          break;
+        default:
+          out += ActivityLine(t, "  Opened door " + PickDoor(rng));
+          break;
       }
     }
     t += minutes * 60;
@@ -270,21 +288,20 @@ std::string MakeNodeBatch(int node, std::string_view dosDir) {
   const std::string n = std::to_string(node);
   std::string dir(dosDir);
   if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
-  const std::array<std::string, 14> lines = {
-      "@ECHO OFF",
-      "REM Node " + n + " of the Morvane! BBS",
-      ":TOP",
-      "CD " + dir,
-      "MORVANE /N" + n,
-      "MVFRONT " + n,
-      "IF ERRORLEVEL 2 GOTO REBOOT",
-      "IF ERRORLEVEL 1 GOTO END",
-      "GOTO TOP",
-      ":REBOOT",
-      "BOOT /W",
-      ":END",
-      "ECHO Node " + n + " stopped.",
-      ""};
+  const std::array<std::string, 14> lines = {"@ECHO OFF",
+                                             "REM Node " + n + " of the Morvane! BBS",
+                                             ":TOP",
+                                             "CD " + dir,
+                                             "MORVANE /N" + n,
+                                             "MVFRONT " + n,
+                                             "IF ERRORLEVEL 2 GOTO REBOOT",
+                                             "IF ERRORLEVEL 1 GOTO END",
+                                             "GOTO TOP",
+                                             ":REBOOT",
+                                             "BOOT /W",
+                                             ":END",
+                                             "ECHO Node " + n + " stopped.",
+                                             ""};
   std::string out;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) out += lines[i] + std::string(kCrLf);
   return out;

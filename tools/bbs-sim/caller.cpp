@@ -47,7 +47,9 @@ const Level& NodeSim::PickLevel(int lo, int hi) {
   std::vector<const Level*> fit;
   for (const Level& l : world_.levels)
     if (l.security >= lo && l.security <= hi) fit.push_back(&l);
-  if (fit.empty()) return world_.levels[static_cast<std::size_t>(rng_.Between(0, static_cast<int>(world_.levels.size()) - 1))];
+  if (fit.empty())
+    return world_
+        .levels[static_cast<std::size_t>(rng_.Between(0, static_cast<int>(world_.levels.size()) - 1))];
   return *fit[static_cast<std::size_t>(rng_.Between(0, static_cast<int>(fit.size()) - 1))];
 }
 
@@ -91,7 +93,8 @@ void NodeSim::GoDown(Rec rec, Effects& out) {
 
 void NodeSim::Stop(Rec rec, const SimNow& now, Effects& out) {
   if (phase_ == Phase::kOnline || phase_ == Phase::kSignOn)
-    out.log.push_back(caller_.name.empty() ? "Caller dropped, node stopping" : caller_.name + " dropped, node stopping");
+    out.log.push_back(caller_.name.empty() ? "Caller dropped, node stopping"
+                                           : caller_.name + " dropped, node stopping");
   out.say.push_back(Say(now, "stopped"));
   if (phase_ == Phase::kDown) return;  // already down, in the loader
   GoDown(rec, out);
@@ -129,7 +132,8 @@ void NodeSim::SignOn(Rec rec, const SimNow& now, Effects& out) {
   Idle(rec, kStatusSign, caller_.speed ? "Connect " + std::to_string(caller_.speed) : "Local log-on");
   mvfile::PutInt16(rec, off::kSpeed, static_cast<int>(caller_.speed));
   nextSim_ = now.sim + rng_.Uniform(3, 8);
-  out.say.push_back(Say(now, caller_.speed ? "ring, connect " + std::to_string(caller_.speed) : "local log-on"));
+  out.say.push_back(
+      Say(now, caller_.speed ? "ring, connect " + std::to_string(caller_.speed) : "local log-on"));
 }
 
 void NodeSim::LogOn(Rec rec, const SimNow& now, Effects& out) {
@@ -158,7 +162,8 @@ void NodeSim::LogOn(Rec rec, const SimNow& now, Effects& out) {
   rec[off::kExtraCode] = kExtraNone;
   PutText(rec, node::kTerminal, 2, rng_.Pick(std::span<const std::string_view>(kTerminals)));
   mvfile::PutStamp(rec, off::kStamp1, LocalStamp(now.wall));
-  mvfile::PutStamp(rec, off::kStamp2, LocalStamp(now.wall - rng_.Between(1, 40) * 86400 - rng_.Between(0, 86399)));
+  mvfile::PutStamp(rec, off::kStamp2,
+                   LocalStamp(now.wall - rng_.Between(1, 40) * 86400 - rng_.Between(0, 86399)));
   mvfile::PutStamp(rec, off::kDueOffStamp, LocalStamp(WallAt(now, c.dueSim)));
   mvfile::PutInt16(rec, off::kDetailNumber, static_cast<int>(c.sysop ? 1 : UserNumber(c.name)));
   mvfile::PutInt32(rec, off::kTotalCalls, mvfile::GetInt32(rec, off::kTotalCalls) + 1);
@@ -319,8 +324,10 @@ bool NodeSim::Step(Rec rec, const SimNow& now, int sysopLines, Effects& out) {
       if (logoff) {
         mvfile::PutNodeFlag(rec, mvfile::kFlagLogoffCaller, false);
         out.log.push_back("Caller disconnected by the sysop while signing on");
-        if (nextDown) GoDown(rec, out);
-        else Wait(rec, now, out);
+        if (nextDown)
+          GoDown(rec, out);
+        else
+          Wait(rec, now, out);
         break;
       }
       if (now.sim >= nextSim_) LogOn(rec, now, out);

@@ -46,12 +46,12 @@ struct ChatOut {
 
 // What a step asks the node loop to do once the record's lock is released.
 struct Effects {
-  std::vector<std::string> log;   // lines for the node's ACTIVITY.nnn
-  std::vector<ChatOut> chat;      // records for the chat files
-  std::array<int, 4> counts{};    // to add to the system totals: calls, messages, uploads, downloads
-  std::vector<std::string> say;   // progress lines for the terminal
+  std::vector<std::string> log;      // lines for the node's ACTIVITY.nnn
+  std::vector<ChatOut> chat;         // records for the chat files
+  std::array<int, 4> counts{};       // to add to the system totals: calls, messages, uploads, downloads
+  std::vector<std::string> say;      // progress lines for the terminal
   std::string lastCaller, lastCity;  // for the system record, when a caller logged on
-  bool down = false;              // the BBS phase is over, the record says DOWN
+  bool down = false;                 // the BBS phase is over, the record says DOWN
 };
 
 class NodeSim {

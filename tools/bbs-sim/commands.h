@@ -15,6 +15,7 @@ struct Options {
   double duration = 0;  // seconds; 0 = until SIGINT or SIGTERM
   bool stress = false;
   bool quiet = false;
+  bool force = false;  // init: write over a BBS directory that is already there
 };
 
 // Parses argv; on failure returns false with a message.

@@ -21,10 +21,10 @@ constexpr int kDefaultNodes = 4;
 // The console finds a key anywhere in a line, so a directory whose name holds one of these
 // would feed that setting too.
 constexpr std::array<std::string_view, 28> kCfgKeys = {
-    "MVLOGDIR",   "MVDIR",      "MAXNODE",  "REFRESH",    "PROG",        "SYSNAME",     "SECURITY",
-    "CALLERALARM", "SECALARM",  "PAGEALARM", "HUNGALARM", "HUNGTOLERANCE", "USER",      "BADCALLER",
-    "SAVER",      "BYECHAT",    "HELLOCHAT", "EVENT",     "UPPRINTER",   "UPPAGE",      "UPBELL",
-    "UPKEYBOARD", "DNPRINTER",  "DNPAGE",   "DNBELL",     "DNKEYBOARD",  "NODEBATPREF", "WAITTIME"};
+    "MVLOGDIR",    "MVDIR",     "MAXNODE",   "REFRESH",   "PROG",          "SYSNAME",     "SECURITY",
+    "CALLERALARM", "SECALARM",  "PAGEALARM", "HUNGALARM", "HUNGTOLERANCE", "USER",        "BADCALLER",
+    "SAVER",       "BYECHAT",   "HELLOCHAT", "EVENT",     "UPPRINTER",     "UPPAGE",      "UPBELL",
+    "UPKEYBOARD",  "DNPRINTER", "DNPAGE",    "DNBELL",    "DNKEYBOARD",    "NODEBATPREF", "WAITTIME"};
 
 bool WriteFile(const fs::path& path, const void* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -33,7 +33,9 @@ bool WriteFile(const fs::path& path, const void* data, std::size_t size) {
   if (!out) std::fprintf(stderr, "bbs-sim: cannot write %s\n", path.c_str());
   return static_cast<bool>(out);
 }
-bool WriteFile(const fs::path& path, std::string_view text) { return WriteFile(path, text.data(), text.size()); }
+bool WriteFile(const fs::path& path, std::string_view text) {
+  return WriteFile(path, text.data(), text.size());
+}
 bool WriteFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   return WriteFile(path, bytes.data(), bytes.size());
 }
@@ -44,8 +46,10 @@ void WarnAboutKeys(std::string_view dosDir) {
   for (std::string_view key : kCfgKeys) {
     if (key == "MVDIR" || key == "MVLOGDIR") continue;
     if (upper.find(key) != std::string::npos)
-      std::fprintf(stderr, "bbs-sim: warning: the directory name holds \"%.*s\", which MVMON will also read as that setting\n",
-                   static_cast<int>(key.size()), key.data());
+      std::fprintf(
+          stderr,
+          "bbs-sim: warning: the directory name holds \"%.*s\", which MVMON will also read as that setting\n",
+          static_cast<int>(key.size()), key.data());
   }
 }
 
@@ -70,10 +74,19 @@ int InitCommand(const Options& o) {
     std::fprintf(stderr, "bbs-sim: cannot make the directory %s\n", o.dir.c_str());
     return 1;
   }
+  for (const char* name : {"NODEINFO.DAT", "MVMON.CFG", "MAKEMORV.DAT"}) {
+    if (!o.force && fs::exists(dir / name)) {
+      std::fprintf(stderr, "bbs-sim: %s already holds %s; use --force to write a new BBS over it\n",
+                   dir.c_str(), name);
+      return 1;
+    }
+  }
   const std::string dosDir = DosPath(dir.string());
   WarnAboutKeys(dosDir);
   if (dosDir.size() > 59)
-    std::fprintf(stderr, "bbs-sim: note: the directory is longer than MAKEMORV.DAT holds; MVMON.CFG gives it in full\n");
+    std::fprintf(
+        stderr,
+        "bbs-sim: note: the directory is longer than MAKEMORV.DAT holds; MVMON.CFG gives it in full\n");
 
   const Board board = MakeBoard(o.seed);
   Rng rng(o.seed * 7919 + 17);
@@ -91,7 +104,8 @@ int InitCommand(const Options& o) {
   for (int n = 1; n <= nodes; ++n) {
     ok &= WriteFile(dir / ActivityName(n), MakeActivityHistory(n, board, rng, now));
     ok &= WriteFile(dir / ChatName(n), ChatHistory(n, nodes, rng));
-    ok &= WriteFile(dir / (std::string(kNodeBatchPrefix) + std::to_string(n) + ".BAT"), MakeNodeBatch(n, dosDir));
+    ok &= WriteFile(dir / (std::string(kNodeBatchPrefix) + std::to_string(n) + ".BAT"),
+                    MakeNodeBatch(n, dosDir));
   }
   ok &= WriteFile(dir / ChatName(0), ChatHistory(0, nodes, rng));
   ok &= WriteFile(dir / "MVMON.CFG", MakeMvmonCfg(board, dosDir, nodes));
@@ -100,7 +114,8 @@ int InitCommand(const Options& o) {
   const fs::path slb = fs::path(ProgramDir()) / "MVFRONT.SLB";
   if (fs::exists(slb)) fs::copy_file(slb, dir / "MVFRONT.SLB", fs::copy_options::overwrite_existing, ec);
   if (!ok) return 1;
-  std::printf("bbs-sim: %s is a BBS with %d node%s; start MVMON there\n", dir.c_str(), nodes, nodes == 1 ? "" : "s");
+  std::printf("bbs-sim: %s is a BBS with %d node%s; start MVMON there\n", dir.c_str(), nodes,
+              nodes == 1 ? "" : "s");
   return 0;
 }
 

@@ -9,8 +9,8 @@
 namespace bbssim {
 
 struct Person {
-  std::string name;  // "FIRST LAST", upper case, at most 25 characters
-  std::string city;  // "CITY, ST", at most 25 characters
+  std::string name;   // "FIRST LAST", upper case, at most 25 characters
+  std::string city;   // "CITY, ST", at most 25 characters
   std::string phone;  // "214-555-0134"
 };
 

@@ -27,10 +27,13 @@ void Print(bool quiet, const std::string& line) {
 }
 
 // The node record buffers are always whole records.
-Rec AsRecord(Bytes b) { return Rec{b.data(), kRecordLength}; }
+Rec AsRecord(Bytes b) {
+  return Rec{b.data(), kRecordLength};
+}
 
 void Complain(int node, const std::string& what, int err) {
-  Print(false, "bbs-sim: node " + std::to_string(node) + ": " + what + " (DOS error " + std::to_string(err) + ")");
+  Print(false,
+        "bbs-sim: node " + std::to_string(node) + ": " + what + " (DOS error " + std::to_string(err) + ")");
 }
 
 class Node {

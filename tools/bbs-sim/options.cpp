@@ -19,11 +19,13 @@ bool ToNumber(std::string_view text, double& out) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: bbs-sim init DIR [--nodes N] [--seed S]\n"
-         "       bbs-sim run DIR [--nodes N] [--seed S] [--speed F] [--duration SECONDS] [--stress] [--quiet]\n"
+  return "usage: bbs-sim init DIR [--nodes N] [--seed S] [--force]\n"
+         "       bbs-sim run DIR [--nodes N] [--seed S] [--speed F] [--duration SECONDS] [--stress] "
+         "[--quiet]\n"
          "\n"
          "init writes a complete BBS directory (MAKEMORV.DAT, SECLEVEL.DAT, NODEINFO.DAT, activity\n"
-         "logs, chat files, node batch files) and an MVMON.CFG and MVFRONT.CFG that point at it.\n"
+         "logs, chat files, node batch files) and an MVMON.CFG and MVFRONT.CFG that point at it;\n"
+         "it writes over a directory that already holds a BBS only with --force.\n"
          "run plays N nodes, one process each, until stopped (Ctrl-C, SIGTERM) or --duration ends;\n"
          "--speed F runs the evening F times faster; --seed S makes it repeatable; --stress makes\n"
          "every node rewrite its record as fast as it can (see tools/bbs-sim/stress.h).\n";
@@ -48,6 +50,10 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     }
     if (arg == "--quiet") {
       out.quiet = true;
+      continue;
+    }
+    if (arg == "--force") {
+      out.force = true;
       continue;
     }
     if (i + 1 >= argc) {

@@ -20,7 +20,8 @@ std::string GetShortText(ConstBytes buf, std::size_t at, std::size_t capacity) {
 }
 
 void PutText(Bytes buf, std::size_t at, std::size_t width, std::string_view text) {
-  for (std::size_t i = 0; i < width; ++i) buf[at + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
+  for (std::size_t i = 0; i < width; ++i)
+    buf[at + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
 }
 
 void PutLe16(Bytes buf, std::size_t at, int value) {
@@ -28,7 +29,9 @@ void PutLe16(Bytes buf, std::size_t at, int value) {
   buf[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-int GetLe16(ConstBytes buf, std::size_t at) { return static_cast<std::int16_t>(buf[at] | (buf[at + 1] << 8)); }
+int GetLe16(ConstBytes buf, std::size_t at) {
+  return static_cast<std::int16_t>(buf[at] | (buf[at + 1] << 8));
+}
 
 mvfile::Stamp LocalStamp(std::time_t when) {
   std::tm t{};
@@ -42,7 +45,9 @@ std::string StampDate(mvfile::Stamp stamp) {
   return common::DayToDate(mvfile::ConsoleDay(stamp.day));
 }
 
-std::string StampTime(mvfile::Stamp stamp) { return common::SecsToTime(stamp.seconds); }
+std::string StampTime(mvfile::Stamp stamp) {
+  return common::SecsToTime(stamp.seconds);
+}
 
 ChatRecord MakeChatRecord(int fromNode, std::string_view name, std::string_view text) {
   ChatRecord r;

@@ -21,7 +21,9 @@ class Rng {
   int Between(int lo, int hi) {
     return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
   }
-  double Uniform(double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(Next() >> 11) * 0x1.0p-53); }
+  double Uniform(double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(Next() >> 11) * 0x1.0p-53);
+  }
   // True with the given chance in percent.
   bool Percent(int chance) { return Between(1, 100) <= chance; }
   template <typename T>

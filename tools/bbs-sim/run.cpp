@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 // Set by the signal handler: the one piece of process-wide state, as a handler needs it.
 volatile std::sig_atomic_t gStop = 0;
-extern "C" void OnStopSignal(int) { gStop = 1; }
+extern "C" void OnStopSignal(int) {
+  gStop = 1;
+}
 
 void CatchStopSignals() {
   struct sigaction sa {};
@@ -50,7 +52,8 @@ bool LoadWorld(const fs::path& dir, int& nodes, World& world, std::string& error
   const int held = static_cast<int>(infoSize / kRecordLength) - 1;
   if (nodes == 0) nodes = std::min(held, 254);
   if (nodes < 1 || nodes > held) {
-    error = "NODEINFO.DAT holds " + std::to_string(std::max(held, 0)) + " node records, not " + std::to_string(nodes);
+    error = "NODEINFO.DAT holds " + std::to_string(std::max(held, 0)) + " node records, not " +
+            std::to_string(nodes);
     return false;
   }
   const std::string sec = ReadAll(dir / "SECLEVEL.DAT");

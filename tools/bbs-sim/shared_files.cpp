@@ -30,7 +30,9 @@ int SharedFile::Open(bool createIfMissing) {
   return files_.Open(path_, platform::Access::kReadWrite, platform::Share::kDenyNone, handle_);
 }
 
-int SharedFile::Size(std::int64_t& size) { return files_.SizeOf(handle_, size); }
+int SharedFile::Size(std::int64_t& size) {
+  return files_.SizeOf(handle_, size);
+}
 
 int SharedFile::LockWait(std::int64_t offset, std::int64_t length) {
   for (;;) {

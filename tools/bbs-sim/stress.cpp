@@ -32,7 +32,8 @@ void PutStressPattern(Rec rec, int nodeNumber, std::uint32_t serial) {
 bool StressRecordIntact(ConstRec rec, int nodeNumber, std::uint32_t& serial) {
   serial = static_cast<std::uint32_t>(mvfile::GetInt32(rec, node::kMinutesUsed));
   const auto s = static_cast<std::int32_t>(serial);
-  if (mvfile::GetInt32(rec, off::kTotalCalls) != s || mvfile::GetUint16(rec, kNodeAt) != nodeNumber) return false;
+  if (mvfile::GetInt32(rec, off::kTotalCalls) != s || mvfile::GetUint16(rec, kNodeAt) != nodeNumber)
+    return false;
   for (int i = 0; i < kStressCopies; ++i)
     if (mvfile::GetInt32(rec, kCopies + 4 * static_cast<std::size_t>(i)) != s) return false;
   return mvfile::GetShortString(rec, off::kActivityDesc) == SerialText(serial);
