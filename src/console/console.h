@@ -55,6 +55,9 @@ struct ConsoleState {
   int ChatMode = 0;  // 2 while the sysop takes part
   int ChatNode = 0;  // 0 = group chat
   std::vector<mvcursor::Region> regions;  // of the view on show
+  // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.
+  std::array<std::vector<platform::Cell>, 3> screenSlots{};
+  double lastMenuMouseTime = 0;  // the menus take one mouse code per half second
 
   // Node-list position (Part of the views).
   int currentNode = 1;
