@@ -110,13 +110,19 @@ void StoreScreen(Console& con, int restoreSlot, int saveSlot, ScreenRect& rect) 
   rect.col2 = std::min(rect.col2 + 1, platform::kScreenCols);
   const int slot = saveSlot != 0 ? saveSlot : restoreSlot;
   if (slot < 1 || slot > kScreenSlots) return;
-  std::vector<platform::Cell>& buffer = con.state.screenSlots[static_cast<std::size_t>(slot - 1)];
+  console::SavedScreen& saved = con.state.screenSlots[static_cast<std::size_t>(slot - 1)];
   mvcursor::MousePointer(con, false);
   if (saveSlot != 0) {
-    buffer.reserve(static_cast<std::size_t>(platform::kScreenRows) * platform::kScreenCols);
-    common::SaveBox(con.pf, rect.row1, rect.col1, rect.row2, rect.col2, buffer);
+    saved.cells.reserve(static_cast<std::size_t>(platform::kScreenRows) * platform::kScreenCols);
+    common::SaveBox(con.pf, rect.row1, rect.col1, rect.row2, rect.col2, saved.cells);
+    saved.row1 = rect.row1;
+    saved.col1 = rect.col1;
+    saved.row2 = rect.row2;
+    saved.col2 = rect.col2;
   } else {
-    common::RestoreBox(con.pf, rect.row1, rect.col1, rect.row2, rect.col2, buffer);
+    // The cells go back where they were saved: the caller's rectangle has grown once more
+    // since, and a wider one would shift every row.
+    common::RestoreBox(con.pf, saved.row1, saved.col1, saved.row2, saved.col2, saved.cells);
   }
   mvcursor::MousePointer(con, true);
 }

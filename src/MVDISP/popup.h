@@ -30,9 +30,10 @@ struct ScreenRect {
   int row1 = 1, col1 = 1, row2 = 25, col2 = 80;
 };
 
-// Saves the rectangle in saveSlot when that is not 0, else restores it from restoreSlot.
-// row2 and col2 first grow by one (at most 25 and 80) so that a window's shadow is
-// included; rect is changed accordingly. A slot number outside 1..3 does nothing.
+// Saves the rectangle in saveSlot when that is not 0, else puts back what restoreSlot
+// holds, where it was saved. row2 and col2 first grow by one (at most 25 and 80) so that a
+// window's shadow is included; rect is changed accordingly. A slot number outside 1..3
+// does nothing.
 void StoreScreen(console::Console& con, int restoreSlot, int saveSlot, ScreenRect& rect);
 
 // Blanks the rectangle in attr and frames it in style |style|; a style of 1 or more adds a
