@@ -20,7 +20,9 @@ constexpr int kShadowLastRow = 23;  // rows 24 and 25 hold the key bar and hints
 constexpr int kEnterCode = 13;
 constexpr int kEscapeCode = 27;
 
-double Now(const Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+double Now(const Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
 
 // Where a menu of n items of width w stands.
 struct MenuBox {
@@ -137,13 +139,14 @@ void DrawWindow(platform::Platform& pf, int row1, int col1, int row2, int col2, 
     common::PaintBox(pf, row2 + 1, col1 + 1, row2 + 1, col2, kShadowAttr);
 }
 
-void PopupMenu(Console& con, std::span<const std::string> items, std::string_view title, std::string_view prompt,
-               int& choice) {
+void PopupMenu(Console& con, std::span<const std::string> items, std::string_view title,
+               std::string_view prompt, int& choice) {
   if (items.empty()) return;
   ScreenRect whole;
   StoreScreen(con, 0, kSlotMenu, whole);
   const MenuBox box = MakeMenuBox(items);
-  const int menuColour = con.state.viewMode == console::kViewNodeList ? con.colours.field : con.colours.window;
+  const int menuColour =
+      con.state.viewMode == console::kViewNodeList ? con.colours.field : con.colours.window;
   DrawMenuBox(con, box, title, prompt, menuColour);
 
   const std::vector<std::string> shown = ItemsAtWidth(items, box.width);

@@ -27,7 +27,9 @@ namespace {
 
 using console::Console;
 
-double Now(const Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+double Now(const Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
 
 // The yes/no box and its answers.
 constexpr int kBoxRow1 = 8, kBoxCol1 = 30, kBoxRow2 = 12, kBoxCol2 = 50;
@@ -68,9 +70,13 @@ YesNo AskInBox(Console& con, std::initializer_list<std::string_view> lines) {
   return answer;
 }
 
-bool ValidNode(const Console& con, int node) { return node >= 1 && node <= con.nodes.MaxNode(); }
+bool ValidNode(const Console& con, int node) {
+  return node >= 1 && node <= con.nodes.MaxNode();
+}
 
-int& DownRequest(Console& con, int node) { return con.nodes[node].DownRequest; }
+int& DownRequest(Console& con, int node) {
+  return con.nodes[node].DownRequest;
+}
 
 // System Control Menu items.
 constexpr std::size_t kSystemItemWidth = 46;
@@ -234,7 +240,9 @@ YesNo YesNoInput(Console& con) {
   return result;
 }
 
-bool ConfirmBox(Console& con) { return AskInBox(con, {"Are you Sure ?"}).yes; }
+bool ConfirmBox(Console& con) {
+  return AskInBox(con, {"Are you Sure ?"}).yes;
+}
 
 int FlagQuestion(Console& con) {
   const YesNo a = AskInBox(con, {"Turn Flag on?", "*no turns off*"});
@@ -247,8 +255,8 @@ void RunSystemControlItem(Console& con, int item) {
 }
 
 void SystemControlMenu(Console& con) {
-  const std::vector<std::string> items =
-      MenuItems(kSystemItems, [](const SystemItem& i) { return std::string(i.text); }, kSystemItemWidth);
+  const std::vector<std::string> items = MenuItems(
+      kSystemItems, [](const SystemItem& i) { return std::string(i.text); }, kSystemItemWidth);
   int choice = 0;
   mvdisp::PopupMenu(con, items, "System Control Menu", "Select Action", choice);
   RunSystemControlItem(con, choice);
@@ -257,8 +265,8 @@ void SystemControlMenu(Console& con) {
 }
 
 void NodeFlagMenu(Console& con, bool allNodes) {
-  std::vector<std::string> items =
-      MenuItems(kFlagItems, [](const FlagItem& i) { return "Toggle " + std::string(i.name); }, kFlagItemWidth);
+  std::vector<std::string> items = MenuItems(
+      kFlagItems, [](const FlagItem& i) { return "Toggle " + std::string(i.name); }, kFlagItemWidth);
   items.push_back("Reset Node Total Calls");
   int choice = 0;
   mvdisp::PopupMenu(con, items, "", "Select Action To Take", choice);
@@ -290,9 +298,10 @@ void InstallNodeControl(Console& con) {
   if (!a.systemControl) a.systemControl = [&con] { SystemControlMenu(con); };
   if (!a.flagMenuAll) a.flagMenuAll = [&con] { NodeFlagMenu(con, true); };
   if (!a.flagMenuNode) a.flagMenuNode = [&con] { NodeFlagMenu(con, false); };
-  if (!a.resetStats) a.resetStats = [&con] {
-    if (ConfirmBox(con)) ResetSystemStats(con);
-  };
+  if (!a.resetStats)
+    a.resetStats = [&con] {
+      if (ConfirmBox(con)) ResetSystemStats(con);
+    };
 }
 
 }  // namespace mvmon

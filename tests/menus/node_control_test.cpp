@@ -1,12 +1,13 @@
 // The node-control menus run in the headless console: F6, F3 and F4 with scripted keys,
 // checked against the node records, the down-request files and the screen.
+#include "MVMON/node_control.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "MVDISP/popup.h"
-#include "MVMON/node_control.h"
 #include "MVMON/system_menu.h"
 #include "common/dates.h"
 #include "common/format.h"
@@ -367,8 +368,8 @@ TEST(YesNoInput, ClicksOnTheAnswersAndTheTimeLimit) {
     int col;
     bool yes, cancelled;
   } cases[] = {
-      {35, true, false}, {37, true, false}, {44, false, false}, {46, false, false},
-      {40, false, true},  // between the two: no answer, then the time-out
+      {35, true, false},  {37, true, false}, {44, false, false},
+      {46, false, false}, {40, false, true},  // between the two: no answer, then the time-out
       {38, false, true},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 // The screen store, framed windows and the command menu, driven with scripted keys and
 // clicks on the virtual machine.
+#include "MVDISP/popup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "MVDISP/popup.h"
 #include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
@@ -60,7 +61,8 @@ TEST(PopupMenu, BoxOfTenItemsShowsSevenRowsTitleSeparatorPromptAndShadow) {
   EXPECT_EQ(rig.At(8, kLeft).ch, 0xDA);
   EXPECT_EQ(rig.At(8, kRight).ch, 0xBF);
   EXPECT_EQ(rig.Row(8, kLeft + 2, 5), "Title");
-  for (int i = 1; i <= 7; ++i) EXPECT_EQ(rig.Row(8 + i, kItemCol, 10), common::Pad("Item " + std::to_string(i), 10));
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_EQ(rig.Row(8 + i, kItemCol, 10), common::Pad("Item " + std::to_string(i), 10));
   EXPECT_EQ(rig.Row(16, kLeft, 15), "\xC3" + std::string(13, '\xC4') + "\xB4");
   EXPECT_EQ(rig.Row(17, kLeft + 1, 6), "Prompt");
   EXPECT_EQ(rig.At(18, kLeft).ch, 0xC0);
@@ -113,21 +115,30 @@ TEST(PopupMenu, KeysAndClicksChooseOrBackOut) {
   } cases[] = {
       {"enter takes the first item", {{S::kKey, '\r'}}, 1},
       {"right jumps a page", {{S::kExtended, sc::kRight}, {S::kKey, '\r'}}, 8},
-      {"down stops at the end", {{S::kExtended, sc::kEnd}, {S::kExtended, sc::kPgDn}, {S::kExtended, sc::kLeft},
-                                 {S::kExtended, sc::kRight}, {S::kExtended, sc::kRight}, {S::kExtended, sc::kDown},
-                                 {S::kKey, '\r'}}, 10},
+      {"down stops at the end",
+       {{S::kExtended, sc::kEnd},
+        {S::kExtended, sc::kPgDn},
+        {S::kExtended, sc::kLeft},
+        {S::kExtended, sc::kRight},
+        {S::kExtended, sc::kRight},
+        {S::kExtended, sc::kDown},
+        {S::kKey, '\r'}},
+       10},
       {"up stops at the top", {{S::kExtended, sc::kUp}, {S::kExtended, sc::kPgUp}, {S::kKey, '\r'}}, 1},
       {"escape", {{S::kExtended, sc::kDown}, {S::kKey, 27}}, 0},
       {"right button", {{S::kExtended, sc::kDown}, {S::kClick, kItemCol, 10, platform::kRightButton}}, 0},
       {"middle button", {{S::kClick, kItemCol, 10, platform::kMiddleButton}}, 0},
       {"double click", {{S::kClick, kItemCol + 3, 11}, {S::kClick, kItemCol + 3, 11}}, 3},
       {"click on separator pages down", {{S::kClick, 40, sep}, {S::kKey, '\r'}}, 8},
-      {"and on the title up", {{S::kClick, 40, sep}, {S::kPass, 0.6}, {S::kClick, kLeft + 10, title}, {S::kKey, '\r'}},
+      {"and on the title up",
+       {{S::kClick, 40, sep}, {S::kPass, 0.6}, {S::kClick, kLeft + 10, title}, {S::kKey, '\r'}},
        1},
       {"past the end the last page stays",
-       {{S::kClick, 40, sep}, {S::kPass, 0.6}, {S::kClick, 40, sep}, {S::kKey, '\r'}}, 10},
+       {{S::kClick, 40, sep}, {S::kPass, 0.6}, {S::kClick, 40, sep}, {S::kKey, '\r'}},
+       10},
       {"a second click within half a second is dropped",
-       {{S::kClick, 40, sep}, {S::kPass, 0.3}, {S::kClick, 40, sep}, {S::kKey, '\r'}}, 8},
+       {{S::kClick, 40, sep}, {S::kPass, 0.3}, {S::kClick, 40, sep}, {S::kKey, '\r'}},
+       8},
       {"clicks beside the items do not page", {{S::kClick, kLeft + 1, sep}, {S::kKey, '\r'}}, 1},
   };
   for (const Case& c : cases) {
@@ -231,12 +242,11 @@ TEST(DrawWindow, ShadowOnlyWhereItStaysAboveRow24AndInsideColumn80) {
     int row1, col1, row2, col2, style;
     bool right, below;
   } cases[] = {
-      {8, 30, 12, 50, 1, true, true},
-      {8, 30, 12, 50, 2, true, true},
-      {10, 10, 23, 20, 1, false, false},   // row 24 would take it
-      {10, 10, 22, 20, 1, true, true},     // rows 11-23 on the right, row 23 below
-      {5, 10, 12, 80, 1, false, true},     // column 81 does not exist
-      {8, 30, 12, 50, -1, false, false},   // a negative style draws no shadow
+      {8, 30, 12, 50, 1, true, true},    {8, 30, 12, 50, 2, true, true},
+      {10, 10, 23, 20, 1, false, false},  // row 24 would take it
+      {10, 10, 22, 20, 1, true, true},    // rows 11-23 on the right, row 23 below
+      {5, 10, 12, 80, 1, false, true},    // column 81 does not exist
+      {8, 30, 12, 50, -1, false, false},  // a negative style draws no shadow
   };
   for (const Case& c : cases) {
     MenuRig rig;
@@ -244,9 +254,10 @@ TEST(DrawWindow, ShadowOnlyWhereItStaysAboveRow24AndInsideColumn80) {
     common::ClearBox(pf, 1, 1, 25, 80, 7);
     for (int r = 1; r <= 25; ++r) common::FastPrint(pf, std::string(80, 'X'), r, 1, 7);
     mvdisp::DrawWindow(pf, c.row1, c.col1, c.row2, c.col2, c.style, 116);
-    const std::string where = std::to_string(c.row1) + "," + std::to_string(c.col1) + " style " +
-                              std::to_string(c.style);
-    EXPECT_EQ(rig.Row(c.row1 + 1, c.col1 + 1, c.col2 - c.col1 - 1), std::string(c.col2 - c.col1 - 1, ' ')) << where;
+    const std::string where =
+        std::to_string(c.row1) + "," + std::to_string(c.col1) + " style " + std::to_string(c.style);
+    EXPECT_EQ(rig.Row(c.row1 + 1, c.col1 + 1, c.col2 - c.col1 - 1), std::string(c.col2 - c.col1 - 1, ' '))
+        << where;
     EXPECT_EQ(rig.Attr(c.row1 + 1, c.col1 + 1), 116) << where;
     const int shadowed = mvdisp::kShadowAttr;
     if (c.col2 < 80) {
