@@ -101,7 +101,7 @@ void RunAction(Console& con, Action action) {
       Run(act.alarmMenu);
       break;
     case A::kFlagMenuAll:
-      if (Run(act.flagMenuAll)) mvdisp::RefreshAndShow(con, true);
+      Run(act.flagMenuAll);  // the menu ends with its own refresh and redraw
       break;
     case A::kFlagMenuNode:
       if (Run(act.flagMenuNode)) mvdisp::ShowView(con);

@@ -14,6 +14,7 @@
 #include "MVMON/keys.h"
 #include "MVMON/periodic.h"
 #include "MVMON/system_control.h"
+#include "MVMON/system_menu.h"
 #include "common/input.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -111,9 +112,7 @@ bool Switches(Console& con) {
   console::ConsoleState& s = con.state;
   if (Switch(con, "/D")) {
     if (s.SystemDownState == 0) {
-      DownAllNow(con);
-      s.SystemDownState = -1;
-      common::FastPrint(con.pf, "Bringing Down ", 1, 23, con.colours.alert);
+      StartSystemDown(con);
     } else if (s.SystemDownState > 0) {
       common::ClearBox(con.pf, 1, 1, 25, 80, 7);
       return false;
@@ -129,6 +128,7 @@ bool Switches(Console& con) {
 void StartConsole(Console& con) {
   if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
+  InstallNodeControl(con);
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
   s.displayType = mvinit::SetColours(con);

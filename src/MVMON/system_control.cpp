@@ -25,6 +25,12 @@ void DownAllNow(console::Console& con) {
   }
 }
 
+void StartSystemDown(console::Console& con) {
+  DownAllNow(con);
+  con.state.SystemDownState = -1;
+  common::FastPrint(con.pf, kBringingDownText, 1, 23, con.colours.alert);
+}
+
 void BringAllNodesUp(console::Console& con) {
   const int last = con.nodes.MaxNode();
   for (int n = 1; n <= last; ++n) {

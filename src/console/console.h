@@ -25,6 +25,12 @@ inline constexpr int kViewDetail = 2;
 inline constexpr int kViewChat = 3;
 inline constexpr int kViewConfig = 4;
 
+// A rectangle of the screen saved under a window, restored where it was.
+struct SavedScreen {
+  int row1 = 1, col1 = 1, row2 = 0, col2 = 0;
+  std::vector<platform::Cell> cells;
+};
+
 struct ConsoleState {
   std::string version = kVersion;
   int displayType = 0;
@@ -55,6 +61,9 @@ struct ConsoleState {
   int ChatMode = 0;  // 2 while the sysop takes part
   int ChatNode = 0;  // 0 = group chat
   std::vector<mvcursor::Region> regions;  // of the view on show
+  // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.
+  std::array<SavedScreen, 3> screenSlots{};
+  double lastMenuMouseTime = 0;  // the menus take one mouse code per half second
 
   // Node-list position (Part of the views).
   int currentNode = 1;

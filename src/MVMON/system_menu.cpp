@@ -1,0 +1,307 @@
+// The System Control Menu, the node flag menu, the statistics reset and their yes/no boxes.
+#include "MVMON/system_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MVDISP/popup.h"
+#include "MVDISP/views.h"
+#include "MVFILE/node_record.h"
+#include "MVFILE/refresh.h"
+#include "MVFILE/shared_io.h"
+#include "MVMON/node_control.h"
+#include "MVMON/system_control.h"
+#include "common/dates.h"
+#include "common/format.h"
+#include "common/input.h"
+#include "common/screen.h"
+#include "console/console.h"
+
+namespace mvmon {
+namespace {
+
+using console::Console;
+
+double Now(const Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
+
+// The yes/no box and its answers.
+constexpr int kBoxRow1 = 8, kBoxCol1 = 30, kBoxRow2 = 12, kBoxCol2 = 50;
+constexpr int kBoxTextRow = 9, kBoxTextCol = 34;
+constexpr int kAnswerRow = 11;
+constexpr int kYesCol = 35, kNoCol = 44, kAnswerWidth = 3;
+constexpr std::uint8_t kEscape = 27;
+
+// The answer a click on row 11 gives, 0 for none.
+char MouseAnswer(Console& con) {
+  if (!con.state.mousePresent) return 0;
+  const platform::MouseReading m = common::MouseStatus(con.pf);
+  if (m.buttons == 0 || m.row != kAnswerRow) return 0;
+  if (m.col >= kYesCol && m.col < kYesCol + kAnswerWidth) return 'Y';
+  if (m.col >= kNoCol && m.col < kNoCol + kAnswerWidth) return 'N';
+  return 0;
+}
+
+// The next key if it is an answer; any other key is dropped.
+char KeyAnswer(Console& con) {
+  platform::Key key;
+  while (con.pf.keys.Get(key)) {
+    const std::uint8_t c = key.ascii;
+    if (c == 'Y' || c == 'y' || c == 'N' || c == 'n' || c == kEscape) return static_cast<char>(c);
+  }
+  return 0;
+}
+
+YesNo AskInBox(Console& con, std::initializer_list<std::string_view> lines) {
+  mvdisp::ScreenRect whole;
+  mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
+  mvdisp::DrawWindow(con.pf, kBoxRow1, kBoxCol1, kBoxRow2, kBoxCol2, common::kBoxSingle, con.colours.window);
+  con.pf.speaker().Play(con.tunes.vip);
+  int row = kBoxTextRow;
+  for (std::string_view line : lines) common::FastPrint(con.pf, line, row++, kBoxTextCol, con.colours.window);
+  const YesNo answer = YesNoInput(con);
+  mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
+  return answer;
+}
+
+bool ValidNode(const Console& con, int node) {
+  return node >= 1 && node <= con.nodes.MaxNode();
+}
+
+int& DownRequest(Console& con, int node) {
+  return con.nodes[node].DownRequest;
+}
+
+// System Control Menu items.
+constexpr std::size_t kSystemItemWidth = 46;
+constexpr int kDownTextRow = 1, kDownTextCol = 23;
+
+void NodeDownAfterLogoff(Console& con) {
+  const int n = con.state.currentNode;
+  if (!ValidNode(con, n)) return;
+  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
+  CreateDownFile(con, n);
+  DownRequest(con, n) = mvfile::kDownAfterLogoff;
+}
+
+void NodeDownNow(Console& con) {
+  const int n = con.state.currentNode;
+  if (!ValidNode(con, n)) return;
+  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
+  LogOffCaller(con, n);
+  CreateDownFile(con, n);
+}
+
+void NodeDownAndReboot(Console& con) {
+  const int n = con.state.currentNode;
+  if (!ValidNode(con, n)) return;
+  NodeDownNow(con);
+  MarkReboot(con, n);
+  DownRequest(con, n) = mvfile::kDownAndReboot;
+}
+
+void SystemDownAfterLogoff(Console& con) {
+  if (!ConfirmBox(con)) return;
+  DownAllAfterLogoff(con);
+  con.state.SystemDownState = -1;
+  common::FastPrint(con.pf, kBringingDownText, kDownTextRow, kDownTextCol, con.colours.alert);
+  common::FastPrint(con.pf, " Up ", 24, 43, con.colours.field);
+}
+
+void SystemDownNow(Console& con) {
+  if (ConfirmBox(con)) StartSystemDown(con);
+}
+
+void SystemDownAndReboot(Console& con) {
+  if (!ConfirmBox(con)) return;
+  DownAllNow(con);
+  con.state.SystemDownState = -1;
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+    MarkReboot(con, n);
+    DownRequest(con, n) = mvfile::kDownAndReboot;
+  }
+  common::FastPrint(con.pf, "System Reboot ", kDownTextRow, kDownTextCol, con.colours.alert);
+}
+
+void NodeUp(Console& con) {
+  const int n = con.state.currentNode;
+  if (!ValidNode(con, n)) return;
+  DeleteDownFile(con, n);
+  SetNodeFlag(con, mvfile::kFlagNextDown, 0, n);
+  DownRequest(con, n) = mvfile::kNoRequest;
+  SetNodeFlag(con, mvfile::kFlagLogoffCaller, 0, n);
+}
+
+struct SystemItem {
+  const char* text;
+  void (*run)(Console&);
+};
+
+constexpr std::array<SystemItem, kSystemMenuItems> kSystemItems{{
+    {"Down This node when user logs off", NodeDownAfterLogoff},
+    {"Down This node NOW!", NodeDownNow},
+    {"Down This node NOW! AND Reboot Node", NodeDownAndReboot},
+    {"Bring entire system down as users log off", SystemDownAfterLogoff},
+    {"Bring Entire system Down NOW!", SystemDownNow},
+    {"Bring Entire system Down NOW! and reboot nodes", SystemDownAndReboot},
+    {"Bring This Node Back up", NodeUp},
+    {"Bring All Downed Nodes Back up", BringAllNodesUp},
+}};
+
+// Node flag menu items: "Toggle <name>" for these flags, then the total-calls reset.
+constexpr std::size_t kFlagItemWidth = 22;
+
+struct FlagItem {
+  const char* name;
+  int flag;
+};
+
+constexpr std::array<FlagItem, kFlagMenuItems - 1> kFlagItems{{
+    {"Paged Displayed", 1},
+    {"Printer Present", 2},
+    {"Page allowed", 3},
+    {"Bell Enable", 4},
+    {"Keyboard Enable", 5},
+    {"Screen Writes", 7},
+    {"Event Next", 8},
+    {"Next Down", 9},
+    {"Logoff Caller", 10},
+    {"Sysop Next", 15},
+    {"Paging Sysop", 11},
+    {"Sysop Window", 12},
+    {"Local VGA", 16},
+    {"No 300 Baud", 17},
+    {"No 1200 Baud", 18},
+    {"No 2400 Baud", 19},
+}};
+
+// Flag 9 holds a node down through its down-request file as well.
+void SetFlagAndDownFile(Console& con, int flag, int value, int node) {
+  if (flag == mvfile::kFlagNextDown) {
+    if (value != 0)
+      CreateDownFile(con, node);
+    else
+      DeleteDownFile(con, node);
+  }
+  SetNodeFlag(con, flag, value, node);
+}
+
+void ToggleNodeFlag(Console& con, int flag, int node) {
+  if (!ValidNode(con, node)) return;
+  const int value = con.nodes[node].flag[static_cast<std::size_t>(flag)] == 0 ? -1 : 0;
+  SetFlagAndDownFile(con, flag, value, node);
+}
+
+void SetFlagOfAllNodes(Console& con, int flag) {
+  const int answer = FlagQuestion(con);
+  if (answer < 0) return;
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) SetFlagAndDownFile(con, flag, answer, n);
+}
+
+void ResetTotalCalls(Console& con, bool allNodes) {
+  if (!ConfirmBox(con)) return;
+  const int first = allNodes ? 1 : con.state.currentNode;
+  const int last = allNodes ? con.nodes.MaxNode() : con.state.currentNode;
+  for (int n = std::max(first, 1); n <= std::min(last, con.nodes.MaxNode()); ++n) {
+    mvfile::UpdateNodeRecord(con, n + 1, [](mvfile::RecordSpan rec) {
+      mvfile::PutInt32(rec, mvfile::node_offset::kTotalCalls, 0);
+    });
+  }
+}
+
+template <std::size_t N, typename Item, typename Text>
+std::vector<std::string> MenuItems(const std::array<Item, N>& table, Text text, std::size_t width) {
+  std::vector<std::string> items;
+  for (const Item& item : table) items.push_back(common::Pad(text(item), width));
+  return items;
+}
+
+}  // namespace
+
+YesNo YesNoInput(Console& con) {
+  common::FastPrint(con.pf, "Yes", kAnswerRow, kYesCol, con.colours.highlight);
+  common::FastPrint(con.pf, " No", kAnswerRow, kNoCol, con.colours.highlight);
+  const double start = Now(con);
+  char answer = 0;
+  for (double passed = 0; answer == 0 && passed < kYesNoSeconds; passed = std::fabs(Now(con) - start)) {
+    answer = MouseAnswer(con);
+    if (answer == 0) answer = KeyAnswer(con);
+    if (answer == 0) con.pf.WaitInput(kYesNoSeconds - passed);
+  }
+  YesNo result;
+  result.yes = answer == 'Y' || answer == 'y';
+  result.cancelled = answer == 0 || answer == kEscape;
+  return result;
+}
+
+bool ConfirmBox(Console& con) {
+  return AskInBox(con, {"Are you Sure ?"}).yes;
+}
+
+int FlagQuestion(Console& con) {
+  const YesNo a = AskInBox(con, {"Turn Flag on?", "*no turns off*"});
+  if (a.cancelled) return -1;
+  return a.yes ? 1 : 0;
+}
+
+void RunSystemControlItem(Console& con, int item) {
+  if (item >= 1 && item <= kSystemMenuItems) kSystemItems[static_cast<std::size_t>(item - 1)].run(con);
+}
+
+void SystemControlMenu(Console& con) {
+  const std::vector<std::string> items = MenuItems(
+      kSystemItems, [](const SystemItem& i) { return std::string(i.text); }, kSystemItemWidth);
+  int choice = 0;
+  mvdisp::PopupMenu(con, items, "System Control Menu", "Select Action", choice);
+  RunSystemControlItem(con, choice);
+  mvfile::RefreshNodeInfo(con);
+  mvdisp::ShowView(con);
+}
+
+void NodeFlagMenu(Console& con, bool allNodes) {
+  std::vector<std::string> items = MenuItems(
+      kFlagItems, [](const FlagItem& i) { return "Toggle " + std::string(i.name); }, kFlagItemWidth);
+  items.push_back("Reset Node Total Calls");
+  int choice = 0;
+  mvdisp::PopupMenu(con, items, "", "Select Action To Take", choice);
+  if (choice >= 1 && choice < kFlagMenuItems) {
+    const int flag = kFlagItems[static_cast<std::size_t>(choice - 1)].flag;
+    if (allNodes)
+      SetFlagOfAllNodes(con, flag);
+    else
+      ToggleNodeFlag(con, flag, con.state.currentNode);
+  } else if (choice == kFlagMenuItems) {
+    ResetTotalCalls(con, allNodes);
+  }
+  mvdisp::RefreshAndShow(con, true);
+}
+
+void ResetSystemStats(Console& con) {
+  const platform::Now now = con.pf.clock().Read();
+  const int day = common::DateToDay(common::DateText(now.date));
+  const mvfile::Stamp stamp{mvfile::StoredDay(day), static_cast<std::int32_t>(now.seconds)};
+  mvfile::UpdateNodeRecord(con, 1, [&stamp](mvfile::RecordSpan rec) {
+    using namespace mvfile::system_offset;
+    for (int i = 0; i < 4; ++i) mvfile::PutInt16(rec, kPeriodCount1 + 2 * static_cast<std::size_t>(i), 0);
+    mvfile::PutStamp(rec, kPeriodResetStamp, stamp);
+  });
+}
+
+void InstallNodeControl(Console& con) {
+  console::Actions& a = con.actions;
+  if (!a.systemControl) a.systemControl = [&con] { SystemControlMenu(con); };
+  if (!a.flagMenuAll) a.flagMenuAll = [&con] { NodeFlagMenu(con, true); };
+  if (!a.flagMenuNode) a.flagMenuNode = [&con] { NodeFlagMenu(con, false); };
+  if (!a.resetStats)
+    a.resetStats = [&con] {
+      if (ConfirmBox(con)) ResetSystemStats(con);
+    };
+}
+
+}  // namespace mvmon
