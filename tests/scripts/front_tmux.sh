@@ -18,13 +18,14 @@ trap cleanup EXIT
 mkdir "$dir/BBS"
 printf '; node loader\r\nMVDIR=%s\r\nWAITTIME=0\r\n' "$(printf '%s' "$dir/BBS" | tr / '\\')" >"$dir/MVFRONT.CFG"
 
-screen() { t capture-pane -p; }
+run=0
+screen() { t capture-pane -p -t "r$run"; }
 fail() { echo "FAIL: $*"; screen || true; exit 1; }
 now() { date +%s.%N; }
-start() {  # runs MVFRONT 3 in the node's folder
+start() {  # runs MVFRONT 3 in the node's folder, in a session of its own
   rm -f "$dir/exit"
-  t kill-server 2>/dev/null || true
-  t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVFRONT' 3; echo EXIT=\$? >'$dir/exit'; sleep 60"
+  run=$((run + 1))
+  t new-session -d -s "r$run" -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVFRONT' 3; echo EXIT=\$? >'$dir/exit'; sleep 60"
 }
 finish() {  # expected code, most seconds
   for _ in $(seq 1 $(( $2 * 10 ))); do [ -f "$dir/exit" ] && break; sleep 0.1; done
@@ -53,16 +54,16 @@ finish 0 2
 : >"$dir/BBS/MVMDN.3"
 start
 held
-t send-keys x Enter
+t send-keys -t "r$run" x Enter
 sleep 1.5
 [ ! -f "$dir/exit" ] || fail "another key ended the hold"
-t send-keys Escape
+t send-keys -t "r$run" Escape
 finish 1 2
 [ -e "$dir/BBS/MVMDN.3" ] || fail "Escape deleted the request"
 
 start
 held
-t send-keys Space
+t send-keys -t "r$run" Space
 finish 0 2
 
 start
