@@ -27,13 +27,15 @@ struct ScratchDir {
   std::string path;
 };
 
-std::vector<std::uint8_t> Seed(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Seed(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 }  // namespace
 
 extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
-  return {Seed("; loader\r\nMVDIR=C:\\BBS\r\nWAITTIME=2\r\n"), Seed("MVDIR=\nWAITTIME=1E3\rmvdir=x\x1aWAITTIME=9"),
-          Seed("WAITTIME=-2.5D2;MVDIR=;\r\n")};
+  return {Seed("; loader\r\nMVDIR=C:\\BBS\r\nWAITTIME=2\r\n"),
+          Seed("MVDIR=\nWAITTIME=1E3\rmvdir=x\x1aWAITTIME=9"), Seed("WAITTIME=-2.5D2;MVDIR=;\r\n")};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::VirtualMachine vm = platform::MakeVirtualMachine(scratch.path);
   vm.terminal->endWhenEmpty = false;
   mvfront::FrontConfig cfg;
-  if (!mvfront::ReadFrontConfig(*vm.platform, cfg) || cfg.mvDir != parsed.mvDir || cfg.waitTime != parsed.waitTime)
+  if (!mvfront::ReadFrontConfig(*vm.platform, cfg) || cfg.mvDir != parsed.mvDir ||
+      cfg.waitTime != parsed.waitTime)
     std::abort();
   mvfront::DownWatch watch(*vm.platform, cfg, 1);
   watch.Pass();

@@ -15,7 +15,9 @@ namespace {
 constexpr std::string_view kDownFilePrefix = "MVMDN.";
 constexpr char kEndOfText = '\x1a';
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The longest prefix of text (after `at`) that strtod-style parsing may take: sign, digits,
 // fraction, and an exponent only when digits follow it. BASIC writes a double's exponent as D.
@@ -45,7 +47,9 @@ std::string NumericPrefix(std::string_view text, std::size_t at) {
 }
 
 // Text after the first "=" of a setting line.
-std::string_view ValueOf(std::string_view line) { return line.substr(line.find('=') + 1); }
+std::string_view ValueOf(std::string_view line) {
+  return line.substr(line.find('=') + 1);
+}
 
 bool IsSettingLine(std::string_view line) {
   const std::size_t eq = line.find('=');
@@ -59,7 +63,9 @@ void SetMvDir(FrontConfig& cfg, std::string_view value) {
   if (!cfg.mvDir.empty() && cfg.mvDir.back() != '\\' && cfg.mvDir.back() != '/') cfg.mvDir += '\\';
 }
 
-void SetWaitTime(FrontConfig& cfg, std::string_view value) { cfg.waitTime = LeadingNumber(value); }
+void SetWaitTime(FrontConfig& cfg, std::string_view value) {
+  cfg.waitTime = LeadingNumber(value);
+}
 
 struct KeyRule {
   std::string_view key;

@@ -23,7 +23,9 @@ constexpr int kKeyAttr = 30;   // yellow on blue
 // A check within this much of being due is taken now, so rounding never leaves a wait of 0.
 constexpr double kCheckSlack = 1e-6;
 
-double Elapsed(double from, double to) { return std::fabs(to - from); }
+double Elapsed(double from, double to) {
+  return std::fabs(to - from);
+}
 
 void Centre(platform::Platform& pf, std::string_view text, int row, int attr) {
   const int col = 1 + (platform::kScreenCols - static_cast<int>(text.size())) / 2;
@@ -85,7 +87,9 @@ DownWatch::DownWatch(platform::Platform& pf, FrontConfig cfg, int node)
       downFile_(DownFileName(cfg_, node)),
       start_(pf.clock().SecondsSinceMidnight()) {}
 
-double DownWatch::SinceLastCheck(double now) const { return Elapsed(lastCheck_, now); }
+double DownWatch::SinceLastCheck(double now) const {
+  return Elapsed(lastCheck_, now);
+}
 
 std::optional<LoaderResult> DownWatch::Pass() {
   const double now = pf_.clock().SecondsSinceMidnight();

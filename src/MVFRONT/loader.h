@@ -19,7 +19,8 @@ inline constexpr int kExitReboot = 2;
 
 inline constexpr std::string_view kMissingConfigText =
     "Morvane! Monitor System Loader Configuration file Missing!";
-inline constexpr std::string_view kRebootText = "Morvane! System Monitor and Control is rebooting this system";
+inline constexpr std::string_view kRebootText =
+    "Morvane! System Monitor and Control is rebooting this system";
 inline constexpr std::string_view kRebootTune = "MNL32CL32DL32EL32FL32GL32AL32BMB";
 inline constexpr std::string_view kHoldScreen = "MVFRONT";
 inline constexpr std::string_view kLibraryFile = "MVFRONT.SLB";

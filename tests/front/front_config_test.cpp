@@ -1,9 +1,9 @@
 // MVFRONT.CFG lines, the node number of the command line and the down-request file name.
+#include "MVFRONT/front_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "MVFRONT/front_config.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST(FrontConfig, LinesAsTheLoaderReadsThem) {
   const ConfigCase cases[] = {
       {"MVDIR=C:\\BBS\r\nWAITTIME=5\r\n", "C:\\BBS\\", 5},
       {"MVDIR=C:\\BBS\\\r\n", "C:\\BBS\\", 0},
-      {"MVDIR=C:\\BBS   \r\n", "C:\\BBS\\", 0},                 // trailing blanks go first
+      {"MVDIR=C:\\BBS   \r\n", "C:\\BBS\\", 0},                // trailing blanks go first
       {"mvdir=C:\\X\r\nwaittime=9\r\nMvDir=D:\\\r\n", "", 0},  // keys are taken as written
       {"; MVDIR=C:\\X\r\n;WAITTIME=4\r\n", "", 0},             // comments
       {"MVDIR=C:\\A;B\r\n", "C:\\A;B\\", 0},                   // a ";" after the "=" is text
@@ -30,6 +30,9 @@ TEST(FrontConfig, LinesAsTheLoaderReadsThem) {
       {"WAITTIME=1.4\r\n", "", 1},
       {"WAITTIME = 4\r\n", "", 4},
       {"WAITTIME=abc\r\n", "", 0},
+      {"WAITTIME=.6\r\n", "", 1},
+      {"WAITTIME=2E\r\n", "", 2},  // an exponent needs digits
+      {"WAITTIME=-3\r\n", "", -3},
       {"WAITTIME=1E2\r\n", "", 100},
       {"WAITTIME=1E9\r\n", "", 32767},
       {"WAITTIME=1\r\nWAITTIME=2\r\n", "", 2},  // the last one stands
@@ -46,7 +49,8 @@ TEST(FrontConfig, LinesAsTheLoaderReadsThem) {
 
 TEST(FrontConfig, NodeNumberIsTheLeadingNumber) {
   const std::pair<const char*, int> cases[] = {
-      {"7", 7}, {" 12", 12}, {"12 FAST", 12}, {"3.6", 4}, {"", 0}, {"NODE3", 0}, {"0", 0}, {"-4", 0}, {"99999", 32767},
+      {"7", 7},     {" 12", 12}, {"12 FAST", 12}, {"3.6", 4},       {"", 0},
+      {"NODE3", 0}, {"0", 0},    {"-4", 0},       {"99999", 32767},
   };
   for (const auto& [line, node] : cases) EXPECT_EQ(mvfront::NodeNumber(line), node) << line;
 }

@@ -1,5 +1,7 @@
 // The node loader on a virtual machine over real files: MVFRONT.CFG and MVMDN.3 in a scratch
 // directory, keys and time scripted, exit codes, screens and the down-request file checked.
+#include "MVFRONT/loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "MVFRONT/loader.h"
 #include "common/format.h"
 #include "common/screen.h"
 #include "platform/virtual.h"
@@ -108,7 +109,7 @@ TEST(Loader, ExitCodesFromRealDownRequestFiles) {
 TEST(Loader, KeysTypedBeforeTheStartAreNoAnswer) {
   Node node("WAITTIME=2\r\n");
   node.vm.platform->keys.Push({27, platform::scan::kEscape});  // in the buffer already
-  node.vm.terminal->Keys("\x1b");                               // arrived, not yet read
+  node.vm.terminal->Keys("\x1b");                              // arrived, not yet read
   EXPECT_EQ(node.Run().code, mvfront::kExitGoOn);
   EXPECT_NEAR(node.Took(), 2, kKeyTime);
 }
@@ -194,7 +195,8 @@ TEST(Loader, NoNodeNumberEndsAtOnceWithoutAMessage) {
 std::string HoldLibrary(const std::string& text, const std::string& name = "MVFRONT") {
   using namespace slbtest;
   const int width = static_cast<int>(text.size());
-  const Bytes lib = Library({{ScreenData(5, 5, width, 1, Raw(text), RawFill(text.size(), 0x1F))}}, {{name, 0}});
+  const Bytes lib =
+      Library({{ScreenData(5, 5, width, 1, Raw(text), RawFill(text.size(), 0x1F))}}, {{name, 0}});
   return {lib.begin(), lib.end()};
 }
 
@@ -223,7 +225,8 @@ TEST(Loader, HoldScreenFromTheLibraryHereThenBesideTheProgram) {
     node.vm.terminal->Keys(" ");
     EXPECT_EQ(node.Run().code, mvfront::kExitGoOn);
     if (c.shown) {
-      EXPECT_EQ(RowText(node.vm.platform->video, 5, 5, static_cast<int>(std::string(c.shown).size())), c.shown);
+      EXPECT_EQ(RowText(node.vm.platform->video, 5, 5, static_cast<int>(std::string(c.shown).size())),
+                c.shown);
       EXPECT_FALSE(node.ShowsPlainHold());
     } else {
       EXPECT_TRUE(node.ShowsPlainHold());
