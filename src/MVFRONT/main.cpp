@@ -1,4 +1,6 @@
 // MVFRONT: the node loader.
 #include "MVFRONT/mvfront.h"
 
-int main(int argc, char** argv) { return mvfront::MvfrontMain(argc, argv); }
+int main(int argc, char** argv) {
+  return mvfront::MvfrontMain(argc, argv);
+}

@@ -111,13 +111,15 @@ TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
         mvfile::RefreshNodeInfo(con);
         for (int n = 1; n <= 4 && obeyed.empty(); ++n)
           for (const auto& name : bad)
-            if (dir.Read("ACTIVITY.00" + std::to_string(n)).find(name + " logged off by the sysop") != std::string::npos)
+            if (dir.Read("ACTIVITY.00" + std::to_string(n)).find(name + " logged off by the sysop") !=
+                std::string::npos)
               obeyed = name;
         return !obeyed.empty();
       },
       60);
   ASSERT_TRUE(done) << "no bad caller was logged off";
-  EXPECT_NE(dir.Read("MVMON.LOG").find(obeyed + " Autologged off"), std::string::npos) << dir.Read("MVMON.LOG");
+  EXPECT_NE(dir.Read("MVMON.LOG").find(obeyed + " Autologged off"), std::string::npos)
+      << dir.Read("MVMON.LOG");
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST_F(Run, TheNodeRunsTheLoaderBesideItAndFollowsItsExitCode) {
   const std::string out = dir / "run.out";
   SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "8"}, out, bin / "bbs-sim");
 
-  SetFlags(1, {9}, true);
+  SetFlags(1, {9, 10}, true);
   ASSERT_TRUE(WaitFor([&] { return dir.Read("loader.log").size() > 0; }, 5)) << "the loader never ran";
   EXPECT_EQ(dir.Read("loader.log"), "1 " + dir.path() + "\n");
   EXPECT_TRUE(WaitFor([&] { return !StatusIs(1, 0); }, 5)) << "exit code 0 starts the BBS again";

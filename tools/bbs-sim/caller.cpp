@@ -71,13 +71,14 @@ void NodeSim::Start(Rec rec, const SimNow& now, Effects& out) {
   downAfterCaller_ = false;
   out.log.push_back("Node " + std::to_string(world_.node) + " up, waiting for calls");
   out.say.push_back(Say(now, "up, waiting for calls"));
-  Wait(rec, now, out);
+  Wait(rec, now, out, true);
 }
 
-void NodeSim::Wait(Rec rec, const SimNow& now, Effects&) {
+void NodeSim::Wait(Rec rec, const SimNow& now, Effects&, bool justUp) {
   phase_ = Phase::kWaiting;
   Idle(rec, kStatusUp, "Waiting for callers");
-  nextSim_ = now.sim + rng_.Uniform(8, 60);
+  // A board that has just come up has callers waiting to get through.
+  nextSim_ = now.sim + (justUp ? rng_.Uniform(1, 8) : rng_.Uniform(8, 60));
 }
 
 void NodeSim::GoDown(Rec rec, Effects& out) {

@@ -86,7 +86,7 @@ class NodeSim {
     Rng rng{0};
   };
 
-  void Wait(Rec rec, const SimNow& now, Effects& out);
+  void Wait(Rec rec, const SimNow& now, Effects& out, bool justUp = false);
   void GoDown(Rec rec, Effects& out);
   void SignOn(Rec rec, const SimNow& now, Effects& out);
   void LogOn(Rec rec, const SimNow& now, Effects& out);

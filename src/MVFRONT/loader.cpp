@@ -1,0 +1,164 @@
+// The node loader's watch. It blocks on input between file checks, so an idle node costs
+// nothing; the checks come about once a second, whatever keys arrive in between.
+#include "MVFRONT/loader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/screen.h"
+#include "common/slb.h"
+
+namespace mvfront {
+namespace {
+
+constexpr std::uint8_t kSpace = ' ';
+constexpr std::uint8_t kEscape = 27;
+constexpr long kRebootRequestSize = 1;
+constexpr int kPlainAttr = 7;
+constexpr int kHoldAttr = 31;  // bright white on blue, the list colour
+constexpr int kKeyAttr = 30;   // yellow on blue
+// A check within this much of being due is taken now, so rounding never leaves a wait of 0.
+constexpr double kCheckSlack = 1e-6;
+
+double Elapsed(double from, double to) {
+  return std::fabs(to - from);
+}
+
+void Centre(platform::Platform& pf, std::string_view text, int row, int attr) {
+  const int col = 1 + (platform::kScreenCols - static_cast<int>(text.size())) / 2;
+  common::FastPrint(pf, text, row, std::max(col, 1), attr);
+}
+
+// The hold screen of the library, looked for beside the configuration first and then beside
+// the program; false when neither shows it.
+bool ShowLibraryHold(platform::Platform& pf) {
+  for (const std::string& file : {std::string(kLibraryFile), pf.programDir + std::string(kLibraryFile)}) {
+    common::ScreenLibrary lib;
+    if (common::SlbOpen(pf, lib, file) != common::kSlbOk) continue;
+    const int shown = common::SlbShow(pf, lib, 0, 0, kHoldScreen);
+    common::SlbClose(pf, lib);
+    if (shown == common::kSlbOk) return true;
+  }
+  return false;
+}
+
+// Without a library the node still says why it waits and what the keys do.
+void ShowPlainHold(platform::Platform& pf, int node) {
+  common::ClearScreen(pf, kHoldAttr);
+  common::DrawBox(pf, 1, 1, platform::kScreenRows, platform::kScreenCols, common::kBoxDouble, kHoldAttr);
+  Centre(pf, " Morvane! Node Loader - node " + std::to_string(node) + " ", 1, kHoldAttr);
+  Centre(pf, "This node is being held down by the sysop.", 9, kHoldAttr);
+  Centre(pf, "The BBS will start again by itself as soon as", 11, kHoldAttr);
+  Centre(pf, "the sysop brings the node back up. Please wait.", 12, kHoldAttr);
+  Centre(pf, "Space  go on and start the BBS now", 15, kKeyAttr);
+  Centre(pf, "Esc    stop here and return to DOS", 16, kKeyAttr);
+}
+
+void DeleteRequest(platform::Platform& pf, const std::string& file) {
+  // As the console does: a file held open elsewhere for a moment gets a few more tries.
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt)
+    if (common::DeleteFile(pf, file) || !common::FileExists(pf, file)) return;
+}
+
+// Everything typed before the loader started (in the BBS, say) is not an answer to it.
+void EmptyKeyboard(platform::Platform& pf) {
+  pf.WaitInput(0);
+  pf.keys.Clear();
+}
+
+std::optional<int> KeyDecision(platform::Platform& pf) {
+  platform::Key key;
+  while (pf.keys.Get(key)) {
+    if (key.ascii == kSpace) return kExitGoOn;
+    if (key.ascii == kEscape) return kExitStop;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DownWatch::DownWatch(platform::Platform& pf, FrontConfig cfg, int node)
+    : pf_(pf),
+      cfg_(std::move(cfg)),
+      node_(node),
+      downFile_(DownFileName(cfg_, node)),
+      start_(pf.clock().SecondsSinceMidnight()) {}
+
+double DownWatch::SinceLastCheck(double now) const {
+  return Elapsed(lastCheck_, now);
+}
+
+std::optional<LoaderResult> DownWatch::Pass() {
+  const double now = pf_.clock().SecondsSinceMidnight();
+  const std::optional<int> key = KeyDecision(pf_);
+  if (!checked_ || SinceLastCheck(now) >= kCheckSeconds - kCheckSlack) {
+    if (std::optional<LoaderResult> done = Check(now)) return done;
+  }
+  if (key) return LoaderResult{*key, {}};
+  if (pf_.keys.Empty()) {
+    const double due = kCheckSeconds - SinceLastCheck(pf_.clock().SecondsSinceMidnight());
+    pf_.WaitInput(std::clamp(due, 0.0, kCheckSeconds));
+  }
+  return std::nullopt;
+}
+
+std::optional<LoaderResult> DownWatch::Check(double now) {
+  lastCheck_ = now;
+  checked_ = true;
+  if (common::FileExists(pf_, downFile_)) {
+    // A size that cannot be read is no reboot request: the node is held.
+    if (common::FileSize(pf_, downFile_) == kRebootRequestSize) return Reboot();
+    ShowHold();
+    held_ = true;
+    return std::nullopt;
+  }
+  if (held_ || Elapsed(start_, now) >= cfg_.waitTime) return LoaderResult{kExitGoOn, {}};
+  ShowWaiting(now);
+  return std::nullopt;
+}
+
+LoaderResult DownWatch::Reboot() {
+  pf_.speaker().Play(kRebootTune);
+  common::ClearScreen(pf_);
+  common::ShowCursor(pf_, true);
+  common::PrintLine(pf_, kRebootText);
+  DeleteRequest(pf_, downFile_);
+  common::Delay(pf_, kRebootDelayTicks);
+  return {kExitReboot, std::string(kRebootText)};
+}
+
+void DownWatch::ShowHold() {
+  common::ShowCursor(pf_, false);
+  if (!ShowLibraryHold(pf_)) ShowPlainHold(pf_, node_);
+}
+
+// Only while WAITTIME keeps a node without a request: the keys that end the wait early.
+void DownWatch::ShowWaiting(double now) {
+  const long left = std::lround(std::max(0.0, cfg_.waitTime - Elapsed(start_, now)));
+  common::ClearScreen(pf_, kPlainAttr);
+  common::FastPrint(pf_,
+                    "Node " + std::to_string(node_) + " starts the BBS in " + std::to_string(left) +
+                        " s.   Space: start it now   Esc: stop the node",
+                    1, 1, kPlainAttr);
+  common::Locate(pf_, 2, 1);
+}
+
+LoaderResult RunLoader(platform::Platform& pf) {
+  FrontConfig cfg;
+  if (!ReadFrontConfig(pf, cfg)) {
+    common::ClearScreen(pf);
+    common::PrintLine(pf, kMissingConfigText);
+    return {kExitGoOn, std::string(kMissingConfigText)};
+  }
+  const int node = NodeNumber(pf.commandLine);
+  if (node == 0) return {};
+  EmptyKeyboard(pf);
+  DownWatch watch(pf, std::move(cfg), node);
+  for (;;)
+    if (std::optional<LoaderResult> done = watch.Pass()) return *done;
+}
+
+}  // namespace mvfront

@@ -1,0 +1,237 @@
+// The node loader on a virtual machine over real files: MVFRONT.CFG and MVMDN.3 in a scratch
+// directory, keys and time scripted, exit codes, screens and the down-request file checked.
+#include "MVFRONT/loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/format.h"
+#include "common/screen.h"
+#include "platform/virtual.h"
+#include "slb/slb_bytes.h"
+#include "support/test_bbs.h"
+
+namespace {
+
+using mvfront::LoaderResult;
+using platform::RowText;
+
+constexpr const char* kDownFile = "MVMDN.3";
+constexpr const char* kPlainHoldLine = "This node is being held down by the sysop.";
+constexpr double kRebootPause = 37 / platform::kTicksPerSecond;
+constexpr double kKeyTime = 0.05;  // the few keystrokes of a script
+
+struct Node {
+  explicit Node(const std::string& config = "WAITTIME=0\r\n") : vm(platform::MakeVirtualMachine(dir.path())) {
+    vm.terminal->endWhenEmpty = false;
+    vm.platform->commandLine = "3";
+    if (!config.empty()) dir.Write("MVFRONT.CFG", config);
+  }
+  double Now() const { return vm.clock->SecondsSinceMidnight(); }
+  LoaderResult Run() {
+    start = Now();
+    return mvfront::RunLoader(*vm.platform);
+  }
+  double Took() const { return Now() - start; }
+  std::string Row(int row) const { return RowText(vm.platform->video, row); }
+  bool ShowsPlainHold() const { return Row(9).find(kPlainHoldLine) != std::string::npos; }
+  // Passes of the watch until it ends or the clock reaches `until`.
+  std::optional<LoaderResult> PassUntil(mvfront::DownWatch& watch, double until) {
+    while (Now() < until)
+      if (std::optional<LoaderResult> done = watch.Pass()) return done;
+    return std::nullopt;
+  }
+
+  testing_support::TempDir dir;
+  platform::VirtualMachine vm;
+  double start = 0;
+};
+
+struct Keys {
+  double after;  // seconds after the previous step
+  const char* text;
+};
+
+struct ExitCase {
+  const char* name;
+  std::optional<std::string> downFile;
+  int waitTime;
+  std::vector<Keys> script;
+  int code;
+  double seconds;  // how long the run takes, within kKeyTime
+};
+
+TEST(Loader, ExitCodesFromRealDownRequestFiles) {
+  const ExitCase cases[] = {
+      {"no request goes on at once", std::nullopt, 0, {}, mvfront::kExitGoOn, 0},
+      {"no request waits WAITTIME", std::nullopt, 3, {}, mvfront::kExitGoOn, 3},
+      {"Escape during WAITTIME stops", std::nullopt, 5, {{1.5, "\x1b"}}, mvfront::kExitStop, 1.5},
+      {"Space during WAITTIME goes on", std::nullopt, 5, {{1.5, " "}}, mvfront::kExitGoOn, 1.5},
+      {"empty file holds until Space", "", 0, {{3.2, " "}}, mvfront::kExitGoOn, 3.2},
+      {"empty file holds until Escape", "", 0, {{2, "\x1b"}}, mvfront::kExitStop, 2},
+      {"other keys are ignored", "", 0, {{1, "a\rq"}, {1, "\x1b"}}, mvfront::kExitStop, 2},
+      {"two bytes hold", "  ", 0, {{2.5, "\x1b"}}, mvfront::kExitStop, 2.5},
+      {"a blank asks for a reboot", " ", 0, {}, mvfront::kExitReboot, kRebootPause},
+      {"any one byte asks for a reboot", "X", 9, {}, mvfront::kExitReboot, kRebootPause},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node("WAITTIME=" + std::to_string(c.waitTime) + "\r\n");
+    if (c.downFile) node.dir.Write(kDownFile, *c.downFile);
+    for (const Keys& k : c.script) {
+      node.vm.terminal->Pass(k.after);
+      node.vm.terminal->Keys(k.text);
+    }
+    node.vm.terminal->Pass(100);  // ends a run that would otherwise hold for ever
+    node.vm.terminal->Keys("\x1b");
+    const LoaderResult r = node.Run();
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NEAR(node.Took(), c.seconds, kKeyTime);
+    const bool reboot = c.code == mvfront::kExitReboot;
+    // Only a reboot request is deleted, and only by acting on it.
+    EXPECT_EQ(node.dir.Exists(kDownFile), c.downFile.has_value() && !reboot);
+    EXPECT_EQ(node.ShowsPlainHold(), c.downFile.has_value() && !reboot);
+    if (reboot) {
+      EXPECT_EQ(node.vm.speaker->played, std::vector<std::string>{std::string(mvfront::kRebootTune)});
+      EXPECT_EQ(node.Row(1), common::Pad(mvfront::kRebootText, 80));
+      EXPECT_EQ(r.message, mvfront::kRebootText);
+    } else {
+      EXPECT_TRUE(node.vm.speaker->played.empty());
+    }
+  }
+}
+
+TEST(Loader, KeysTypedBeforeTheStartAreNoAnswer) {
+  Node node("WAITTIME=2\r\n");
+  node.vm.platform->keys.Push({27, platform::scan::kEscape});  // in the buffer already
+  node.vm.terminal->Keys("\x1b");                              // arrived, not yet read
+  EXPECT_EQ(node.Run().code, mvfront::kExitGoOn);
+  EXPECT_NEAR(node.Took(), 2, kKeyTime);
+}
+
+TEST(Loader, RemovedRequestGoesOnWithinASecondWhateverWaittime) {
+  Node node("WAITTIME=30\r\n");
+  node.dir.Write(kDownFile, "");
+  mvfront::DownWatch watch(*node.vm.platform, {"", 30}, 3);
+  const double start = node.Now();
+  ASSERT_FALSE(node.PassUntil(watch, start + 5));
+  EXPECT_TRUE(watch.Held());
+  EXPECT_TRUE(node.ShowsPlainHold());
+  // The hold screen is drawn again at every check.
+  common::FastPrint(*node.vm.platform, std::string(80, 'x'), 9, 1, 7);
+  ASSERT_FALSE(node.ShowsPlainHold());
+  ASSERT_FALSE(node.PassUntil(watch, node.Now() + 1.01));
+  EXPECT_TRUE(node.ShowsPlainHold());
+
+  ASSERT_TRUE(std::filesystem::remove(node.dir.File(kDownFile)));
+  const double removed = node.Now();
+  const std::optional<LoaderResult> r = node.PassUntil(watch, removed + 10);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, mvfront::kExitGoOn);
+  EXPECT_LE(node.Now() - removed, mvfront::kCheckSeconds + 1e-6);
+}
+
+TEST(Loader, RequestThatComesDuringWaittimeHoldsAndCanTurnIntoAReboot) {
+  Node node;
+  mvfront::DownWatch watch(*node.vm.platform, {"", 3}, 3);
+  const double start = node.Now();
+  ASSERT_FALSE(node.PassUntil(watch, start + 1.5));
+  EXPECT_NE(node.Row(1).find("Node 3 starts the BBS in"), std::string::npos);
+  node.dir.Write(kDownFile, "");
+  ASSERT_FALSE(node.PassUntil(watch, start + 20));
+  EXPECT_TRUE(watch.Held());
+
+  node.dir.Write(kDownFile, " ");  // the console marks the reboot in the same file
+  const double marked = node.Now();
+  const std::optional<LoaderResult> r = node.PassUntil(watch, marked + 10);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, mvfront::kExitReboot);
+  EXPECT_LE(node.Now() - marked, mvfront::kCheckSeconds + kRebootPause + 1e-6);
+  EXPECT_FALSE(node.dir.Exists(kDownFile));
+}
+
+TEST(Loader, MvdirWithoutBackslashFindsTheRequest) {
+  Node node("MVDIR=C:\\BBS\r\n");
+  std::filesystem::create_directory(node.dir.File("BBS"));
+  node.dir.Write("BBS/MVMDN.3", " ");
+  node.dir.Write(kDownFile, " ");  // the current directory's is not this node's request
+  EXPECT_EQ(node.Run().code, mvfront::kExitReboot);
+  EXPECT_FALSE(node.dir.Exists("BBS/MVMDN.3"));
+  EXPECT_TRUE(node.dir.Exists(kDownFile));
+}
+
+TEST(Loader, MissingConfigurationIsReportedAndTouchesNothing) {
+  Node node("");
+  node.dir.Write(kDownFile, " ");
+  const LoaderResult r = node.Run();
+  EXPECT_EQ(r.code, mvfront::kExitGoOn);
+  EXPECT_EQ(r.message, mvfront::kMissingConfigText);
+  EXPECT_EQ(node.Row(1), common::Pad(mvfront::kMissingConfigText, 80));
+  EXPECT_EQ(node.vm.platform->video.cursorRow, 2);
+  EXPECT_EQ(node.dir.Read(kDownFile), " ");
+  EXPECT_TRUE(node.vm.speaker->played.empty());
+}
+
+TEST(Loader, NoNodeNumberEndsAtOnceWithoutAMessage) {
+  for (const char* line : {"", "X3", "0"}) {
+    Node node;
+    node.vm.platform->commandLine = line;
+    node.dir.Write(kDownFile, " ");
+    const LoaderResult r = node.Run();
+    EXPECT_EQ(r.code, mvfront::kExitGoOn) << line;
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_EQ(node.Took(), 0);
+    EXPECT_EQ(node.Row(1), std::string(80, ' '));
+    EXPECT_EQ(node.dir.Read(kDownFile), " ");
+  }
+}
+
+// A one-row library whose hold screen says `text` at row 5, column 5.
+std::string HoldLibrary(const std::string& text, const std::string& name = "MVFRONT") {
+  using namespace slbtest;
+  const int width = static_cast<int>(text.size());
+  const Bytes lib =
+      Library({{ScreenData(5, 5, width, 1, Raw(text), RawFill(text.size(), 0x1F))}}, {{name, 0}});
+  return {lib.begin(), lib.end()};
+}
+
+TEST(Loader, HoldScreenFromTheLibraryHereThenBesideTheProgram) {
+  struct Case {
+    const char* name;
+    std::string here, beside;  // library bytes, empty for none
+    const char* shown;         // nullptr: the plain hold screen
+  };
+  const Case cases[] = {
+      {"here", HoldLibrary("FROM HERE"), "", "FROM HERE"},
+      {"beside the program", "", HoldLibrary("BESIDE"), "BESIDE"},
+      {"here first", HoldLibrary("FROM HERE"), HoldLibrary("BESIDE"), "FROM HERE"},
+      {"no hold screen in it", HoldLibrary("OTHER", "MVMON"), HoldLibrary("NOT A LIB").substr(1), nullptr},
+      {"no library", "", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    node.dir.Write(kDownFile, "");
+    std::filesystem::create_directory(node.dir.File("prog"));
+    node.vm.platform->programDir = node.dir.File("prog/");
+    if (!c.here.empty()) node.dir.Write("MVFRONT.SLB", c.here);
+    if (!c.beside.empty()) node.dir.Write("prog/MVFRONT.SLB", c.beside);
+    node.vm.terminal->Pass(1.5);
+    node.vm.terminal->Keys(" ");
+    EXPECT_EQ(node.Run().code, mvfront::kExitGoOn);
+    if (c.shown) {
+      EXPECT_EQ(RowText(node.vm.platform->video, 5, 5, static_cast<int>(std::string(c.shown).size())),
+                c.shown);
+      EXPECT_FALSE(node.ShowsPlainHold());
+    } else {
+      EXPECT_TRUE(node.ShowsPlainHold());
+    }
+  }
+}
+
+}  // namespace
