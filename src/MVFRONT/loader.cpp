@@ -84,8 +84,7 @@ DownWatch::DownWatch(platform::Platform& pf, FrontConfig cfg, int node)
     : pf_(pf),
       cfg_(std::move(cfg)),
       node_(node),
-      downFile_(DownFileName(cfg_, node)),
-      start_(pf.clock().SecondsSinceMidnight()) {}
+      downFile_(DownFileName(cfg_, node)) {}
 
 double DownWatch::SinceLastCheck(double now) const {
   return Elapsed(lastCheck_, now);
@@ -113,9 +112,15 @@ std::optional<LoaderResult> DownWatch::Check(double now) {
     if (common::FileSize(pf_, downFile_) == kRebootRequestSize) return Reboot();
     ShowHold();
     held_ = true;
+    released_ = false;
     return std::nullopt;
   }
-  if (held_ || Elapsed(start_, now) >= cfg_.waitTime) return LoaderResult{kExitGoOn, {}};
+  if (!held_) return LoaderResult{kExitGoOn, {}};
+  if (!released_) {
+    released_ = true;
+    releasedAt_ = now;
+  }
+  if (Elapsed(releasedAt_, now) >= cfg_.waitTime) return LoaderResult{kExitGoOn, {}};
   ShowWaiting(now);
   return std::nullopt;
 }
@@ -135,9 +140,9 @@ void DownWatch::ShowHold() {
   if (!ShowLibraryHold(pf_)) ShowPlainHold(pf_, node_);
 }
 
-// Only while WAITTIME keeps a node without a request: the keys that end the wait early.
+// Only while WAITTIME lets a released node wait: the keys that end the wait early.
 void DownWatch::ShowWaiting(double now) {
-  const long left = std::lround(std::max(0.0, cfg_.waitTime - Elapsed(start_, now)));
+  const long left = std::lround(std::max(0.0, cfg_.waitTime - Elapsed(releasedAt_, now)));
   common::ClearScreen(pf_, kPlainAttr);
   common::FastPrint(pf_,
                     "Node " + std::to_string(node_) + " starts the BBS in " + std::to_string(left) +

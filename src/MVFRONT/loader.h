@@ -34,10 +34,10 @@ struct LoaderResult {
   std::string message;
 };
 
-// The watch over one node's down-request file. Without a request the node goes on at the
-// first check once WAITTIME seconds have passed since the start (at once for 0); a request
-// holds it, and once a request has been seen its removal lets the node go on at the next
-// check whatever WAITTIME says.
+// The watch over one node's down-request file. A node without a request goes on at the first
+// check, at once. A request holds it; once the request is removed the node goes on when
+// the file has stayed away for WAITTIME seconds (at the next check for 0): a grace that lets
+// the console finish clearing the node's flags before the BBS starts again.
 class DownWatch {
  public:
   DownWatch(platform::Platform& pf, FrontConfig cfg, int node);
@@ -57,10 +57,11 @@ class DownWatch {
   FrontConfig cfg_;
   int node_;
   std::string downFile_;
-  double start_;
   double lastCheck_ = 0;
   bool checked_ = false;
   bool held_ = false;
+  bool released_ = false;  // held, and the request has since gone
+  double releasedAt_ = 0;
 };
 
 // The whole program after the platform is made: MVFRONT.CFG, the node number from the

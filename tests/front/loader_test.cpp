@@ -69,9 +69,7 @@ struct ExitCase {
 TEST(Loader, ExitCodesFromRealDownRequestFiles) {
   const ExitCase cases[] = {
       {"no request goes on at once", std::nullopt, 0, {}, mvfront::kExitGoOn, 0},
-      {"no request waits WAITTIME", std::nullopt, 3, {}, mvfront::kExitGoOn, 3},
-      {"Escape during WAITTIME stops", std::nullopt, 5, {{1.5, "\x1b"}}, mvfront::kExitStop, 1.5},
-      {"Space during WAITTIME goes on", std::nullopt, 5, {{1.5, " "}}, mvfront::kExitGoOn, 1.5},
+      {"no request is never kept waiting", std::nullopt, 30, {}, mvfront::kExitGoOn, 0},
       {"empty file holds until Space", "", 0, {{3.2, " "}}, mvfront::kExitGoOn, 3.2},
       {"empty file holds until Escape", "", 0, {{2, "\x1b"}}, mvfront::kExitStop, 2},
       {"other keys are ignored", "", 0, {{1, "a\rq"}, {1, "\x1b"}}, mvfront::kExitStop, 2},
@@ -107,44 +105,73 @@ TEST(Loader, ExitCodesFromRealDownRequestFiles) {
 }
 
 TEST(Loader, KeysTypedBeforeTheStartAreNoAnswer) {
-  Node node("WAITTIME=2\r\n");
+  Node node("WAITTIME=0\r\n");
+  node.dir.Write(kDownFile, "");
   node.vm.platform->keys.Push({27, platform::scan::kEscape});  // in the buffer already
   node.vm.terminal->Keys("\x1b");                              // arrived, not yet read
+  node.vm.terminal->Pass(2);
+  node.vm.terminal->Keys(" ");
   EXPECT_EQ(node.Run().code, mvfront::kExitGoOn);
   EXPECT_NEAR(node.Took(), 2, kKeyTime);
 }
 
-TEST(Loader, RemovedRequestGoesOnWithinASecondWhateverWaittime) {
-  Node node("WAITTIME=30\r\n");
+// Holds node 3 for a few seconds, redrawing the hold screen at every check, then removes
+// the request and returns the time it was removed.
+double HoldThenRelease(Node& node, mvfront::DownWatch& watch) {
   node.dir.Write(kDownFile, "");
-  mvfront::DownWatch watch(*node.vm.platform, {"", 30}, 3);
-  const double start = node.Now();
-  ASSERT_FALSE(node.PassUntil(watch, start + 5));
+  EXPECT_FALSE(node.PassUntil(watch, node.Now() + 5));
   EXPECT_TRUE(watch.Held());
   EXPECT_TRUE(node.ShowsPlainHold());
-  // The hold screen is drawn again at every check.
   common::FastPrint(*node.vm.platform, std::string(80, 'x'), 9, 1, 7);
-  ASSERT_FALSE(node.ShowsPlainHold());
-  ASSERT_FALSE(node.PassUntil(watch, node.Now() + 1.01));
+  EXPECT_FALSE(node.ShowsPlainHold());
+  EXPECT_FALSE(node.PassUntil(watch, node.Now() + 1.01));
   EXPECT_TRUE(node.ShowsPlainHold());
+  EXPECT_TRUE(std::filesystem::remove(node.dir.File(kDownFile)));
+  return node.Now();
+}
 
-  ASSERT_TRUE(std::filesystem::remove(node.dir.File(kDownFile)));
-  const double removed = node.Now();
+TEST(Loader, RemovedRequestGoesOnWithinASecond) {
+  Node node;
+  mvfront::DownWatch watch(*node.vm.platform, {"", 0}, 3);
+  const double removed = HoldThenRelease(node, watch);
   const std::optional<LoaderResult> r = node.PassUntil(watch, removed + 10);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->code, mvfront::kExitGoOn);
   EXPECT_LE(node.Now() - removed, mvfront::kCheckSeconds + 1e-6);
 }
 
-TEST(Loader, RequestThatComesDuringWaittimeHoldsAndCanTurnIntoAReboot) {
+TEST(Loader, WaittimeIsAGraceAfterTheReleaseThatKeysCanEnd) {
+  {
+    Node node;
+    mvfront::DownWatch watch(*node.vm.platform, {"", 3}, 3);
+    const double removed = HoldThenRelease(node, watch);
+    ASSERT_FALSE(node.PassUntil(watch, removed + 1.5));
+    EXPECT_NE(node.Row(1).find("Node 3 starts the BBS in"), std::string::npos);
+    const std::optional<LoaderResult> r = node.PassUntil(watch, removed + 10);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, mvfront::kExitGoOn);
+    EXPECT_NEAR(node.Now() - removed, 3 + mvfront::kCheckSeconds / 2, mvfront::kCheckSeconds / 2 + 1e-6);
+  }
+  {
+    Node node;
+    mvfront::DownWatch watch(*node.vm.platform, {"", 30}, 3);
+    const double removed = HoldThenRelease(node, watch);
+    node.vm.terminal->Pass(1.5);
+    node.vm.terminal->Keys("\x1b");
+    const std::optional<LoaderResult> r = node.PassUntil(watch, removed + 10);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, mvfront::kExitStop);
+  }
+}
+
+TEST(Loader, RequestThatComesBackDuringTheGraceHoldsAndCanTurnIntoAReboot) {
   Node node;
   mvfront::DownWatch watch(*node.vm.platform, {"", 3}, 3);
-  const double start = node.Now();
-  ASSERT_FALSE(node.PassUntil(watch, start + 1.5));
-  EXPECT_NE(node.Row(1).find("Node 3 starts the BBS in"), std::string::npos);
+  const double removed = HoldThenRelease(node, watch);
+  ASSERT_FALSE(node.PassUntil(watch, removed + 1.5));
   node.dir.Write(kDownFile, "");
-  ASSERT_FALSE(node.PassUntil(watch, start + 20));
-  EXPECT_TRUE(watch.Held());
+  ASSERT_FALSE(node.PassUntil(watch, removed + 20));
+  EXPECT_TRUE(node.ShowsPlainHold());
 
   node.dir.Write(kDownFile, " ");  // the console marks the reboot in the same file
   const double marked = node.Now();

@@ -281,7 +281,7 @@ std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes)
 
 std::string MakeMvfrontCfg(std::string_view dosDir) {
   return "; Morvane! node loader configuration, written by bbs-sim\r\nMVDIR=" + std::string(dosDir) +
-         "\r\nWAITTIME=2\r\n";
+         "\r\nWAITTIME=1\r\n";
 }
 
 std::string MakeNodeBatch(int node, std::string_view dosDir) {

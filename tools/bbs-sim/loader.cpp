@@ -53,6 +53,7 @@ int ExitCodeOf(int status) {
 int Loader::Run() {
   if (!emulate_ && !setup_.mvfrontPath.empty() && access(setup_.mvfrontPath.c_str(), X_OK) == 0) {
     const int code = RunMvfront();
+    if (code == kLoaderReboot) setup_.say("reboot requested by the console");
     if (code != kPlaceholder) return code;
     emulate_ = true;
     setup_.say("MVFRONT is not built yet, the node plays its loader");
