@@ -249,6 +249,13 @@ StepResult TransferChatRecord(console::Console& con, int handle, std::int64_t of
   return {rc, kStepWrite};
 }
 
+constexpr int kMaxEndMoves = 1000;
+
+bool EndMovedPast(platform::DosFiles& files, int handle, std::int64_t offset) {
+  std::int64_t size = 0;
+  return files.SizeOf(handle, size) == 0 && size > offset;
+}
+
 }  // namespace
 
 int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::int32_t& recno, int mode,
@@ -262,6 +269,7 @@ int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::
     return rc;
   };
   int lastError = 0;
+  int moves = 0;
   while (tries < kChatAttempts) {
     if (mode == kModeAppend) {
       std::int64_t size = 0;
@@ -276,6 +284,12 @@ int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::
       if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
       lastError = failed(rc, kStepLock);
       con.pf.Sleep(kLockRetryPause);
+      continue;
+    }
+    // Another writer may have appended between the size and the lock and let go already:
+    // its line is where this one would go. Take the new end instead of writing over it.
+    if (mode == kModeAppend && EndMovedPast(files, handle, offset) && ++moves <= kMaxEndMoves) {
+      files.Unlock(handle, offset, kChatRecordLength);
       continue;
     }
     const StepResult io = TransferChatRecord(con, handle, offset, text, mode, recordCount);
