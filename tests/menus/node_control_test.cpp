@@ -91,7 +91,9 @@ TEST(SystemControlMenu, LastDownChoiceOnANodeWins) {
     tc.Run();
     const std::string bytes = bbs.dir.Read(c.file);
     EXPECT_EQ(bytes.size(), c.lengthAfterSecond) << c.file;
-    if (!bytes.empty()) EXPECT_EQ(bytes, " ");
+    if (!bytes.empty()) {
+      EXPECT_EQ(bytes, " ");
+    }
     EXPECT_EQ(tc.con->nodes[node].DownRequest, c.downRequest);
     EXPECT_FALSE(bbs.ReadNode(node == 1 ? 2 : 1).flags[9]);  // the other nodes are left alone
   }
@@ -141,13 +143,17 @@ TEST(SystemControlMenu, WholeSystemItemsAskFirst) {
     for (int n = 1; n <= 3; ++n) {
       const std::string file = "MVMDN." + std::to_string(n);
       ASSERT_EQ(bbs.dir.Exists(file), c.done) << where;
-      if (c.done) EXPECT_EQ(bbs.dir.Read(file).size(), c.fileLength) << where;
+      if (c.done) {
+        EXPECT_EQ(bbs.dir.Read(file).size(), c.fileLength) << where;
+      }
       EXPECT_EQ(bbs.ReadNode(n).flags[9], c.done) << where;
       EXPECT_EQ(bbs.ReadNode(n).flags[10], c.logoff) << where;
       EXPECT_EQ(tc.con->nodes[n].DownRequest, c.downRequest) << where;
     }
     EXPECT_EQ(tc.con->state.SystemDownState, c.done ? -1 : 0) << where;
-    if (c.done) EXPECT_EQ(tc.Row(1, 23, 14), c.banner) << where;
+    if (c.done) {
+      EXPECT_EQ(tc.Row(1, 23, 14), c.banner) << where;
+    }
   }
 }
 
@@ -271,7 +277,9 @@ TEST(NodeFlagMenu, OneNodeTogglesItsFlag) {
     EXPECT_FALSE(bbs.ReadNode(1).flags[static_cast<std::size_t>(c.flag)]) << where;
     if (c.flag == 9) {
       EXPECT_EQ(bbs.dir.Exists("MVMDN.2"), !c.before) << where;
-      if (!c.before) EXPECT_EQ(bbs.dir.Read("MVMDN.2").size(), 0u);
+      if (!c.before) {
+        EXPECT_EQ(bbs.dir.Read("MVMDN.2").size(), 0u);
+      }
     }
     EXPECT_EQ(tc.con->state.viewMode, console::kViewDetail);
     EXPECT_NE(tc.Row(9, 30, 22), "Toggle Paged Displayed") << where;  // the menu is gone
