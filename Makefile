@@ -5,7 +5,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(HOME)/.cache/mvmon-demo
 
-.PHONY: all deps build test asan test-asan demo bench clean
+.PHONY: all deps build test asan test-asan demo bench fuzz clean
 
 all: build
 
@@ -37,5 +37,16 @@ bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 	@bash bench/idle_cost.sh $(BUILD) 60
 
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (clang), each target for
+# FUZZ_SECONDS; the corpora stay in $(FUZZ_BUILD)/corpus.
+fuzz:
+	@bash scripts/deps.sh clang libclang-rt-dev
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_FUZZ=ON -DMV_SANITIZE=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for f in $(FUZZ_BUILD)/fuzz_*; do n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/$$n 2>&1 | tail -1 || exit 1; done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages the build and the tests need (and any named as arguments),
+# only those that are missing.
 set -euo pipefail
 need=()
-for pkg in cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux; do
+for pkg in cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux "$@"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0
