@@ -52,11 +52,10 @@ const KeyBarSet& KeyBarFor(int viewMode, bool alt, bool chatJoined) {
 void DrawKeyBar(console::Console& con) {
   console::ConsoleState& s = con.state;
   const bool alt = common::AltDown(con.pf) && s.viewMode < console::kViewConfig;
-  if (alt && s.SaverActive && con.hooks.stopSaver) {
+  if (alt && s.SaverActive) {
     s.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
     s.LastRefreshTime = 0;
-    con.hooks.stopSaver();
-    ShowView(con);  // draws the bar again, now with the saver gone
+    StopSaver(con);  // draws the bar again, now with the saver gone
     return;
   }
   const KeyBarSet& set = KeyBarFor(s.viewMode, alt, s.ChatMode == 2);

@@ -134,6 +134,12 @@ void RefreshAndShow(console::Console& con, bool refresh) {
   con.state.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
 }
 
+void StopSaver(console::Console& con) {
+  if (con.hooks.saver) con.hooks.saver(false);
+  con.state.SaverActive = false;
+  ShowView(con);
+}
+
 void UnmarkRow(console::Console& con) {
   if (con.state.viewMode == console::kViewDetail) return;
   const int row = con.state.cursorRow + kListFirstRow - 1;

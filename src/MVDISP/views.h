@@ -18,6 +18,8 @@ void ShowView(console::Console& con);
 void RefreshAndShow(console::Console& con, bool refresh);
 void CursorKey(console::Console& con, std::uint8_t scan);
 void UnmarkRow(console::Console& con);
+// Takes the saver off the screen and draws the view again.
+void StopSaver(console::Console& con);
 
 struct Cursor {
   int cursorRow = 1;

@@ -49,6 +49,8 @@ struct NodeEntry {
 struct NodeTable {
   std::vector<NodeEntry> nodes;  // 0..MAXNODE, entry 0 unused
   void Create(int maxNode) { nodes.assign(static_cast<std::size_t>(maxNode) + 1, NodeEntry{}); }
+  // A new MAXNODE after a reload: the entries of the nodes still watched are kept.
+  void Resize(int maxNode) { nodes.resize(static_cast<std::size_t>(maxNode) + 1); }
   NodeEntry& operator[](int n) { return nodes[static_cast<std::size_t>(n)]; }
   const NodeEntry& operator[](int n) const { return nodes[static_cast<std::size_t>(n)]; }
   int MaxNode() const { return static_cast<int>(nodes.size()) - 1; }

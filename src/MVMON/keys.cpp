@@ -73,7 +73,7 @@ std::string NodeLogName(int node) { return "ACTIVITY." + std::to_string(node + 1
 void ReloadAfterEditor(Console& con) {
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
-  con.nodes.Create(con.settings.maxNode);
+  con.nodes.Resize(con.settings.maxNode);  // the nodes' marks and pending requests stay
   GoToView(con, console::kViewNodeList, true);
 }
 
@@ -173,7 +173,7 @@ void EscapeKey(Console& con) {
     if (s.ChatMode == 2 && con.hooks.chatSendBye) con.hooks.chatSendBye();
     s.ChatMode = 0;
     s.ChatNode = 0;
-    if (s.SaverActive && con.hooks.saver) con.hooks.saver(false);
+    if (s.SaverActive) mvdisp::StopSaver(con);
     GoToView(con, console::kViewNodeList, true);
   }
 }

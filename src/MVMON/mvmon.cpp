@@ -41,13 +41,6 @@ void LeaveHelp(Console& con) {
   mvdisp::ShowView(con);
 }
 
-void StopSaver(Console& con) {
-  console::ConsoleState& s = con.state;
-  if (con.hooks.saver) con.hooks.saver(false);
-  s.SaverActive = false;
-  mvdisp::ShowView(con);
-}
-
 // A click on a region becomes the region's key; right and middle buttons add an Enter.
 void Click(Console& con, const platform::MouseReading& m) {
   console::ConsoleState& s = con.state;
@@ -61,10 +54,12 @@ void Click(Console& con, const platform::MouseReading& m) {
   if (region == 0) return;
   const mvcursor::RegionResult r = mvcursor::RegionKey(con, region);
   s.keyWaiting = {r.ascii, r.scan};
-  if (r.ascii != 0) con.pf.keys.Push({r.ascii, 0});
+  // The click's key replaces whatever waits in the buffer, and so does the Enter of a
+  // right or middle click: one Enter, not two, on a region that is Enter already.
+  if (r.ascii != 0) common::StuffKeys(con.pf, std::string(1, static_cast<char>(r.ascii)));
   if (m.buttons > platform::kLeftButton && (r.selectedRow != 0 || s.viewMode == console::kViewDetail)) {
     s.keyWaiting.ascii = 13;
-    con.pf.keys.Push({13, platform::scan::kEnter});
+    common::StuffKeys(con.pf, "\r");
   }
 }
 
@@ -82,7 +77,7 @@ void Mouse(Console& con) {
   if (s.SaverActive) {
     s.LastActivityTime = Now(con);
     s.LastRefreshTime = 0;
-    StopSaver(con);
+    mvdisp::StopSaver(con);
   }
   if (m.buttons == 0 || std::fabs(Now(con) - s.lastClickTime) <= kClickGuardSeconds) return;
   s.LastActivityTime = s.lastClickTime = Now(con);
@@ -101,7 +96,7 @@ std::string TakeKeyText(Console& con) {
 void Key(Console& con) {
   console::ConsoleState& s = con.state;
   s.LastActivityTime = Now(con);
-  if (s.SaverActive) StopSaver(con);
+  if (s.SaverActive) mvdisp::StopSaver(con);
   if (s.helpShown) LeaveHelp(con);
   s.keyText = TakeKeyText(con);
   KeyHandler(con);

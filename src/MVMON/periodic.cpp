@@ -21,9 +21,7 @@ void WakeSaver(console::Console& con, double now) {
   console::ConsoleState& s = con.state;
   if (!s.SaverActive) return;
   s.LastActivityTime = now;
-  if (con.hooks.saver) con.hooks.saver(false);
-  s.SaverActive = false;
-  mvdisp::ShowView(con);
+  mvdisp::StopSaver(con);
 }
 
 void TopOfMinute(console::Console& con, int seconds) {

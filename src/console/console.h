@@ -84,7 +84,6 @@ struct Hooks {
   // Pieces of later subsystems; the console runs without them.
   std::function<bool()> checkEvents;           // true when an event ran
   std::function<void(bool start)> saver;       // start/advance, or stop and restore
-  std::function<void()> stopSaver;
   std::function<void()> showChatLines;
   std::function<void(std::uint8_t scan)> chatCursorKey;
   std::function<void()> chatFollow;            // follow a growing chat file

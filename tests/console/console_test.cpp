@@ -308,3 +308,55 @@ TEST(ConsoleMouse, RowClicksSelectAndRightClickOpensTheDetail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleMouse, RightClickOnAnEnterRegionOfTheDetailIsOneEnter) {
+  TestBbs bbs(3);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Keys("\r");                              // the detail of node 1
+  tc.vm.terminal->Click(23, 5, platform::kRightButton);    // [Quit]
+  tc.Run();
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
+  EXPECT_TRUE(tc.vm.platform->keys.Empty());
+}
+
+TEST(ConsoleKeys, ReloadAfterTheEditorKeepsTheNodesPendingRequests) {
+  TestBbs bbs(3);
+  bbs.WriteNode(2, Caller("DORA MILLS"));
+  bbs.dir.Write("MVMDN.2", "");
+  TestConsole tc(bbs);
+  int edits = 0;
+  tc.con->hooks.runConfigEditor = [&] { ++edits; };
+  tc.Run();
+  tc.con->nodes[2].DownRequest = mvfile::kDownAfterLogoff;
+  tc.con->nodes[2].vipMark = -1;  // the VIP alarm of the caller on line was raised
+  tc.vm.terminal->Extended(sc::kAltF4);
+  tc.Run();
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(tc.con->nodes.MaxNode(), 3);
+  EXPECT_EQ(tc.con->nodes[2].vipMark, -1);
+  EXPECT_EQ(tc.con->nodes[2].DownRequest, mvfile::kDownAfterLogoff);
+  EXPECT_TRUE(bbs.ReadNode(2).flags[9]);  // the request is still asserted
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
+}
+
+TEST(ConsoleKeyBar, HoldingAltStopsTheSaver) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  int stops = 0;
+  tc.con->hooks.saver = [&](bool start) {
+    if (start) tc.con->state.SaverActive = true;
+    else ++stops;
+  };
+  tc.vm.terminal->Pass(40);  // SAVER is 30 seconds
+  tc.Run();
+  ASSERT_TRUE(tc.con->state.SaverActive);
+  tc.vm.terminal->Alt(true);
+  tc.Run();
+  EXPECT_FALSE(tc.con->state.SaverActive);
+  EXPECT_GE(stops, 1);
+  EXPECT_EQ(tc.Row(24, 1, 7), "1 Jump ");
+}
+
+}  // namespace
