@@ -163,6 +163,12 @@ int OpenForUpdate(console::Console& con, const std::string& path, int& handle) {
   }
 }
 
+bool RecordPastEnd(platform::DosFiles& files, int handle, std::int32_t recno) {
+  std::int64_t size = 0;
+  return recno >= 1 && files.SizeOf(handle, size) == 0 &&
+         size <= (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
+}
+
 // Read, change and write of one record under one lock. Nothing is written unless the
 // whole record was read.
 int ChangeLockedRecord(console::Console& con, int handle, const std::string& path, std::int32_t recno,
@@ -204,6 +210,12 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
         con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) + " ERROR=" + NumText(rc));
   } else {
     HandleCloser closer{con.pf.files(), handle};
+    // A node record the file does not have (MAXNODE above the BBS's nodes) has nothing to
+    // change: no report, no pause, or every pass would stall on it.
+    if (RecordPastEnd(con.pf.files(), handle, recno)) {
+      ClearActivity(con);
+      return platform::doserr::kShortRead;
+    }
     rc = ChangeLockedRecord(con, handle, path, recno, change);
   }
   if (rc != 0) {

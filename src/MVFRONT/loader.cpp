@@ -94,7 +94,9 @@ std::optional<LoaderResult> DownWatch::Pass() {
   const double now = pf_.clock().SecondsSinceMidnight();
   const std::optional<int> key = KeyDecision(pf_);
   if (!checked_ || SinceLastCheck(now) >= kCheckSeconds - kCheckSlack) {
-    if (std::optional<LoaderResult> done = Check(now)) return done;
+    std::optional<LoaderResult> done = Check(now);
+    // A reboot request wins; Space or Escape taken in the same pass beats the end of the wait.
+    if (done && (done->code == kExitReboot || !key)) return done;
   }
   if (key) return LoaderResult{*key, {}};
   if (pf_.keys.Empty()) {

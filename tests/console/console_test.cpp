@@ -360,3 +360,23 @@ TEST(ConsoleKeyBar, HoldingAltStopsTheSaver) {
 }
 
 }  // namespace
+
+namespace {
+
+// MAXNODE left at 254 over a BBS of three nodes: the records past the end read as blanks
+// and the start-up flag work on them costs nothing.
+TEST(ConsoleStartup, MaxnodeAboveTheFileStartsAtOnce) {
+  TestBbs bbs(3);
+  bbs.dir.Write("MVMON.CFG", "MVDIR=" + bbs.dir.path() + "\r\nMVLOGDIR=" + bbs.dir.path() + "\r\n");
+  TestConsole tc(bbs);
+  const double start = tc.vm.clock->SecondsSinceMidnight();
+  tc.Run();
+  EXPECT_EQ(tc.con->nodes.MaxNode(), 254);
+  EXPECT_LT(tc.vm.clock->SecondsSinceMidnight() - start, 1.0);
+  EXPECT_EQ(tc.Row(2, 60, 7), "       ");
+  EXPECT_EQ(bbs.Log().find("FAILED"), std::string::npos);
+  EXPECT_EQ(tc.Row(8, 2, 3), "3  ");
+  EXPECT_EQ(bbs.dir.Read("NODEINFO.DAT").size(), 4u * mvfile::kNodeRecordLength);
+}
+
+}  // namespace

@@ -140,6 +140,17 @@ TEST(Loader, RemovedRequestGoesOnWithinASecond) {
   EXPECT_LE(node.Now() - removed, mvfront::kCheckSeconds + 1e-6);
 }
 
+TEST(Loader, EscapeInThePassThatSeesTheReleaseStillStops) {
+  Node node;
+  mvfront::DownWatch watch(*node.vm.platform, {"", 0}, 3);
+  HoldThenRelease(node, watch);
+  node.vm.platform->keys.Push({27, platform::scan::kEscape});
+  node.vm.clock->Advance(mvfront::kCheckSeconds);  // the check that finds the file gone is due
+  const std::optional<LoaderResult> r = watch.Pass();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, mvfront::kExitStop);
+}
+
 TEST(Loader, WaittimeIsAGraceAfterTheReleaseThatKeysCanEnd) {
   {
     Node node;

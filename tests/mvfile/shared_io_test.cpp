@@ -108,16 +108,33 @@ TEST(UpdateNodeRecord, OpenLimitEndsWhenTheClockWrapsAtMidnight) {
   EXPECT_EQ(rig.LogLines("FILE OPEN FAILED"), 1);
 }
 
-TEST(UpdateNodeRecord, ARecordThatCannotBeReadIsNotWritten) {
+TEST(UpdateNodeRecord, ARecordThatCannotBeReadWholeIsNotWritten) {
+  Rig rig;
+  rig.WriteNodeFile(NodeFile({{}, {}}));
+  std::filesystem::resize_file(rig.NodeInfoHost(), 3 * mvfile::kNodeRecordLength - 100);  // record 3 torn
+  const auto size = std::filesystem::file_size(rig.NodeInfoHost());
+  bool changed = false;
+  EXPECT_EQ(UpdateNodeRecord(*rig.con, 3, [&](RecordSpan) { changed = true; }), platform::doserr::kShortRead);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(std::filesystem::file_size(rig.NodeInfoHost()), size);
+  EXPECT_EQ(rig.LogLines("FILE READ FAILED, FILE=C:\\NODEINFO.DAT RECORD= 3 ERROR= 62"), 1);
+  EXPECT_EQ(rig.Screen(2, 60, 7), "UPDFAIL");
+}
+
+// MAXNODE above the nodes the BBS has: their records are not there, and a flag for them is
+// dropped at once, silently, instead of stalling every refresh pass.
+TEST(UpdateNodeRecord, ARecordPastTheEndIsSkippedQuietly) {
   Rig rig;
   rig.WriteNodeFile(NodeFile({{}, {}}));
   const auto size = std::filesystem::file_size(rig.NodeInfoHost());
+  const double start = rig.pf->clock().SecondsSinceMidnight();
   bool changed = false;
   EXPECT_EQ(UpdateNodeRecord(*rig.con, 7, [&](RecordSpan) { changed = true; }), platform::doserr::kShortRead);
   EXPECT_FALSE(changed);
   EXPECT_EQ(std::filesystem::file_size(rig.NodeInfoHost()), size);
-  EXPECT_EQ(rig.LogLines("FILE READ FAILED, FILE=C:\\NODEINFO.DAT RECORD= 7 ERROR= 62"), 1);
-  EXPECT_EQ(rig.Screen(2, 60, 7), "UPDFAIL");
+  EXPECT_EQ(rig.Log(), "");
+  EXPECT_EQ(rig.Screen(2, 60, 7), "       ");
+  EXPECT_LT(rig.pf->clock().SecondsSinceMidnight() - start, 0.1);
 }
 
 TEST(ReadNodeRecord, RecordPastTheEndReadsAsBlanks) {
