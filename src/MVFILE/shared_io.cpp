@@ -263,9 +263,10 @@ StepResult TransferChatRecord(console::Console& con, int handle, std::int64_t of
 
 constexpr int kMaxEndMoves = 1000;
 
+// Whole records only: a torn last record is written over, as the end counts whole records.
 bool EndMovedPast(platform::DosFiles& files, int handle, std::int64_t offset) {
   std::int64_t size = 0;
-  return files.SizeOf(handle, size) == 0 && size > offset;
+  return files.SizeOf(handle, size) == 0 && size / kChatRecordLength * kChatRecordLength > offset;
 }
 
 }  // namespace
