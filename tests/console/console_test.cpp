@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "MVDISP/views.h"
+#include "MVMON/chat_callers.h"
 #include "console/monitor_log.h"
 #include "support/test_bbs.h"
 
@@ -377,6 +378,33 @@ TEST(ConsoleStartup, MaxnodeAboveTheFileStartsAtOnce) {
   EXPECT_EQ(bbs.Log().find("FAILED"), std::string::npos);
   EXPECT_EQ(tc.Row(8, 2, 3), "3  ");
   EXPECT_EQ(bbs.dir.Read("NODEINFO.DAT").size(), 4u * mvfile::kNodeRecordLength);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleChat, CallersAvailableForChatListsTheNodesWithACaller) {
+  TestBbs bbs(12);
+  mvfile::NodeRecord paged = Caller("ERIN WALSH WITH A VERY LONG NAME");
+  paged.chatCode = 2;
+  bbs.WriteNode(2, paged);
+  bbs.WriteNode(11, Caller("FRED"));
+  TestConsole tc(bbs);
+  tc.Run();
+  EXPECT_EQ(mvmon::ChatCallerEntries(*tc.con),
+            (std::vector<std::string>{"002 ERIN WALSH WITH A V PAGD ", "011 FRED                AVAL "}));
+  tc.con->state.viewMode = console::kViewChat;
+  tc.vm.terminal->Extended(sc::F(3));
+  tc.Run();  // ends with the menu on the screen
+  bool title = false;
+  for (int row = 1; row <= 25; ++row) title |= tc.Row(row).find("Callers Available for chat") != std::string::npos;
+  EXPECT_TRUE(title);
+
+  TestBbs empty(2);
+  TestConsole none(empty);
+  none.Run();
+  EXPECT_EQ(mvmon::ChatCallerEntries(*none.con), std::vector<std::string>{"No Caller's Chat Status"});
 }
 
 }  // namespace
