@@ -25,7 +25,7 @@ std::string ShortString(std::span<const std::uint8_t> bytes, std::size_t at, std
 }  // namespace
 
 void ApplyBbsConfigRecord(Settings& s, std::span<const std::uint8_t, kBbsConfigRecordLength> record) {
-  // File names are appended to the directory, so one stored without its closing "\\" gets it.
+  // File names are appended to the directory, so one stored without its closing "\" gets it.
   if (common::RTrim(s.bbsDir).empty() || !s.bbsDirGiven)
     s.bbsDir = AsDirectory(UpperCase(ShortString(record, kBbsDirAt, kBbsDirCapacity)));
   if (record[kFirstNameAt] != 0)
