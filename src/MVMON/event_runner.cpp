@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MVDISP/events_list.h"
 #include "MVINIT/config_parse.h"
@@ -27,6 +28,7 @@ using console::Console;
 constexpr const char* kConfigFile = "MVMON.CFG";
 constexpr std::size_t kLastRanColumn = 21;  // within the value of an EVENT line
 constexpr std::size_t kDateWidth = 10;
+constexpr int kEventLineMissing = -1;
 
 int ReadWhole(platform::DosFiles& files, std::string_view name, std::string& text) {
   int handle = -1;
@@ -65,7 +67,8 @@ int RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
   std::string old;
   if (const int err = ReadWhole(files, kConfigFile, old)) return err;
   bool found = false;
-  const std::string stamped = StampEventLine(old, e.lineNumber, today, found);
+  const std::string stamped = StampEventLine(old, e, today, found);
+  if (!found) return kEventLineMissing;
   if (const int err = WriteWhole(files, kConfigBackupFile, old)) return err;
   if (const int err = WriteWhole(files, kConfigWorkFile, stamped)) {
     files.Delete(kConfigWorkFile);
@@ -75,7 +78,6 @@ int RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
     files.Delete(kConfigWorkFile);
     return err;
   }
-  if (found) e.lastRan = today;
   return 0;
 }
 
@@ -104,12 +106,15 @@ void RunCommand(Console& con, const mvinit::Event& e) {
 }
 
 void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
-  if (const int err = RecordRun(con, e, today)) {
-    // Kept in memory all the same, so the event does not run again every minute.
-    e.lastRan = today;
-    console::WriteLogLine(con, "Event " + common::RTrim(e.name) + " could not be recorded in " + kConfigFile +
-                                   " (DOS error " + std::to_string(err) + ")");
-  }
+  const int err = RecordRun(con, e, today);
+  // Kept in memory whatever the file said, so the event does not run again every minute.
+  e.lastRan = today;
+  const std::string name = "Event " + common::RTrim(e.name);
+  if (err == kEventLineMissing)
+    console::WriteLogLine(con, name + " is no longer in " + kConfigFile + "; its run is not recorded there");
+  else if (err)
+    console::WriteLogLine(
+        con, name + " could not be recorded in " + kConfigFile + " (DOS error " + std::to_string(err) + ")");
   RunCommand(con, e);
 }
 
@@ -131,32 +136,58 @@ bool DueByDate(const mvinit::Event& e, std::string_view today) {
   return false;
 }
 
-std::string StampEventLine(std::string_view text, int lineNumber, std::string_view date, bool& found) {
-  found = false;
+namespace {
+
+std::vector<std::string> SplitLines(std::string_view text) {
   if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
-  std::string out;
-  out.reserve(text.size() + 64);
-  int number = 0;
+  std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t end = text.find_first_of("\r\n", pos);
     const std::size_t lineEnd = end == std::string_view::npos ? text.size() : end;
-    std::string line(text.substr(pos, lineEnd - pos));
-    if (++number == lineNumber) {
-      if (const std::size_t eq = line.find('='); eq != std::string::npos) {
-        const std::size_t at = eq + kLastRanColumn;
-        // A line cut short by hand gets blanks up to the date rather than losing it.
-        if (line.size() < at + kDateWidth) line.resize(at + kDateWidth, ' ');
-        line.replace(at, kDateWidth, date.substr(0, kDateWidth));
-        found = true;
-      }
-    }
-    out += line;
-    out += "\r\n";
+    lines.emplace_back(text.substr(pos, lineEnd - pos));
     pos = lineEnd;
     if (pos < text.size() && text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n') ++pos;
   }
+  return lines;
+}
+
+bool SameEvent(const mvinit::Event& a, const mvinit::Event& b) {
+  return a.name == b.name && a.startTime == b.startTime && a.endTime == b.endTime &&
+         a.frequency == b.frequency && a.days == b.days && a.dayOfMonth == b.dayOfMonth &&
+         a.command == b.command;
+}
+
+// Whether the raw line is an EVENT line for this event, read as the loader reads it.
+bool IsLineOf(const std::string& line, const mvinit::Event& e) {
+  mvinit::Settings read;
+  mvinit::ApplyConfigLine(read, line, 1);
+  return read.events.size() == 1 && SameEvent(read.events[0], e);
+}
+
+}  // namespace
+
+std::string StampEventLine(std::string_view text, mvinit::Event& e, std::string_view date, bool& found) {
+  std::vector<std::string> lines = SplitLines(text);
+  const auto at = static_cast<std::size_t>(e.lineNumber - 1);
+  std::size_t target = lines.size();
+  // The file may have been edited by hand since it was read: then the event's line is
+  // looked for, and no other line is ever written over.
+  if (e.lineNumber >= 1 && at < lines.size() && IsLineOf(lines[at], e)) target = at;
+  for (std::size_t i = 0; target == lines.size() && i < lines.size(); ++i)
+    if (IsLineOf(lines[i], e)) target = i;
+  found = target < lines.size();
+  if (found) {
+    std::string& line = lines[target];
+    const std::size_t pos = line.find('=') + kLastRanColumn;
+    // A line cut short by hand gets blanks up to the date rather than losing it.
+    if (line.size() < pos + kDateWidth) line.resize(pos + kDateWidth, ' ');
+    line.replace(pos, kDateWidth, date.substr(0, kDateWidth));
+    e.lineNumber = static_cast<int>(target) + 1;
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
   return out;
 }
 

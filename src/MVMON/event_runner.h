@@ -22,9 +22,11 @@ bool DueByDate(const mvinit::Event& e, std::string_view today);
 // Runs every event due now, sets NextEventText; true when one ran.
 bool RunDueEvents(console::Console& con);
 
-// The whole of MVMON.CFG with the last-ran columns of line lineNumber (from 1) set to date,
-// each line ended by CR LF. found is set when that line holds an "=".
-std::string StampEventLine(std::string_view text, int lineNumber, std::string_view date, bool& found);
+// The whole of MVMON.CFG, each line ended by CR LF, with the last-ran columns of the event's
+// EVENT line set to date: the line at its line number, or, when the file was edited since
+// it was read, the first line that holds the same event (its line number is then updated).
+// found is false, and no line changed, when no line holds it.
+std::string StampEventLine(std::string_view text, mvinit::Event& e, std::string_view date, bool& found);
 
 // Installs the event check and the events list where they are not set yet.
 void InstallEvents(console::Console& con);

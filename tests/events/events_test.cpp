@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MVDISP/events_list.h"
+#include "MVINIT/config_parse.h"
 #include "MVMON/event_runner.h"
 #include "common/format.h"
 #include "support/test_bbs.h"
@@ -194,21 +195,45 @@ TEST(EventRunner, RebootEventMarksEveryNodeForAReboot) {
   EXPECT_TRUE(rig.tc.vm.shell->commands.empty());
 }
 
-TEST(EventRunner, StampEventLineKeepsEveryOtherByte) {
-  bool found = false;
-  // Lines end as the loader reads them; each is written back with CR LF.
-  EXPECT_EQ(mvmon::StampEventLine("A=1\nEVENT=" + std::string(20, 'N') + "xxxxxxxxxxREST\rB=2\r\n", 2,
-                                  "12-22-2026", found),
-            "A=1\r\nEVENT=" + std::string(20, 'N') + "12-22-2026REST\r\nB=2\r\n");
-  EXPECT_TRUE(found);
+// The event as the loader reads it from that line.
+mvinit::Event Loaded(const std::string& line, int lineNumber) {
+  mvinit::Settings s;
+  mvinit::ApplyConfigLine(s, line, lineNumber);
+  return s.events.at(0);
+}
+
+TEST(EventRunner, StampEventLineChangesOnlyTheEventsDate) {
+  const std::string nightly = "EVENT=" + Value(kNightly);
+  const std::string stamped = "EVENT=" + Value({kNightly.name, "12-22-2026", kNightly.start, kNightly.end,
+                                                kNightly.freq, kNightly.days, "", kNightly.command});
+  const struct {
+    std::string what, text;
+    int lineNumber;
+    bool found;
+    std::string after;
+    int newLineNumber;
+  } cases[] = {
+      // Lines end as the loader reads them; each is written back with CR LF.
+      {"in place", "A=1\n" + nightly + "\rB=2\r\n", 2, true, "A=1\r\n" + stamped + "\r\nB=2\r\n", 2},
+      {"moved down by a hand edit", "; new\r\nA=1\r\n" + nightly + "\r\n", 2, true,
+       "; new\r\nA=1\r\n" + stamped + "\r\n", 3},
+      {"another setting in its place", "HELLOCHAT=" + std::string(40, 'H') + "\r\n", 1, false,
+       "HELLOCHAT=" + std::string(40, 'H') + "\r\n", 1},
+      {"past the end", "A=1\r\n", 7, false, "A=1\r\n", 7},
+  };
+  for (const auto& c : cases) {
+    mvinit::Event e = Loaded(nightly, c.lineNumber);
+    bool found = !c.found;
+    EXPECT_EQ(mvmon::StampEventLine(c.text, e, "12-22-2026", found), c.after) << c.what;
+    EXPECT_EQ(found, c.found) << c.what;
+    EXPECT_EQ(e.lineNumber, c.newLineNumber) << c.what;
+  }
   // A line cut short by hand gets blanks up to the date.
-  EXPECT_EQ(mvmon::StampEventLine("EVENT=SHORT", 1, "12-22-2026", found),
-            "EVENT=SHORT" + std::string(15, ' ') + "12-22-2026\r\n");
-  // The line number no longer points at a setting: the file is copied unchanged.
-  EXPECT_EQ(mvmon::StampEventLine("; comment\r\nX=1\r\n", 1, "12-22-2026", found), "; comment\r\nX=1\r\n");
-  EXPECT_FALSE(found);
-  EXPECT_EQ(mvmon::StampEventLine("X=1\r\n", 7, "12-22-2026", found), "X=1\r\n");
-  EXPECT_FALSE(found);
+  mvinit::Event shortEvent = Loaded("event=short", 1);
+  bool found = false;
+  EXPECT_EQ(mvmon::StampEventLine("event=short", shortEvent, "12-22-2026", found),
+            "event=short" + std::string(15, ' ') + "12-22-2026\r\n");
+  EXPECT_TRUE(found);
 }
 
 TEST(EventRunner, AConfigurationThatCannotBeRewrittenIsLeftAsItWasAndTheEventRunsOnce) {
