@@ -14,6 +14,7 @@
 #include "MVMON/chat_callers.h"
 #include "MVMON/keys.h"
 #include "MVMON/periodic.h"
+#include "MVMON/programs.h"
 #include "MVMON/system_control.h"
 #include "MVMON/system_menu.h"
 #include "common/input.h"
@@ -125,6 +126,7 @@ void StartConsole(Console& con) {
   if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
+  InstallPrograms(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
