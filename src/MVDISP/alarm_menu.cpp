@@ -16,7 +16,7 @@ namespace {
 using console::Console;
 
 struct AlarmSwitch {
-  std::string_view whenOn;   // the item while the alarm is on: it offers to switch it off
+  std::string_view whenOn;  // the item while the alarm is on: it offers to switch it off
   std::string_view whenOff;
   mvinit::Alarm mvinit::Settings::*alarm;
 };
@@ -50,7 +50,8 @@ void Stamp(Console& con) {
 
 std::vector<std::string> AlarmMenuItems(const Console& con) {
   std::vector<std::string> items;
-  for (const AlarmSwitch& s : kSwitches) items.emplace_back((con.settings.*s.alarm).on ? s.whenOn : s.whenOff);
+  for (const AlarmSwitch& s : kSwitches)
+    items.emplace_back((con.settings.*s.alarm).on ? s.whenOn : s.whenOff);
   for (const AlarmListInfo& l : kLists) items.emplace_back(l.item);
   return items;
 }

@@ -25,7 +25,9 @@ using console::Console;
 constexpr int kShellHintAttr = 15;
 constexpr int kShellEntry = 1;
 
-double Now(Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+double Now(Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
 
 // The home directory as it is entered: without its trailing separator unless a drive root.
 std::string EnterableDir(const std::string& dir) {
@@ -46,7 +48,9 @@ void ReturnHome(Console& con) {
 // A file name the console puts on a command line reaches the shell as one word, whatever
 // characters the directory holds.
 std::string ShellWord(const std::string& path) {
-  const auto plain = [](unsigned char c) { return std::isalnum(c) || std::string_view("/._-+,").find(static_cast<char>(c)) != std::string_view::npos; };
+  const auto plain = [](unsigned char c) {
+    return std::isalnum(c) || std::string_view("/._-+,").find(static_cast<char>(c)) != std::string_view::npos;
+  };
   bool allPlain = !path.empty();
   for (const char c : path) allPlain = allPlain && plain(static_cast<unsigned char>(c));
   if (allPlain) return path;
