@@ -15,6 +15,7 @@
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
 #include "MVMON/periodic.h"
+#include "MVMON/programs.h"
 #include "MVMON/system_control.h"
 #include "MVMON/system_menu.h"
 #include "common/input.h"
@@ -127,6 +128,7 @@ void StartConsole(Console& con) {
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
   InstallEvents(con);
+  InstallPrograms(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;

@@ -1,0 +1,29 @@
+// The alarm menu of the node list: the four alarm switches and the three lists the alarms
+// compare callers with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace console {
+struct Console;
+}
+
+namespace mvdisp {
+
+// Lists the menu shows.
+inline constexpr int kVipList = 1;
+inline constexpr int kBadCallerList = 2;
+inline constexpr int kSecurityList = 3;
+
+// The seven items as they read now (26 characters each).
+std::vector<std::string> AlarmMenuItems(const console::Console& con);
+
+// Items 1-4 switch an alarm on or off (its duration stays), 5-7 show a list; the node list
+// is refreshed and redrawn afterwards. MVMON.CFG is not written.
+void AlarmMenu(console::Console& con);
+
+// Shows list n (kVipList ...) in a menu; the choice is not used.
+void AlarmList(console::Console& con, int n);
+
+}  // namespace mvdisp

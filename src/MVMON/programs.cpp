@@ -1,0 +1,124 @@
+// External programs (F8), the command shell and the node batch files (Alt-F1, Alt-Enter).
+// While a command runs the console does no work of its own; the refresh afterwards brings
+// the node list up to date at once.
+#include "MVMON/programs.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "MVCURSOR/regions.h"
+#include "MVDISP/alarm_menu.h"
+#include "MVDISP/popup.h"
+#include "MVDISP/screens.h"
+#include "MVDISP/views.h"
+#include "MVFILE/refresh.h"
+#include "common/screen.h"
+#include "console/console.h"
+#include "console/monitor_log.h"
+
+namespace mvmon {
+namespace {
+
+using console::Console;
+
+constexpr int kShellHintAttr = 15;
+constexpr int kShellEntry = 1;
+
+double Now(Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
+
+// The home directory as it is entered: without its trailing separator unless a drive root.
+std::string EnterableDir(const std::string& dir) {
+  if (dir.size() <= 3) return dir;
+  const char last = dir.back();
+  return last == '\\' || last == '/' ? dir.substr(0, dir.size() - 1) : dir;
+}
+
+void ReturnHome(Console& con) {
+  platform::DosFiles& files = con.pf.files();
+  const std::string& home = con.pf.programDir;
+  if (home.empty()) return;
+  if (home.size() >= 2 && home[1] == ':' && std::isalpha(static_cast<unsigned char>(home[0])))
+    files.ChangeDrive(home[0]);
+  files.ChangeDir(EnterableDir(home));
+}
+
+// A file name the console puts on a command line reaches the shell as one word, whatever
+// characters the directory holds.
+std::string ShellWord(const std::string& path) {
+  const auto plain = [](unsigned char c) {
+    return std::isalnum(c) || std::string_view("/._-+,").find(static_cast<char>(c)) != std::string_view::npos;
+  };
+  bool allPlain = !path.empty();
+  for (const char c : path) allPlain = allPlain && plain(static_cast<unsigned char>(c));
+  if (allPlain) return path;
+  std::string out = "'";
+  for (const char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+void RedrawWithRefresh(Console& con) {
+  common::ClearScreen(con.pf);
+  mvdisp::ShowScreen(con);
+  mvdisp::RefreshAndShow(con, true);
+}
+
+}  // namespace
+
+void RunProgram(Console& con, int k) {
+  const std::vector<mvinit::ExternalProgram>& programs = con.settings.programs;
+  if (k < 1 || k > static_cast<int>(programs.size())) return;
+  const std::string command = programs[static_cast<std::size_t>(k - 1)].command;
+  if (command.empty()) return;
+  mvcursor::MousePointer(con, false);
+  common::ClearScreen(con.pf);
+  console::WriteLogLine(con, "Running external program " + command);
+  if (k == kShellEntry) {
+    common::ClearScreen(con.pf);
+    common::FastPrint(con.pf, kShellHint, 1, 1, kShellHintAttr);
+  }
+  con.pf.RunCommand(command);  // whatever the command did, the console goes on
+  ReturnHome(con);
+  console::WriteLogLine(con, "Back from external program");
+  RedrawWithRefresh(con);
+}
+
+std::string NodeBatchFile(const Console& con, int node) {
+  return con.pf.programDir + con.settings.nodeBatPref + std::to_string(node) + ".BAT";
+}
+
+bool RunNodeBatch(Console& con, int node) {
+  const std::string name = NodeBatchFile(con, node);
+  platform::DosFiles& files = con.pf.files();
+  std::string host;
+  if (!files.Exists(name) || files.Resolve(name, host) != 0) return false;
+  con.pf.RunCommand(ShellWord(host));
+  RedrawWithRefresh(con);
+  return true;
+}
+
+void ProgramsList(Console& con) {
+  std::vector<std::string> names;
+  for (const mvinit::ExternalProgram& p : con.settings.programs) names.push_back(p.name);
+  int choice = 0;
+  mvdisp::PopupMenu(con, names, "", "Select Program to Run", choice);
+  if (choice > 0) {
+    RunProgram(con, choice);
+  } else {
+    con.state.LastRefreshTime = Now(con);
+    mvfile::RefreshNodeInfo(con);
+    mvdisp::ShowView(con);
+  }
+  con.state.LastActivityTime = con.state.LastRefreshTime = Now(con);
+}
+
+void InstallPrograms(Console& con) {
+  console::Actions& a = con.actions;
+  if (!a.programs) a.programs = [&con] { ProgramsList(con); };
+  if (!a.nodeBatch) a.nodeBatch = [&con](int node) { return RunNodeBatch(con, node); };
+  if (!a.alarmMenu) a.alarmMenu = [&con] { mvdisp::AlarmMenu(con); };
+}
+
+}  // namespace mvmon
