@@ -47,7 +47,8 @@ TEST(SlbLoad, ResultCodesOfLookUpAndRecord) {
       {"entry cut short at the end of the file",
        [] {
          Bytes b = Library({Small("ABCDEF")}, {{"MVMON", 0}});
-         b.resize(b.size() - 2);
+         b.pop_back();  // the last two bytes of the entry
+         b.pop_back();
          return b;
        }(),
        "MVMON", -3, ""},
