@@ -121,8 +121,7 @@ struct Editor {
   }
 
   void Draw(int attr) const {
-    common::FastPrint(pf, std::string_view(value).substr(viewStart, width), field.row,
-                      field.col, attr);
+    common::FastPrint(pf, std::string_view(value).substr(viewStart, width), field.row, field.col, attr);
   }
   void DrawStart(int attr) {
     viewStart = 0;
@@ -246,7 +245,8 @@ Outcome Act(Editor& e, platform::Key key, FieldEnd& end) {
     case kBackspace: {
       if (atFirst) return back();
       if (e.rule.kind == Kind::kDate || e.rule.kind == Kind::kTime) {
-        const bool overSeparator = at == kTimeColon + 1 || (e.rule.kind == Kind::kDate && at == kDateDash2 + 1);
+        const bool overSeparator =
+            at == kTimeColon + 1 || (e.rule.kind == Kind::kDate && at == kDateDash2 + 1);
         e.cursor = overSeparator ? at - 2 : at - 1;
       } else {
         e.DeleteAt(at - 1);

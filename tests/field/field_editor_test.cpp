@@ -67,7 +67,9 @@ struct Rig {
     r.value = value;
     return r;
   }
-  std::string Row(int col, int length) const { return platform::RowText(vm.platform->video, kRow, col, length); }
+  std::string Row(int col, int length) const {
+    return platform::RowText(vm.platform->video, kRow, col, length);
+  }
   int Attr(int col) const { return vm.platform->video.at(kRow, col).attr; }
 };
 
@@ -107,20 +109,32 @@ TEST(EditField, MasksAndKeys) {
       {"M: letters are refused", "M", 5, "", "1a2b34", "12:34"},
       // Dates.
       {"D: dashes put in; a full date ends the edit", "D", 10, "", "07041999", "07-04-1999"},
-      {"D: month 13 becomes 01, year before 1980 this year", "D", 10, "", "13122519" "75\r", "12-25-2026"},
-      {"D: year after 2050 is this year too", "D", 10, "", "010120" "51\r", "01-01-2026"},
-      {"D: day 32 becomes 01 with the cursor on its second digit", "D", 10, "", "0132" "52000", "01-05-2000"},
-      {"D: Backspace jumps over the first dash", "D", 10, "12-25-2026", "\b1\r", "11-25-2026", false, false, 0,
-       "", 3},
-      {"D: Backspace jumps over the second dash", "D", 10, "12-25-2026", "\b3\r", "12-23-2026", false, false, 0,
-       "", 6},
+      {"D: month 13 becomes 01, year before 1980 this year", "D", 10, "",
+       "13122519"
+       "75\r",
+       "12-25-2026"},
+      {"D: year after 2050 is this year too", "D", 10, "",
+       "010120"
+       "51\r",
+       "01-01-2026"},
+      {"D: day 32 becomes 01 with the cursor on its second digit", "D", 10, "",
+       "0132"
+       "52000",
+       "01-05-2000"},
+      {"D: Backspace jumps over the first dash", "D", 10, "12-25-2026", "\b1\r", "11-25-2026", false, false,
+       0, "", 3},
+      {"D: Backspace jumps over the second dash", "D", 10, "12-25-2026", "\b3\r", "12-23-2026", false, false,
+       0, "", 6},
       {"D: Backspace deletes nothing", "D", 10, "12-25-2026", "{Right}\b\r", "12-25-2026"},
       {"MD: digits only", "MD", 4, "", "1a2b3c4", "1234"},
       // Texts.
       {"U folds to upper case", "U", 8, "", "abc\r", "ABC"},
       {"C capitalises every word", "C", 20, "", "john smith\r", "John Smith"},
       {"X takes anything printable", "X", 8, "", "a-B %\r", "a-B %"},
-      {"X refuses control codes", "X", 8, "", "a\x0a" "b\r", "ab"},
+      {"X refuses control codes", "X", 8, "",
+       "a\x0a"
+       "b\r",
+       "ab"},
       {"X with a set takes only the set", "X", 8, "", "abcab\r", "abab", false, false, 0, "ab"},
       {"an unknown mask with no set takes nothing", "Z", 8, "abc", "xy\r", "abc"},
       {"an unknown mask takes its set", "Z", 8, "abc", "xq\r", "xbc", false, false, 0, "xy"},
@@ -136,8 +150,8 @@ TEST(EditField, MasksAndKeys) {
       {"Escape keeps what was typed", "X", 5, "hello", "J\x1b", "Jello", true},
       {"Up backs out", "N", 4, "12", "{Right}{Up}", "12  ", false, true},
       {"Backspace at the first character backs out", "X", 4, "abc", "\b", "abc ", false, true},
-      {"Backspace at the first character of a date backs out", "D", 10, "12-25-2026", "\b", "12-25-2026", false,
-       true},
+      {"Backspace at the first character of a date backs out", "D", 10, "12-25-2026", "\b", "12-25-2026",
+       false, true},
       {"Left at the first character backs out", "M", 5, "12:00", "{Left}", "12:00", false, true},
       {"+ is written and ends the edit", "X", 4, "abc", "{Right}+", "a+c "},
       {"a start position past the end ends at once", "X", 3, "abc", "", "abc", false, false, 0, "", 9},
@@ -169,7 +183,7 @@ TEST(EditField, DrawsTheCursorAndTheFieldInItsColours) {
   EXPECT_EQ(rig.Attr(kCol), kEdit);
   EXPECT_EQ(rig.Attr(kCol + 1), mvcursor::kCursorStartAttr);
   EXPECT_EQ(rig.Attr(kCol + 5), kEdit);
-  EXPECT_EQ(rig.Attr(kCol + 6), 7);  // nothing past the field
+  EXPECT_EQ(rig.Attr(kCol + 6), 7);              // nothing past the field
   ASSERT_EQ(rig.vm.speaker->played.size(), 1u);  // one click a key
   EXPECT_EQ(rig.vm.speaker->played[0], mvcursor::kKeyClickTune);
 
@@ -203,7 +217,7 @@ TEST(EditField, NumLockFollowsTheMask) {
   const struct {
     const char* mask;
     bool before, after;
-  } cases[] = {{"N", false, true}, {"", false, true}, {"U", true, false}, {"C", true, false},
+  } cases[] = {{"N", false, true}, {"", false, true},   {"U", true, false}, {"C", true, false},
                {"X", true, true},  {"X", false, false}, {"M", true, true}};
   for (const auto& c : cases) {
     Rig rig;
