@@ -166,29 +166,32 @@ struct Editor {
     }
   }
 
+  // A date part typed in full: out of range it is put right and the cursor goes back,
+  // else the cursor jumps over the dash after it.
+  struct DatePart {
+    std::size_t end;  // the cursor index once the part is typed
+    std::size_t at, length;
+    int low, high;
+    std::size_t backTo;
+  };
+  static constexpr std::array<DatePart, 3> kDateParts{{
+      {kDateDash1, 0, 2, 1, 12, 0},
+      {kDateDash2, 3, 2, 1, 31, 4},
+      {kDateEnd, 6, 4, kFirstDateYear, kLastDateYear, 7},
+  }};
+
   void CheckDate() {
-    if (cursor == kDateDash1) {
-      const int month = TwoDigits(value, 0);
-      if (month < 1 || month > 12) {
-        value.replace(0, 2, "01");
-        cursor = 0;
-      } else {
-        cursor = kDateDash1 + 1;
+    for (const DatePart& p : kDateParts) {
+      if (cursor != p.end) continue;
+      const int n = static_cast<int>(LeadingNumber(value.substr(p.at, p.length)));
+      if (n >= p.low && n <= p.high) {
+        if (p.end != kDateEnd) cursor = p.end + 1;
+        return;
       }
-    } else if (cursor == kDateDash2) {
-      const int day = TwoDigits(value, 3);
-      if (day < 1 || day > 31) {
-        value.replace(3, 2, "01");
-        cursor = 4;
-      } else {
-        cursor = kDateDash2 + 1;
-      }
-    } else if (cursor == kDateEnd) {
-      const int year = static_cast<int>(LeadingNumber(value.substr(6, 4)));
-      if (year < kFirstDateYear || year > kLastDateYear) {
-        value.replace(6, 4, std::to_string(pf.clock().Read().date.year));
-        cursor = 7;
-      }
+      // A bad month or day becomes 01; a bad year this year.
+      value.replace(p.at, p.length, p.end == kDateEnd ? std::to_string(pf.clock().Read().date.year) : "01");
+      cursor = p.backTo;
+      return;
     }
   }
 

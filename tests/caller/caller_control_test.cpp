@@ -203,6 +203,19 @@ TEST(UserControlMenu, TimeEditorShowsTheDueOffAndItsHints) {
   EXPECT_EQ(s.tc->vm.platform->video.at(8, 20).ch, 0xDA);
 }
 
+TEST(UserControlMenu, AnUnreadableDueOffTimeStartsFromNow) {
+  mvfile::NodeRecord r = Caller("ADA LOVELACE");
+  r.dueOffStamp = {mvfile::StoredDay(Today()), 90000};  // shows as "INVLD"
+  Scene s(r);
+  const auto minute = static_cast<std::uint32_t>(s.tc->vm.clock->SecondsSinceMidnight()) / 60 * 60;
+  UserMenu(s.term(), 2);
+  s.term().Extended(sc::kPgUp);
+  s.term().Keys("\r");
+  s.tc->Run();
+  EXPECT_EQ(Seconds(s.After(), 1), minute + 300);
+  ExpectOnlyChanged(s.before, s.After(), 1, off::kDueOffStamp + 2, 4, "invalid time");  // the day was today
+}
+
 TEST(UserControlMenu, ClicksOnTheHintsActAsKeys) {
   Scene s;
   ASSERT_TRUE(s.tc->con->state.mousePresent);
