@@ -83,13 +83,17 @@ void DrawDueOff(Console& con, const DueOff& due) {
   common::FastPrint(pf, "[ESC]-Cancel    [ENTER]-Save", kButtonRow, kCancelCol, attr);
 }
 
-// A click on one of the hints, as its key.
-bool ClickedKey(Console& con, int& heldButtons, platform::Key& key) {
+// A button down on one of the hints, as its key; held down it repeats. A button already
+// down when the editor opened (the click that chose it) counts only once it was let go.
+struct HintMouse {
+  bool armed = false;
+};
+
+bool ClickedKey(Console& con, HintMouse& mouse, platform::Key& key) {
   if (!con.state.mousePresent) return false;
   const platform::MouseReading m = common::MouseStatus(con.pf);
-  const int pressed = m.buttons & ~heldButtons;
-  heldButtons = m.buttons;
-  if (pressed == 0) return false;
+  if (m.buttons == 0) mouse.armed = true;
+  if (m.buttons == 0 || !mouse.armed) return false;
   for (const ClickKey& c : kClickKeys) {
     if (m.row == c.row && m.col >= c.col && m.col < c.col + c.width) {
       key = c.key;
@@ -99,10 +103,10 @@ bool ClickedKey(Console& con, int& heldButtons, platform::Key& key) {
   return false;
 }
 
-platform::Key NextKey(Console& con, int& heldButtons) {
+platform::Key NextKey(Console& con, HintMouse& mouse) {
   platform::Key key;
   for (;;) {
-    if (ClickedKey(con, heldButtons, key)) return key;
+    if (ClickedKey(con, mouse, key)) return key;
     if (con.pf.keys.Get(key)) return key;
     con.pf.WaitInput(3600);
   }
@@ -193,12 +197,12 @@ void ChangeDueOffTime(Console& con) {
   mvdisp::ScreenRect whole;
   mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
   mvdisp::DrawWindow(con.pf, kWinRow1, kWinCol1, kWinRow2, kWinCol2, common::kBoxSingle, con.colours.window);
-  int heldButtons = common::MouseStatus(con.pf).buttons;  // a press that opened the editor is not a click
+  HintMouse mouse;
   platform::Key key;
   for (;;) {
     DrawDueOff(con, due);
     con.pf.keys.Clear();
-    key = NextKey(con, heldButtons);
+    key = NextKey(con, mouse);
     if (key.ascii != 0) break;
     for (const StepKey& s : kStepKeys)
       if (key.scan == s.scan) due = MoveDueOff(due, s.delta);
