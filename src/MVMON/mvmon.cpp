@@ -11,6 +11,7 @@
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/caller_control.h"
 #include "MVMON/chat_callers.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
@@ -129,6 +130,7 @@ void StartConsole(Console& con) {
   InstallNodeControl(con);
   InstallEvents(con);
   InstallPrograms(con);
+  InstallCallerControl(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
