@@ -7,6 +7,7 @@
 
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
+#include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
@@ -125,6 +126,7 @@ void StartConsole(Console& con) {
   if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
+  mvdisp::InstallSaver(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
