@@ -159,6 +159,8 @@ void Start(Console& con) {
     st.lastMove.reset();
     mvcursor::MousePointer(con, false);
     common::SaveBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, st.saved);
+    st.cursorRow = con.pf.video.cursorRow;
+    st.cursorCol = con.pf.video.cursorCol;
     mvcursor::MousePointer(con, true);
     common::ClearScreen(con.pf);
   } else {
@@ -176,6 +178,7 @@ void Stop(Console& con) {
   SaverState& st = con.saverState;
   mvcursor::MousePointer(con, false);
   common::RestoreBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, st.saved);
+  common::Locate(con.pf, st.cursorRow, st.cursorCol);
   mvcursor::MousePointer(con, true);
   con.state.LastActivityTime = Now(con);
   con.state.SaverActive = false;

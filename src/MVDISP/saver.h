@@ -47,7 +47,8 @@ struct SaverState {
   int interval = 0;                // seconds between moves of the box
   std::optional<double> lastMove;  // empty: a new box is due
   int clockRow = 0, clockCol = 0, clockAttr = 0;
-  common::ScreenBuffer saved;  // the whole screen from before the saver
+  common::ScreenBuffer saved;        // the whole screen from before the saver
+  int cursorRow = 1, cursorCol = 1;  // and where its cursor stood
 };
 
 // start true: starts the saver, or moves it on by one step while it shows; false: puts the

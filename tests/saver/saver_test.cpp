@@ -155,6 +155,7 @@ TEST(SaverScreen, StopPutsBackAnOpenWindowAndLeavesTheDialogSlotAlone) {
   const console::SavedScreen dialogSlot = con.state.screenSlots[0];
   mvdisp::DrawWindow(con.pf, 8, 20, 14, 60, 1, con.colours.window);
   common::FastPrint(con.pf, "Bring Node Down?", 9, 22, con.colours.window);
+  common::Locate(con.pf, 9, 39);
   const std::vector<platform::Cell> withWindow = Cells(tc);
 
   mvdisp::Saver(con, true);
@@ -164,6 +165,8 @@ TEST(SaverScreen, StopPutsBackAnOpenWindowAndLeavesTheDialogSlotAlone) {
   EXPECT_FALSE(con.state.SaverActive);
   EXPECT_EQ(Cells(tc), withWindow);
   EXPECT_EQ(con.state.screenSlots[0].cells, dialogSlot.cells);
+  EXPECT_EQ(con.pf.video.cursorRow, 9);
+  EXPECT_EQ(con.pf.video.cursorCol, 39);
   EXPECT_DOUBLE_EQ(con.state.LastActivityTime, tc.vm.clock->SecondsSinceMidnight());
   mvdisp::Saver(con, false);  // a second stop changes nothing
   EXPECT_EQ(Cells(tc), withWindow);
