@@ -13,6 +13,7 @@
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
 #include "MVMON/chat_callers.h"
+#include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
 #include "MVMON/periodic.h"
 #include "MVMON/system_control.h"
@@ -126,6 +127,7 @@ void StartConsole(Console& con) {
   if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
+  InstallEvents(con);
   mvdisp::InstallSaver(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;

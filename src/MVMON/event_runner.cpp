@@ -1,0 +1,221 @@
+// The event runner. A run is recorded before its command starts, so a command that never
+// comes back (a reboot) cannot make the event run again the same day. MVMON.CFG is replaced
+// in one step by a complete new file; the previous file stays in MVMON.CF1.
+#include "MVMON/event_runner.h"
+
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MVDISP/events_list.h"
+#include "MVINIT/config_parse.h"
+#include "MVMON/node_control.h"
+#include "MVMON/system_control.h"
+#include "common/dates.h"
+#include "common/format.h"
+#include "console/console.h"
+#include "console/monitor_log.h"
+#include "platform/files.h"
+
+namespace mvmon {
+namespace {
+
+using console::Console;
+
+constexpr const char* kConfigFile = "MVMON.CFG";
+constexpr std::size_t kLastRanColumn = 21;  // within the value of an EVENT line
+constexpr std::size_t kDateWidth = 10;
+constexpr int kEventLineMissing = -1;
+
+int ReadWhole(platform::DosFiles& files, std::string_view name, std::string& text) {
+  int handle = -1;
+  std::int64_t size = 0;
+  int err = files.Open(name, platform::Access::kRead, platform::Share::kCompat, handle);
+  if (!err) err = files.SizeOf(handle, size);
+  if (!err) {
+    text.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    err = files.ReadAt(handle, 0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}, got);
+    text.resize(got);
+  }
+  if (handle >= 0) files.Close(handle);
+  return err;
+}
+
+int WriteWhole(platform::DosFiles& files, std::string_view name, std::string_view bytes) {
+  int handle = -1;
+  int err = files.Create(name, handle);
+  std::size_t put = 0;
+  if (!err)
+    err = files.WriteAt(handle, 0, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, put);
+  if (!err && put != bytes.size()) err = platform::doserr::kShortWrite;
+  if (!err) err = files.Commit(handle);
+  if (handle >= 0) {
+    const int closeErr = files.Close(handle);
+    if (!err) err = closeErr;
+  }
+  return err;
+}
+
+// Writes the run's date into MVMON.CFG; 0 or the DOS error that stopped it (MVMON.CFG is
+// then as it was).
+int RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
+  platform::DosFiles& files = con.pf.files();
+  std::string old;
+  if (const int err = ReadWhole(files, kConfigFile, old)) return err;
+  bool found = false;
+  const std::string stamped = StampEventLine(old, e, today, found);
+  if (!found) return kEventLineMissing;
+  if (const int err = WriteWhole(files, kConfigBackupFile, old)) return err;
+  if (const int err = WriteWhole(files, kConfigWorkFile, stamped)) {
+    files.Delete(kConfigWorkFile);
+    return err;
+  }
+  if (const int err = files.Replace(kConfigWorkFile, kConfigFile)) {
+    files.Delete(kConfigWorkFile);
+    return err;
+  }
+  return 0;
+}
+
+// Every node down now and marked for a reboot by its loader.
+void RebootAll(Console& con) {
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+    SetNodeFlag(con, 9, -1, n);
+    LogOffCaller(con, n);
+    CreateDownFile(con, n);
+    MarkReboot(con, n);
+    con.nodes[n].DownRequest = mvfile::kDownAndReboot;
+  }
+}
+
+void RunCommand(Console& con, const mvinit::Event& e) {
+  const std::string command = common::RTrim(e.command);
+  if (command == "DOWN") {
+    StartSystemDown(con);
+  } else if (command == "UP") {
+    BringAllNodesUp(con);
+  } else if (command == "REBOOT") {
+    RebootAll(con);
+  } else if (!command.empty()) {
+    con.pf.RunCommand(e.command);
+  }
+}
+
+void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
+  const int err = RecordRun(con, e, today);
+  // Kept in memory whatever the file said, so the event does not run again every minute.
+  e.lastRan = today;
+  const std::string name = "Event " + common::RTrim(e.name);
+  if (err == kEventLineMissing)
+    console::WriteLogLine(con, name + " is no longer in " + kConfigFile + "; its run is not recorded there");
+  else if (err)
+    console::WriteLogLine(
+        con, name + " could not be recorded in " + kConfigFile + " (DOS error " + std::to_string(err) + ")");
+  RunCommand(con, e);
+}
+
+int Number(std::string_view text) {
+  return mvinit::ConfigNumber(text);
+}
+
+}  // namespace
+
+bool DueByDate(const mvinit::Event& e, std::string_view today) {
+  if (common::RTrim(e.lastRan).empty()) return true;
+  if (e.lastRan == today) return false;
+  if (e.frequency == "D") {
+    const int w = common::DayOfWeek(today);
+    return w > 0 && static_cast<std::size_t>(w) <= e.days.size() &&
+           e.days[static_cast<std::size_t>(w) - 1] != ' ';
+  }
+  if (e.frequency == "M") return today.size() >= 5 && Number(e.dayOfMonth) == Number(today.substr(3, 2));
+  return false;
+}
+
+namespace {
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    const std::size_t lineEnd = end == std::string_view::npos ? text.size() : end;
+    lines.emplace_back(text.substr(pos, lineEnd - pos));
+    pos = lineEnd;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+bool SameEvent(const mvinit::Event& a, const mvinit::Event& b) {
+  return a.name == b.name && a.startTime == b.startTime && a.endTime == b.endTime &&
+         a.frequency == b.frequency && a.days == b.days && a.dayOfMonth == b.dayOfMonth &&
+         a.command == b.command;
+}
+
+// Whether the raw line is an EVENT line for this event, read as the loader reads it.
+bool IsLineOf(const std::string& line, const mvinit::Event& e) {
+  mvinit::Settings read;
+  mvinit::ApplyConfigLine(read, line, 1);
+  return read.events.size() == 1 && SameEvent(read.events[0], e);
+}
+
+}  // namespace
+
+std::string StampEventLine(std::string_view text, mvinit::Event& e, std::string_view date, bool& found) {
+  std::vector<std::string> lines = SplitLines(text);
+  const auto at = static_cast<std::size_t>(e.lineNumber - 1);
+  std::size_t target = lines.size();
+  // The file may have been edited by hand since it was read: then the event's line is
+  // looked for, and no other line is ever written over.
+  if (e.lineNumber >= 1 && at < lines.size() && IsLineOf(lines[at], e)) target = at;
+  for (std::size_t i = 0; target == lines.size() && i < lines.size(); ++i)
+    if (IsLineOf(lines[i], e)) target = i;
+  found = target < lines.size();
+  if (found) {
+    std::string& line = lines[target];
+    const std::size_t pos = line.find('=') + kLastRanColumn;
+    // A line cut short by hand gets blanks up to the date rather than losing it.
+    if (line.size() < pos + kDateWidth) line.resize(pos + kDateWidth, ' ');
+    line.replace(pos, kDateWidth, date.substr(0, kDateWidth));
+    e.lineNumber = static_cast<int>(target) + 1;
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+bool RunDueEvents(Console& con) {
+  const std::string today = common::DateText(con.pf.clock().Today());
+  bool ran = false;
+  long next = 0;
+  for (mvinit::Event& e : con.settings.events) {
+    if (!DueByDate(e, today)) continue;
+    // Read again for each event: a command before it may have taken a while. Whole seconds,
+    // so that the check at the top of the end minute is still inside the window.
+    const double seconds = std::floor(con.pf.clock().SecondsSinceMidnight());
+    const long start = common::TimeToSecs(e.startTime + ":00");
+    const long end = common::TimeToSecs(e.endTime + ":00");
+    if (seconds < start || seconds > end) {
+      if (next == 0 || next > start) next = start;
+      continue;
+    }
+    RunEvent(con, e, today);
+    ran = true;
+  }
+  con.state.NextEventText = next != 0 ? common::SecsToTime(static_cast<double>(next)).substr(0, 5) : "";
+  return ran;
+}
+
+void InstallEvents(Console& con) {
+  if (!con.hooks.checkEvents) con.hooks.checkEvents = [&con] { return RunDueEvents(con); };
+  if (!con.actions.eventsList) con.actions.eventsList = [&con] { mvdisp::EventsList(con); };
+}
+
+}  // namespace mvmon
