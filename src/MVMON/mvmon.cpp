@@ -7,6 +7,7 @@
 
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
+#include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
@@ -131,6 +132,7 @@ void StartConsole(Console& con) {
   InstallEvents(con);
   InstallPrograms(con);
   InstallCallerControl(con);
+  mvdisp::InstallSaver(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MVCURSOR/regions.h"
+#include "MVDISP/saver.h"
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
 #include "platform/platform.h"
@@ -111,6 +112,7 @@ struct Console {
   mvfile::SystemStats stats;
   Hooks hooks;
   Actions actions;
+  mvdisp::SaverState saverState;
 };
 
 }  // namespace console

@@ -72,7 +72,7 @@ std::string Stamped(const std::string& before, const std::string& value, const s
 }
 
 TEST(EventRunner, DailyEventRunsOnceAtTheTopOfTheMinuteAndRecordsTheRunAtomically) {
-  const std::string config = "; nightly work\r\n" + EventLine(kNightly) + "REFRESH=5\r\n";
+  const std::string config = "; nightly work\r\n" + EventLine(kNightly) + "REFRESH=5\r\nSAVER=600\r\n";
   TestBbs bbs(2, config);
   const std::string before = bbs.dir.Read("MVMON.CFG");
   TestConsole tc(bbs);
