@@ -99,8 +99,8 @@ TEST_F(Run, TheSameSeedGivesTheSameCallersAndTheEveningUsesTheCodes) {
   for (int pass = 0; pass < 2; ++pass) {
     Init(3, 5);
     const std::string out = dir / ("run" + std::to_string(pass) + ".out");
-    SimProcess sim({"run", dir.path(), "--speed", "300", "--seed", "9", "--duration", "4"}, out);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    SimProcess sim({"run", dir.path(), "--speed", "300", "--seed", "9", "--duration", "6"}, out);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
     while (std::chrono::steady_clock::now() < until) {
       for (int n = 1; n <= 3; ++n) {
         const auto r = Node(n);
