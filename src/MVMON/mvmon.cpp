@@ -11,6 +11,7 @@
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/chat.h"
 #include "MVMON/chat_callers.h"
 #include "MVMON/keys.h"
 #include "MVMON/periodic.h"
@@ -125,6 +126,7 @@ void StartConsole(Console& con) {
   if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
+  InstallChat(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;

@@ -12,6 +12,7 @@
 #include "MVCURSOR/regions.h"
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
+#include "MVMON/chat.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -111,6 +112,7 @@ struct Console {
   mvfile::SystemStats stats;
   Hooks hooks;
   Actions actions;
+  mvmon::ChatState chat;
 };
 
 }  // namespace console
