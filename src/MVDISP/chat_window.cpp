@@ -20,19 +20,26 @@ namespace {
 namespace sc = platform::scan;
 using mvfile::kChatRecordLength;
 
+constexpr int kHeaderRow = 4;
 constexpr int kTitleRow = 5;
 constexpr int kTitleCol = 4;
 constexpr std::size_t kNameAt = 2, kNameWidth = 15, kTextLengthAt = 17, kTextAt = 18;
 constexpr char kCreatedText[] = "File created by Morvane! System Monitor";
 constexpr int kPage = kChatWindowLines - 1;
 
-std::string Rule(int n) { return std::string(static_cast<std::size_t>(n), '\xC4'); }
+std::string Rule(int n) {
+  return std::string(static_cast<std::size_t>(n), '\xC4');
+}
 
-std::string NodeNumberText(int n) { return (n < 0 ? "" : " ") + std::to_string(n); }
-
-std::int32_t LastPageStart(std::int32_t lineCount) { return std::max<std::int32_t>(lineCount - kPage, 1); }
+std::string NodeNumberText(int n) {
+  return (n < 0 ? "" : " ") + std::to_string(n);
+}
 
 }  // namespace
+
+std::int32_t LastPageStart(std::int32_t lineCount) {
+  return std::max<std::int32_t>(lineCount - kPage, 1);
+}
 
 std::string ChatFileName(const console::Console& con, int chatNode) {
   const std::string suffix = chatNode == 0 ? "GRP" : std::to_string(chatNode + 1000).substr(1);
@@ -101,17 +108,19 @@ ChatLine FormatChatRecord(std::span<const std::uint8_t> record) {
   };
   const std::size_t node = byteAt(0);
   const std::string name = common::Pad(textAt(kNameAt, std::min(byteAt(1), kNameWidth)), kNameWidth);
-  const std::string text = textAt(kTextAt, std::min<std::size_t>(byteAt(kTextLengthAt), kChatRecordLength - kTextAt));
+  const std::string text =
+      textAt(kTextAt, std::min<std::size_t>(byteAt(kTextLengthAt), kChatRecordLength - kTextAt));
   std::string nodeText;
   if (node > 0) nodeText = std::string(node < 10 ? 2 : node < 100 ? 1 : 0, ' ') + std::to_string(node);
-  return {common::Pad(nodeText + " " + name + " " + text, kChatLineWidth), node > 0 ? kChatNodeAttr : kChatSysopAttr};
+  return {common::Pad(nodeText + " " + name + " " + text, kChatLineWidth),
+          node > 0 ? kChatNodeAttr : kChatSysopAttr};
 }
 
 void BuildChatLines(console::Console& con, ChatWindow& w) {
   const int node = con.state.ChatNode;
-  const std::string title =
-      node == 0 ? "Watching Group Chat" + Rule(9) : "Watching Node" + NodeNumberText(node) + " Chat" + Rule(11);
-  common::FastPrint(con.pf, title, kTitleRow, kTitleCol, con.colours.window);
+  w.title = node == 0 ? "Watching Group Chat" + Rule(9)
+                      : "Watching Node" + NodeNumberText(node) + " Chat" + Rule(11);
+  common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
   for (int k = 0; k < kChatWindowLines; ++k) {
     const std::int32_t m = w.firstShown + k;
     std::string record(kChatRecordLength, '\0');
@@ -126,7 +135,14 @@ void BuildChatLines(console::Console& con, ChatWindow& w) {
   }
 }
 
+void SetChatHeader(console::Console& con, ChatWindow& w, const std::string& header) {
+  w.header = header;
+  common::FastPrint(con.pf, header, kHeaderRow, kTitleCol, con.colours.window);
+}
+
 void DrawChatLines(console::Console& con, const ChatWindow& w) {
+  if (!w.header.empty()) common::FastPrint(con.pf, w.header, kHeaderRow, kTitleCol, con.colours.window);
+  if (!w.title.empty()) common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
   for (int k = 0; k < kChatWindowLines; ++k) {
     const auto i = static_cast<std::size_t>(k);
     const std::string text = w.lines[i].empty() ? std::string(kChatLineWidth, ' ') : w.lines[i];
@@ -142,24 +158,24 @@ void ShowLastChatLines(console::Console& con, ChatWindow& w) {
 }
 
 void ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {
-  // Keys that look at the end of the file read its length anew.
+  enum class To { kStep, kFirst, kLast };
+  // Keys that look towards the end of the file read its length anew.
   static constexpr struct {
     std::uint8_t scan;
-    int step;  // 0: to the first line; kEndStep: to the last page
+    To to;
+    int step;
     bool recount;
-  } kMoves[] = {{sc::kPgUp, -kPage, false}, {sc::kPgDn, kPage, true}, {sc::kUp, -1, false},
-                {sc::kDown, 1, true},       {sc::kHome, 0, false},    {sc::kEnd, INT32_MAX, true}};
-  const auto* move = std::find_if(std::begin(kMoves), std::end(kMoves), [&](const auto& m) { return m.scan == scan; });
+  } kMoves[] = {{sc::kPgUp, To::kStep, -kPage, false}, {sc::kPgDn, To::kStep, kPage, true},
+                {sc::kUp, To::kStep, -1, false},       {sc::kDown, To::kStep, 1, true},
+                {sc::kHome, To::kFirst, 0, false},     {sc::kEnd, To::kLast, 0, true}};
+  const auto* move =
+      std::find_if(std::begin(kMoves), std::end(kMoves), [&](const auto& m) { return m.scan == scan; });
   if (move == std::end(kMoves)) return;
   if (move->recount) w.lineCount = ChatFileLines(con, w);
-  std::int64_t first = w.firstShown;
-  if (move->step == 0)
-    first = 1;
-  else if (move->step == INT32_MAX)
-    first = w.lineCount - kPage;
-  else
-    first += move->step;
-  first = std::min<std::int64_t>(first, w.lineCount - kPage);
+  std::int64_t first = move->to == To::kFirst  ? 1
+                       : move->to == To::kLast ? std::int64_t{w.lineCount} - kPage
+                                               : std::int64_t{w.firstShown} + move->step;
+  first = std::min<std::int64_t>(first, std::int64_t{w.lineCount} - kPage);
   w.firstShown = static_cast<std::int32_t>(std::max<std::int64_t>(first, 1));
   BuildChatLines(con, w);
   RefreshAndShow(con, false);

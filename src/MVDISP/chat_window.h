@@ -26,9 +26,14 @@ struct ChatWindow {
   int handle = -1;              // the chat file, shared with the BBS nodes
   std::int32_t lineCount = 0;   // records in the file when last looked at
   std::int32_t firstShown = 1;  // record shown on the top line
+  std::string header;           // row 4: what the sysop does with the chat
+  std::string title;            // row 5: whose chat it is
   std::array<std::string, kChatWindowLines> lines{};
   std::array<int, kChatWindowLines> attrs{};
 };
+
+// The first shown line that puts the last record on the bottom line (at least 1).
+std::int32_t LastPageStart(std::int32_t lineCount);
 
 // BBS directory + "CHAT.nnn", or "CHAT.GRP" for node 0.
 std::string ChatFileName(const console::Console& con, int chatNode);
@@ -54,9 +59,12 @@ struct ChatLine {
 };
 ChatLine FormatChatRecord(std::span<const std::uint8_t> record);
 
+// Writes the header at row 4 and keeps it for redraws.
+void SetChatHeader(console::Console& con, ChatWindow& w, const std::string& header);
 // The title on row 5 and the fifteen lines from firstShown.
 void BuildChatLines(console::Console& con, ChatWindow& w);
-// Writes the fifteen lines at rows 6-20 (the view's part of ShowView).
+// Writes the header, the title and the fifteen lines at rows 4-20 (the view's part of
+// ShowView), so that the chat screen comes back whole after help or a frame redraw.
 void DrawChatLines(console::Console& con, const ChatWindow& w);
 
 // The line count anew, the last fifteen lines at the top, rebuilt and shown.

@@ -36,9 +36,13 @@ constexpr std::array<MenuItem, kChatMenuItems - 1> kItems{{
 }};
 constexpr char kQuitItem[] = "Quit Chatting";
 
-ChatState& Chat(console::Console& con) { return con.chat; }
+ChatState& Chat(console::Console& con) {
+  return con.chat;
+}
 
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string Blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 void EchoRow(console::Console& con, int row, std::string_view text) {
   common::FastPrint(con.pf, common::Pad(text, kEchoWidth), row, 2, kEchoAttr);
@@ -67,7 +71,9 @@ void ChooseChatName(console::Console& con) {
   }
 }
 
-std::string NodeText(int n) { return " " + std::to_string(n); }
+std::string NodeText(int n) {
+  return " " + std::to_string(n);
+}
 
 void EnterChatScreen(console::Console& con, int chatNode) {
   con.state.viewMode = console::kViewChat;
@@ -82,12 +88,11 @@ void OpenLiveChat(console::Console& con, const MenuItem& item) {
   EnterChatScreen(con, item.ownNode ? s.currentNode : 0);
   s.ChatMode = item.mode;
   if (item.mode == kChatJoined) ChooseChatName(con);
-  const std::string header = item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ";
-  common::FastPrint(con.pf, header, kHeaderRow, 4, con.colours.window);
-  common::FastPrint(con.pf, Blanks(8), kHeaderRow, 70, con.colours.window);
   mvdisp::ChatWindow& w = Chat(con).window;
+  mvdisp::SetChatHeader(con, w, item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ");
+  common::FastPrint(con.pf, Blanks(8), kHeaderRow, 70, con.colours.window);
   w.lineCount = mvdisp::ChatFileLines(con, w);
-  w.firstShown = std::max<std::int32_t>(w.lineCount - (mvdisp::kChatWindowLines - 1), 1);
+  w.firstShown = mvdisp::LastPageStart(w.lineCount);
   mvdisp::BuildChatLines(con, w);
   mvfile::RefreshNodeInfo(con);
   mvdisp::ShowView(con);
@@ -98,9 +103,9 @@ void OpenChatLog(console::Console& con, const MenuItem& item) {
   console::ConsoleState& s = con.state;
   EnterChatScreen(con, item.ownNode ? s.currentNode : 0);
   s.ChatMode = kChatViewLog;
-  const std::string header = item.ownNode ? "Viewing Node" + NodeText(s.ChatNode) : "Viewing Group       ";
-  common::FastPrint(con.pf, header, kHeaderRow, 4, con.colours.window);
   mvdisp::ChatWindow& w = Chat(con).window;
+  mvdisp::SetChatHeader(con, w,
+                        item.ownNode ? "Viewing Node" + NodeText(s.ChatNode) : "Viewing Group       ");
   w.firstShown = 1;
   mvdisp::BuildChatLines(con, w);
   w.lineCount = mvdisp::ChatFileLines(con, w);
@@ -130,6 +135,16 @@ std::string WithName(const console::Console& con, std::string text, const std::s
   return text;
 }
 
+// The view's part of ShowView: the window, and the last line sent and the typing line while
+// the sysop takes part.
+void ShowChatScreen(console::Console& con) {
+  const ChatState& chat = Chat(con);
+  mvdisp::DrawChatLines(con, chat.window);
+  if (con.state.ChatMode != kChatJoined) return;
+  EchoRow(con, kEchoRow, chat.echo);
+  EchoRow(con, kTypingRow, chat.typing);
+}
+
 }  // namespace
 
 std::string SysopChatRecord(std::string_view name, std::string_view text) {
@@ -149,6 +164,7 @@ void SendChatLine(console::Console& con, const std::string& text) {
   chat.ChatName = common::RTrim(chat.ChatName.substr(0, std::min(chat.ChatName.size(), kChatNameWidth)));
   const std::string line = WithName(con, text, chat.ChatName);
   std::string record = SysopChatRecord(chat.ChatName, line);
+  chat.echo = line;
   mvfile::ShowActivity(con, "Update ");
   std::int32_t recno = 0;
   mvfile::ChatRecordAccess(con, chat.window.handle, record, recno, mvfile::kModeAppend);
@@ -200,15 +216,16 @@ void ChatJoin(console::Console& con) {
 }
 
 void ChatFollow(console::Console& con) {
+  // Under help or the saver new lines wait: the first tick after shows them.
+  if (con.state.helpShown || con.state.SaverActive) return;
   mvdisp::ChatWindow& w = Chat(con).window;
   const std::int32_t count = mvdisp::ChatFileLines(con, w);
   const bool grew = count != w.lineCount;
   w.lineCount = count;
   if (!grew || con.state.ChatMode == kChatViewLog) return;
-  w.firstShown = std::max<std::int32_t>(count - (mvdisp::kChatWindowLines - 1), 1);
+  w.firstShown = mvdisp::LastPageStart(count);
   mvdisp::BuildChatLines(con, w);
-  // Under the saver the lines wait for the next redraw.
-  if (!con.state.SaverActive) mvdisp::ShowView(con);
+  mvdisp::ShowView(con);
 }
 
 void ChatMenuItem(console::Console& con, int item) {
@@ -228,7 +245,7 @@ void ChatMenu(console::Console& con) {
 
 void InstallChat(console::Console& con) {
   console::Hooks& h = con.hooks;
-  if (!h.showChatLines) h.showChatLines = [&con] { mvdisp::DrawChatLines(con, Chat(con).window); };
+  if (!h.showChatLines) h.showChatLines = [&con] { ShowChatScreen(con); };
   if (!h.chatCursorKey)
     h.chatCursorKey = [&con](std::uint8_t scan) { mvdisp::ChatScroll(con, Chat(con).window, scan); };
   if (!h.chatFollow) h.chatFollow = [&con] { ChatFollow(con); };

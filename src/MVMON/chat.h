@@ -27,6 +27,7 @@ struct ChatState {
   mvdisp::ChatWindow window;
   std::string ChatName;  // kept from one chat to the next
   std::string typing;
+  std::string echo;  // the last line sent
 };
 
 // Sets the chat's hooks and actions that are still unset.

@@ -1,13 +1,14 @@
 // The chat headless: the chat menu, watching and following a chat file, scrolling, taking
 // part (the sysop's records byte for byte), and another process appending to the same file.
+#include "MVMON/chat.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <set>
+#include <memory>
 
 #include "MVFILE/shared_io.h"
-#include "MVMON/chat.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -48,7 +49,9 @@ void Menu(TestConsole& tc, int item) {
   tc.vm.terminal->Keys("\r");
 }
 
-std::string Rule(int n) { return std::string(static_cast<std::size_t>(n), '\xC4'); }
+std::string Rule(int n) {
+  return std::string(static_cast<std::size_t>(n), '\xC4');
+}
 
 TEST(ChatWatch, NodeChatShowsLastFifteenLinesAndScrolls) {
   TestBbs bbs(3);
@@ -68,7 +71,7 @@ TEST(ChatWatch, NodeChatShowsLastFifteenLinesAndScrolls) {
   const struct {
     std::uint8_t scan;
     int top;
-  } keys[] = {{sc::kEnd, 26}, {sc::kPgUp, 12}, {sc::kUp, 11}, {sc::kHome, 1}, {sc::kUp, 1},
+  } keys[] = {{sc::kEnd, 26},  {sc::kPgUp, 12}, {sc::kUp, 11},   {sc::kHome, 1}, {sc::kUp, 1},
               {sc::kPgDn, 15}, {sc::kDown, 16}, {sc::kPgDn, 26}, {sc::kDown, 26}};
   for (const auto& k : keys) {
     tc.vm.terminal->Extended(k.scan);
@@ -186,48 +189,79 @@ TEST(ChatJoin, HelloTypedLineAndByeAreSysopRecords) {
   EXPECT_EQ(recs[4], (head + "\x07SO LONG" + std::string(78, ' ')).substr(0, kRec));
 }
 
+// A headless terminal whose sleeps take real time, so that the pause between two lock
+// attempts gives the other process the time it has on a real machine.
+class PacedTerminal final : public platform::Terminal {
+ public:
+  void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
+  bool Wait(double seconds, bool, std::vector<platform::InputEvent>&) override {
+    usleep(static_cast<useconds_t>(seconds * 1e6));
+    return false;
+  }
+  void Suspend() override {}
+  void Resume() override {}
+  bool HasColour() const override { return true; }
+  bool HasMouse() const override { return false; }
+  bool ReportsAlt() const override { return false; }
+};
+
+std::unique_ptr<platform::Platform> PacedPlatform(const TestBbs& bbs) {
+  auto pf = std::make_unique<platform::Platform>(
+      std::make_unique<PacedTerminal>(), std::make_unique<platform::VirtualClock>(),
+      std::make_unique<platform::RecordingSpeaker>(), std::make_unique<platform::RecordingCommandProcessor>(),
+      std::make_unique<platform::DosFiles>());
+  pf->programDir = bbs.dir.path() + "/";  // MVMON.LOG with the test's
+  return pf;
+}
+
 TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   constexpr int kEach = 300;
   TestBbs bbs(2, kConfig);
   TestConsole tc(bbs);
   tc.Run();
-  mvmon::ChatMenuItem(*tc.con, 2);  // live group chat with the sysop taking part
-  tc.vm.terminal->endWhenEmpty = false;
+  mvmon::ChatMenuItem(*tc.con, 6);  // creates the group chat file
   const std::string path = bbs.dir.File("CHAT.GRP");
   const pid_t pid = fork();
   if (pid == 0) {
     // A node of the BBS: its own process, handle and locks.
-    platform::VirtualMachine vm = platform::MakeVirtualMachine(bbs.dir.path());
-    console::Console node(*vm.platform);
+    std::unique_ptr<platform::Platform> pf = PacedPlatform(bbs);
+    console::Console node(*pf);
     int handle = -1;
-    if (node.pf.files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0) _exit(2);
+    if (pf->files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0)
+      _exit(2);
     int failures = 0;
     for (int i = 1; i <= kEach; ++i) {
       std::string rec = NodeRecord(1, "NODE ONE", "NODE " + std::to_string(i));
       std::int32_t recno = 0;
       failures += mvfile::ChatRecordAccess(node, handle, rec, recno, mvfile::kModeAppend) != 0;
-      usleep(100);  // a caller types; the console's retries take no real time here
+      usleep(100);  // a caller types
     }
     _exit(failures == 0 ? 0 : 1);
   }
   ASSERT_GT(pid, 0);
-  for (int i = 1; i <= kEach; ++i) mvmon::SendChatLine(*tc.con, "SYSOP " + std::to_string(i));
+  // The console taking part in the group chat, on a platform whose lock pauses are real.
+  std::unique_ptr<platform::Platform> pf = PacedPlatform(bbs);
+  console::Console con(*pf);
+  con.settings = tc.con->settings;
+  con.colours = tc.con->colours;
+  con.state.viewMode = console::kViewChat;
+  con.state.ChatMode = mvmon::kChatJoined;
+  ASSERT_TRUE(mvdisp::OpenChatFile(con, con.chat.window));
+  for (int i = 1; i <= kEach; ++i) mvmon::SendChatLine(con, "SYSOP " + std::to_string(i));
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   const std::string bytes = bbs.dir.Read("CHAT.GRP");
-  ASSERT_EQ(bytes.size() % kRec, 0u);
-  std::set<std::string> seen;
-  int sysopNext = 1, nodeNext = 1, switches = 0;
+  ASSERT_EQ(bytes.size(), (1u + 2u * kEach) * kRec);  // the creation record and every line
   const std::vector<std::string> recs = Records(bytes);
-  for (std::size_t i = 2; i < recs.size(); ++i) {
+  int sysopNext = 1, nodeNext = 1, switches = 0;
+  for (std::size_t i = 1; i < recs.size(); ++i) {
     const std::string& r = recs[i];
     const std::string text = r.substr(18, static_cast<std::uint8_t>(r[17]));
-    seen.insert(text);
-    switches += i > 2 && recs[i - 1][0] != r[0];
-    // Each writer's lines stay in the order written.
+    switches += i > 1 && recs[i - 1][0] != r[0];
+    // Each writer's lines stay whole and in the order written.
     if (r[0] == 0) {
       EXPECT_EQ(text, "SYSOP " + std::to_string(sysopNext++));
     } else {
@@ -236,9 +270,7 @@ TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   }
   EXPECT_EQ(sysopNext, kEach + 1);
   EXPECT_EQ(nodeNext, kEach + 1);
-  EXPECT_EQ(seen.size(), 2u * kEach);
   EXPECT_GT(switches, 10);  // the two writers did meet
-  EXPECT_EQ(bytes.size(), (2u + 2u * kEach) * kRec);  // creation record, HELLOCHAT, the lines
 }
 
 }  // namespace
@@ -275,7 +307,10 @@ TEST(ChatTyping, LineEditorWrapsAtTheLastBlankAndEditsKeys) {
       {solid + "Q", {solid}, "Q"},
       {"A\b", {}, ""},
       {"AB\bC", {}, "AC"},
-      {"ABC\x1b" "D", {}, "D"},
+      {"ABC\x1b"
+       "D",
+       {},
+       "D"},
   };
   for (const auto& c : cases) {
     Joined j;
@@ -290,12 +325,34 @@ TEST(ChatTyping, LineEditorWrapsAtTheLastBlankAndEditsKeys) {
   }
 }
 
+TEST(ChatTyping, HelpAndBackRestoresTheWholeChatScreen) {
+  Joined j;
+  j.Type("HALF A LINE");
+  j.tc.vm.terminal->Extended(sc::F(1));
+  j.tc.Run();
+  ASSERT_TRUE(j.tc.con->state.helpShown);
+  const std::string help = j.tc.Row(5, 1, 80);
+  j.bbs.dir.Write("CHAT.001", j.bbs.dir.Read("CHAT.001") + Lines(1, 1, 1));
+  j.tc.vm.terminal->Pass(2);
+  j.tc.Run();
+  EXPECT_EQ(j.tc.Row(5, 1, 80), help);  // new lines wait under the help screen
+  j.tc.vm.terminal->Keys("!");
+  j.tc.vm.terminal->Pass(1.5);
+  j.tc.Run();
+  EXPECT_EQ(j.tc.Row(4, 4, 12), "Live! Node 1");
+  EXPECT_EQ(j.tc.Row(5, 4, 20), "Watching Node 1 Chat");
+  EXPECT_EQ(j.tc.Row(8, 22, 6), "LINE 1");
+  EXPECT_EQ(j.tc.Row(22, 2, 8), "WELCOME ");
+  EXPECT_EQ(j.tc.Row(23, 2, 13), "HALF A LINE! ");
+}
+
 TEST(ChatMenu, QuitSendsByeAndEmptyByeIsAnEmptyRecord) {
   Joined j;
   mvmon::ChatMenuItem(*j.tc.con, 7);
   const std::vector<std::string> recs = Records(j.bbs.dir.Read("CHAT.001"));
   ASSERT_EQ(recs.size(), 3u);
-  EXPECT_EQ(recs[2], std::string("\0\x09", 2) + "MARA VOSS" + std::string(6, ' ') + '\0' + std::string(60, ' '));
+  EXPECT_EQ(recs[2],
+            std::string("\0\x09", 2) + "MARA VOSS" + std::string(6, ' ') + '\0' + std::string(60, ' '));
   EXPECT_EQ(j.tc.con->state.viewMode, console::kViewNodeList);
   EXPECT_EQ(j.tc.con->state.ChatMode, 0);
   // Quitting again, not taking part, sends nothing.
