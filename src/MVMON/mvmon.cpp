@@ -13,6 +13,7 @@
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
 #include "MVMON/caller_control.h"
+#include "MVMON/chat.h"
 #include "MVMON/chat_callers.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
@@ -133,6 +134,7 @@ void StartConsole(Console& con) {
   InstallPrograms(con);
   InstallCallerControl(con);
   mvdisp::InstallSaver(con);
+  InstallChat(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;

@@ -13,6 +13,7 @@
 #include "MVDISP/saver.h"
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
+#include "MVMON/chat.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -113,6 +114,7 @@ struct Console {
   Hooks hooks;
   Actions actions;
   mvdisp::SaverState saverState;
+  mvmon::ChatState chat;
 };
 
 }  // namespace console

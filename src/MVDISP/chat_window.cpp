@@ -1,0 +1,184 @@
+// The chat window: opening and creating the chat file, turning records into lines,
+// scrolling.
+#include "MVDISP/chat_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "MVDISP/views.h"
+#include "MVFILE/shared_io.h"
+#include "common/files.h"
+#include "common/format.h"
+#include "common/screen.h"
+#include "console/console.h"
+#include "console/monitor_log.h"
+#include "platform/keyboard.h"
+
+namespace mvdisp {
+namespace {
+
+namespace sc = platform::scan;
+using mvfile::kChatRecordLength;
+
+constexpr int kHeaderRow = 4;
+constexpr int kTitleRow = 5;
+constexpr int kTitleCol = 4;
+constexpr std::size_t kNameAt = 2, kNameWidth = 15, kTextLengthAt = 17, kTextAt = 18;
+constexpr char kCreatedText[] = "File created by Morvane! System Monitor";
+constexpr int kPage = kChatWindowLines - 1;
+
+std::string Rule(int n) {
+  return std::string(static_cast<std::size_t>(n), '\xC4');
+}
+
+std::string NodeNumberText(int n) {
+  return (n < 0 ? "" : " ") + std::to_string(n);
+}
+
+}  // namespace
+
+std::int32_t LastPageStart(std::int32_t lineCount) {
+  return std::max<std::int32_t>(lineCount - kPage, 1);
+}
+
+std::string ChatFileName(const console::Console& con, int chatNode) {
+  const std::string suffix = chatNode == 0 ? "GRP" : std::to_string(chatNode + 1000).substr(1);
+  return con.settings.bbsDir + "CHAT." + suffix;
+}
+
+std::string ChatCreationRecord(const platform::Now& now) {
+  const int minutes = static_cast<int>(now.seconds) / 60;
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d/%02d/%02d %02d:%02d", now.date.month % 100, now.date.day % 100,
+                now.date.year % 100, minutes / 60 % 24, minutes % 60);
+  std::string record;
+  record += '\0';
+  record += '\x0E';
+  record += std::string(stamp) + ' ';
+  record += static_cast<char>(sizeof kCreatedText - 1);
+  record += kCreatedText;
+  return common::Pad(record, kChatRecordLength);
+}
+
+bool CreateChatFile(console::Console& con, const std::string& name) {
+  if (!common::CreateEmpty(con.pf, name)) return false;
+  platform::DosFiles& files = con.pf.files();
+  int handle = -1;
+  if (files.Open(name, platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0) return false;
+  std::string record = ChatCreationRecord(con.pf.clock().Read());
+  std::int32_t recno = 1;
+  const int rc = mvfile::ChatRecordAccess(con, handle, record, recno, mvfile::kModeWrite);
+  files.Close(handle);
+  return rc == 0;
+}
+
+void CloseChatFile(console::Console& con, ChatWindow& w) {
+  if (w.handle >= 0) con.pf.files().Close(w.handle);
+  w.handle = -1;
+  w.lineCount = 0;
+}
+
+bool OpenChatFile(console::Console& con, ChatWindow& w) {
+  CloseChatFile(con, w);
+  const std::string name = ChatFileName(con, con.state.ChatNode);
+  if (!common::FileExists(con.pf, name)) CreateChatFile(con, name);
+  const int rc =
+      con.pf.files().Open(name, platform::Access::kReadWrite, platform::Share::kDenyNone, w.handle);
+  if (rc != 0) {
+    w.handle = -1;
+    console::WriteLogLine(con, "FILE OPEN FAILED, FILE=" + name + " ERROR= " + std::to_string(rc));
+    return false;
+  }
+  w.lineCount = ChatFileLines(con, w);
+  return true;
+}
+
+std::int32_t ChatFileLines(console::Console& con, const ChatWindow& w) {
+  std::int64_t size = 0;
+  if (w.handle < 0 || con.pf.files().SizeOf(w.handle, size) != 0) return 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength, INT32_MAX));
+}
+
+ChatLine FormatChatRecord(std::span<const std::uint8_t> record) {
+  const auto byteAt = [&](std::size_t i) -> std::size_t { return i < record.size() ? record[i] : 0; };
+  const auto textAt = [&](std::size_t at, std::size_t length) {
+    std::string text;
+    for (std::size_t i = at; i < at + length && i < record.size(); ++i) text += static_cast<char>(record[i]);
+    return text;
+  };
+  const std::size_t node = byteAt(0);
+  const std::string name = common::Pad(textAt(kNameAt, std::min(byteAt(1), kNameWidth)), kNameWidth);
+  const std::string text =
+      textAt(kTextAt, std::min<std::size_t>(byteAt(kTextLengthAt), kChatRecordLength - kTextAt));
+  std::string nodeText;
+  if (node > 0) nodeText = std::string(node < 10 ? 2 : node < 100 ? 1 : 0, ' ') + std::to_string(node);
+  return {common::Pad(nodeText + " " + name + " " + text, kChatLineWidth),
+          node > 0 ? kChatNodeAttr : kChatSysopAttr};
+}
+
+void BuildChatLines(console::Console& con, ChatWindow& w) {
+  const int node = con.state.ChatNode;
+  w.title = node == 0 ? "Watching Group Chat" + Rule(9)
+                      : "Watching Node" + NodeNumberText(node) + " Chat" + Rule(11);
+  common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
+  for (int k = 0; k < kChatWindowLines; ++k) {
+    const std::int32_t m = w.firstShown + k;
+    std::string record(kChatRecordLength, '\0');
+    std::int32_t recno = m;
+    if (w.handle < 0 || m > w.lineCount ||
+        mvfile::ChatRecordAccess(con, w.handle, record, recno, mvfile::kModeRead) != 0)
+      record.assign(kChatRecordLength, '\0');
+    const ChatLine line =
+        FormatChatRecord({reinterpret_cast<const std::uint8_t*>(record.data()), record.size()});
+    w.lines[static_cast<std::size_t>(k)] = line.text;
+    w.attrs[static_cast<std::size_t>(k)] = line.attr;
+  }
+}
+
+void SetChatHeader(console::Console& con, ChatWindow& w, const std::string& header) {
+  w.header = header;
+  common::FastPrint(con.pf, header, kHeaderRow, kTitleCol, con.colours.window);
+}
+
+void DrawChatLines(console::Console& con, const ChatWindow& w) {
+  if (!w.header.empty()) common::FastPrint(con.pf, w.header, kHeaderRow, kTitleCol, con.colours.window);
+  if (!w.title.empty()) common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
+  for (int k = 0; k < kChatWindowLines; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    const std::string text = w.lines[i].empty() ? std::string(kChatLineWidth, ' ') : w.lines[i];
+    common::FastPrint(con.pf, text, kChatFirstRow + k, 2, w.attrs[i] == 0 ? kChatSysopAttr : w.attrs[i]);
+  }
+}
+
+void ShowLastChatLines(console::Console& con, ChatWindow& w) {
+  w.lineCount = ChatFileLines(con, w);
+  w.firstShown = LastPageStart(w.lineCount);
+  BuildChatLines(con, w);
+  ShowView(con);
+}
+
+void ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {
+  enum class To { kStep, kFirst, kLast };
+  // Keys that look towards the end of the file read its length anew.
+  static constexpr struct {
+    std::uint8_t scan;
+    To to;
+    int step;
+    bool recount;
+  } kMoves[] = {{sc::kPgUp, To::kStep, -kPage, false}, {sc::kPgDn, To::kStep, kPage, true},
+                {sc::kUp, To::kStep, -1, false},       {sc::kDown, To::kStep, 1, true},
+                {sc::kHome, To::kFirst, 0, false},     {sc::kEnd, To::kLast, 0, true}};
+  const auto* move =
+      std::find_if(std::begin(kMoves), std::end(kMoves), [&](const auto& m) { return m.scan == scan; });
+  if (move == std::end(kMoves)) return;
+  if (move->recount) w.lineCount = ChatFileLines(con, w);
+  std::int64_t first = move->to == To::kFirst  ? 1
+                       : move->to == To::kLast ? std::int64_t{w.lineCount} - kPage
+                                               : std::int64_t{w.firstShown} + move->step;
+  first = std::min<std::int64_t>(first, std::int64_t{w.lineCount} - kPage);
+  w.firstShown = static_cast<std::int32_t>(std::max<std::int64_t>(first, 1));
+  BuildChatLines(con, w);
+  RefreshAndShow(con, false);
+}
+
+}  // namespace mvdisp

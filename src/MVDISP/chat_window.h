@@ -1,0 +1,76 @@
+// The chat window of view 3: the open chat file, fifteen of its 78-byte records turned
+// into screen lines, and the keys that scroll them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace console {
+struct Console;
+}
+namespace platform {
+struct Now;
+}
+
+namespace mvdisp {
+
+inline constexpr int kChatWindowLines = 15;
+inline constexpr int kChatFirstRow = 6;
+inline constexpr int kChatLineWidth = 77;
+inline constexpr int kChatNodeAttr = 14;   // a caller's line
+inline constexpr int kChatSysopAttr = 15;  // the console's own line
+
+struct ChatWindow {
+  int handle = -1;              // the chat file, shared with the BBS nodes
+  std::int32_t lineCount = 0;   // records in the file when last looked at
+  std::int32_t firstShown = 1;  // record shown on the top line
+  std::string header;           // row 4: what the sysop does with the chat
+  std::string title;            // row 5: whose chat it is
+  std::array<std::string, kChatWindowLines> lines{};
+  std::array<int, kChatWindowLines> attrs{};
+};
+
+// The first shown line that puts the last record on the bottom line (at least 1).
+std::int32_t LastPageStart(std::int32_t lineCount);
+
+// BBS directory + "CHAT.nnn", or "CHAT.GRP" for node 0.
+std::string ChatFileName(const console::Console& con, int chatNode);
+
+// The first record of a chat file the console creates, stamped mm/dd/yy hh:mm.
+std::string ChatCreationRecord(const platform::Now& now);
+
+// Creates the file with its creation record. Returns false when it could not be written.
+bool CreateChatFile(console::Console& con, const std::string& name);
+
+// Closes the open chat file and opens the one of ChatNode (created when missing). Returns
+// false, with the failure logged, when it cannot be opened; the window then shows nothing.
+bool OpenChatFile(console::Console& con, ChatWindow& w);
+void CloseChatFile(console::Console& con, ChatWindow& w);
+
+// Records in the open file now (0 when none is open).
+std::int32_t ChatFileLines(console::Console& con, const ChatWindow& w);
+
+// One record as a screen line: sender's node, name and text; the attribute by sender.
+struct ChatLine {
+  std::string text;
+  int attr = kChatSysopAttr;
+};
+ChatLine FormatChatRecord(std::span<const std::uint8_t> record);
+
+// Writes the header at row 4 and keeps it for redraws.
+void SetChatHeader(console::Console& con, ChatWindow& w, const std::string& header);
+// The title on row 5 and the fifteen lines from firstShown.
+void BuildChatLines(console::Console& con, ChatWindow& w);
+// Writes the header, the title and the fifteen lines at rows 4-20 (the view's part of
+// ShowView), so that the chat screen comes back whole after help or a frame redraw.
+void DrawChatLines(console::Console& con, const ChatWindow& w);
+
+// The line count anew, the last fifteen lines at the top, rebuilt and shown.
+void ShowLastChatLines(console::Console& con, ChatWindow& w);
+
+// PgUp, PgDn, Up, Down, Home and End on the chat screen; other keys do nothing.
+void ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan);
+
+}  // namespace mvdisp

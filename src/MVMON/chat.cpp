@@ -1,0 +1,263 @@
+// The chat menu, the sysop's lines and the typing line.
+#include "MVMON/chat.h"
+
+#include <algorithm>
+#include <array>
+
+#include "MVDISP/popup.h"
+#include "MVDISP/screens.h"
+#include "MVDISP/views.h"
+#include "MVFILE/refresh.h"
+#include "MVFILE/shared_io.h"
+#include "common/format.h"
+#include "common/screen.h"
+#include "console/console.h"
+
+namespace mvmon {
+namespace {
+
+constexpr std::size_t kMenuWidth = 44;
+constexpr int kEchoRow = 22, kTypingRow = 23, kEchoWidth = 75, kEchoAttr = 15;
+constexpr int kHeaderRow = 4;
+constexpr char kNamePlaceholder[] = "%N%";
+
+struct MenuItem {
+  const char* text;
+  bool ownNode;  // ChatNode is currentNode, else the group chat (0)
+  int mode;
+};
+constexpr std::array<MenuItem, kChatMenuItems - 1> kItems{{
+    {"Live Chat this node with Sysop Participation", true, kChatJoined},
+    {"Live Group Chat with Sysop Participation", false, kChatJoined},
+    {"View Live Chat This Node", true, kChatWatch},
+    {"View Live Group Chat", false, kChatWatch},
+    {"View This Nodes Chat Log", true, kChatViewLog},
+    {"View The Group Chat Log", false, kChatViewLog},
+}};
+constexpr char kQuitItem[] = "Quit Chatting";
+
+ChatState& Chat(console::Console& con) {
+  return con.chat;
+}
+
+std::string Blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+void EchoRow(console::Console& con, int row, std::string_view text) {
+  common::FastPrint(con.pf, common::Pad(text, kEchoWidth), row, 2, kEchoAttr);
+}
+
+std::string SysopDefaultName(const console::Console& con) {
+  std::string name = common::RTrim(con.settings.sysopFirstName);
+  const std::string last = common::RTrim(con.settings.sysopLastName);
+  if (!last.empty()) name += (name.empty() ? "" : " ") + last;
+  return name.empty() ? "SYSOP" : name;
+}
+
+void ChooseChatName(console::Console& con) {
+  const std::vector<std::string>& names = con.settings.sysopNames;
+  ChatState& chat = Chat(con);
+  if (names.size() == 1) {
+    chat.ChatName = names.front();
+  } else if (names.size() > 1) {
+    int choice = 1;
+    mvdisp::PopupMenu(con, names, "Chat using Which name?", "Select Name", choice);
+    chat.ChatName = choice >= 1 && choice <= static_cast<int>(names.size())
+                        ? names[static_cast<std::size_t>(choice - 1)]
+                        : SysopDefaultName(con);
+  } else {
+    chat.ChatName = SysopDefaultName(con);
+  }
+}
+
+std::string NodeText(int n) {
+  return " " + std::to_string(n);
+}
+
+void EnterChatScreen(console::Console& con, int chatNode) {
+  con.state.viewMode = console::kViewChat;
+  mvdisp::ShowScreen(con);
+  con.state.ChatNode = chatNode;
+  mvdisp::OpenChatFile(con, Chat(con).window);
+  Chat(con).window.firstShown = 1;
+}
+
+void OpenLiveChat(console::Console& con, const MenuItem& item) {
+  console::ConsoleState& s = con.state;
+  EnterChatScreen(con, item.ownNode ? s.currentNode : 0);
+  s.ChatMode = item.mode;
+  if (item.mode == kChatJoined) ChooseChatName(con);
+  mvdisp::ChatWindow& w = Chat(con).window;
+  mvdisp::SetChatHeader(con, w, item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ");
+  common::FastPrint(con.pf, Blanks(8), kHeaderRow, 70, con.colours.window);
+  w.lineCount = mvdisp::ChatFileLines(con, w);
+  w.firstShown = mvdisp::LastPageStart(w.lineCount);
+  mvdisp::BuildChatLines(con, w);
+  mvfile::RefreshNodeInfo(con);
+  mvdisp::ShowView(con);
+  if (item.mode == kChatJoined) SendChatLine(con, con.settings.helloChat);
+}
+
+void OpenChatLog(console::Console& con, const MenuItem& item) {
+  console::ConsoleState& s = con.state;
+  EnterChatScreen(con, item.ownNode ? s.currentNode : 0);
+  s.ChatMode = kChatViewLog;
+  mvdisp::ChatWindow& w = Chat(con).window;
+  mvdisp::SetChatHeader(con, w,
+                        item.ownNode ? "Viewing Node" + NodeText(s.ChatNode) : "Viewing Group       ");
+  w.firstShown = 1;
+  mvdisp::BuildChatLines(con, w);
+  w.lineCount = mvdisp::ChatFileLines(con, w);
+  mvfile::RefreshNodeInfo(con);
+  mvdisp::ShowView(con);
+}
+
+void QuitChatting(console::Console& con) {
+  console::ConsoleState& s = con.state;
+  if (s.ChatMode == kChatJoined) SendChatLine(con, con.settings.byeChat);
+  s.ChatNode = 0;
+  s.ChatMode = kChatViewLog;
+  s.viewMode = console::kViewNodeList;
+  s.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
+  s.LastRefreshTime = 0;
+  if (s.SaverActive) mvdisp::StopSaver(con);
+  mvdisp::ShowScreen(con);
+  mvfile::RefreshNodeInfo(con);
+  mvdisp::ShowView(con);
+}
+
+// The HELLOCHAT text greets under the sysop's chat name: its first %N% becomes the name.
+std::string WithName(const console::Console& con, std::string text, const std::string& name) {
+  if (text != con.settings.helloChat) return text;
+  const std::size_t at = text.find(kNamePlaceholder);
+  if (at != std::string::npos) text.replace(at, sizeof kNamePlaceholder - 1, name);
+  return text;
+}
+
+// The view's part of ShowView: the window, and the last line sent and the typing line while
+// the sysop takes part.
+void ShowChatScreen(console::Console& con) {
+  const ChatState& chat = Chat(con);
+  mvdisp::DrawChatLines(con, chat.window);
+  if (con.state.ChatMode != kChatJoined) return;
+  EchoRow(con, kEchoRow, chat.echo);
+  EchoRow(con, kTypingRow, chat.typing);
+}
+
+}  // namespace
+
+std::string SysopChatRecord(std::string_view name, std::string_view text) {
+  std::string record;
+  record += '\0';
+  record += static_cast<char>(std::min(name.size(), kChatNameWidth));
+  record += common::Pad(name, kChatNameWidth - 1);
+  record += static_cast<char>(std::min<std::size_t>(text.size(), 255));
+  record += text;
+  return common::Pad(record, mvfile::kChatRecordLength);
+}
+
+void SendChatLine(console::Console& con, const std::string& text) {
+  ChatState& chat = Chat(con);
+  // A chat joined from a log view has no name chosen yet: the sysop's own name serves.
+  if (common::RTrim(chat.ChatName).empty()) chat.ChatName = SysopDefaultName(con);
+  chat.ChatName = common::RTrim(chat.ChatName.substr(0, std::min(chat.ChatName.size(), kChatNameWidth)));
+  const std::string line = WithName(con, text, chat.ChatName);
+  std::string record = SysopChatRecord(chat.ChatName, line);
+  chat.echo = line;
+  mvfile::ShowActivity(con, "Update ");
+  std::int32_t recno = 0;
+  mvfile::ChatRecordAccess(con, chat.window.handle, record, recno, mvfile::kModeAppend);
+  mvfile::ClearActivity(con);
+  EchoRow(con, kEchoRow, line);
+  EchoRow(con, kTypingRow, "");
+  mvdisp::ShowLastChatLines(con, chat.window);
+}
+
+void ChatTypeKey(console::Console& con, std::uint8_t ascii) {
+  std::string& line = Chat(con).typing;
+  if (ascii == 27) {
+    line.clear();
+  } else if (ascii == 8) {
+    if (line.size() > 1)
+      line.pop_back();
+    else
+      line.clear();
+  } else {
+    // A full line goes out at its last blank; a line without one goes out whole.
+    if (line.size() + 1 > kChatTypingWidth) {
+      const std::size_t blank = line.rfind(' ');
+      if (blank != std::string::npos) {
+        SendChatLine(con, line.substr(0, blank + 1));
+        EchoRow(con, kTypingRow, "");
+        line.erase(0, blank + 1);
+      }
+    }
+    if (line.size() + 1 > kChatTypingWidth) {
+      SendChatLine(con, line);
+      EchoRow(con, kTypingRow, "");
+      line.clear();
+    }
+    line += static_cast<char>(ascii);
+  }
+  EchoRow(con, kTypingRow, line);
+}
+
+void ChatJoin(console::Console& con) {
+  console::ConsoleState& s = con.state;
+  if (s.ChatMode != kChatJoined) {
+    s.ChatMode = kChatJoined;
+    mvdisp::ShowLastChatLines(con, Chat(con).window);
+    SendChatLine(con, con.settings.helloChat);
+  } else {
+    s.ChatMode = kChatViewLog;
+    SendChatLine(con, con.settings.byeChat);
+  }
+}
+
+void ChatFollow(console::Console& con) {
+  // Under help or the saver new lines wait: the first tick after shows them.
+  if (con.state.helpShown || con.state.SaverActive) return;
+  mvdisp::ChatWindow& w = Chat(con).window;
+  const std::int32_t count = mvdisp::ChatFileLines(con, w);
+  const bool grew = count != w.lineCount;
+  w.lineCount = count;
+  if (!grew || con.state.ChatMode == kChatViewLog) return;
+  w.firstShown = mvdisp::LastPageStart(count);
+  mvdisp::BuildChatLines(con, w);
+  mvdisp::ShowView(con);
+}
+
+void ChatMenuItem(console::Console& con, int item) {
+  if (item >= 1 && item <= 4) OpenLiveChat(con, kItems[static_cast<std::size_t>(item - 1)]);
+  if (item == 5 || item == 6) OpenChatLog(con, kItems[static_cast<std::size_t>(item - 1)]);
+  if (item == kChatMenuItems) QuitChatting(con);
+}
+
+void ChatMenu(console::Console& con) {
+  std::vector<std::string> items;
+  for (const MenuItem& item : kItems) items.push_back(common::Pad(item.text, kMenuWidth));
+  items.push_back(common::Pad(kQuitItem, kMenuWidth));
+  int choice = 1;
+  mvdisp::PopupMenu(con, items, "Chat Menu", "Select Action", choice);
+  ChatMenuItem(con, choice);
+}
+
+void InstallChat(console::Console& con) {
+  console::Hooks& h = con.hooks;
+  if (!h.showChatLines) h.showChatLines = [&con] { ShowChatScreen(con); };
+  if (!h.chatCursorKey)
+    h.chatCursorKey = [&con](std::uint8_t scan) { mvdisp::ChatScroll(con, Chat(con).window, scan); };
+  if (!h.chatFollow) h.chatFollow = [&con] { ChatFollow(con); };
+  if (!h.chatTypeKey) h.chatTypeKey = [&con](std::uint8_t ascii) { ChatTypeKey(con, ascii); };
+  if (!h.chatSendLine)
+    h.chatSendLine = [&con] {
+      SendChatLine(con, Chat(con).typing);
+      Chat(con).typing.clear();
+    };
+  if (!h.chatSendBye) h.chatSendBye = [&con] { SendChatLine(con, con.settings.byeChat); };
+  if (!con.actions.chatMenu) con.actions.chatMenu = [&con] { ChatMenu(con); };
+  if (!con.actions.chatJoin) con.actions.chatJoin = [&con] { ChatJoin(con); };
+}
+
+}  // namespace mvmon

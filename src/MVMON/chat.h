@@ -1,0 +1,55 @@
+// The chat: the chat menu, watching and joining a node's chat or the group chat, sending
+// the sysop's lines as records of the shared chat files, the typing line, following a
+// growing file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "MVDISP/chat_window.h"
+
+namespace console {
+struct Console;
+}
+
+namespace mvmon {
+
+inline constexpr std::size_t kChatTypingWidth = 55;
+inline constexpr std::size_t kChatNameWidth = 16;
+inline constexpr int kChatMenuItems = 7;
+
+// ChatMode values.
+inline constexpr int kChatViewLog = 0;
+inline constexpr int kChatWatch = 1;
+inline constexpr int kChatJoined = 2;
+
+struct ChatState {
+  mvdisp::ChatWindow window;
+  std::string ChatName;  // kept from one chat to the next
+  std::string typing;
+  std::string echo;  // the last line sent
+};
+
+// Sets the chat's hooks and actions that are still unset.
+void InstallChat(console::Console& con);
+
+// The chat menu (F4): item 1..7 as if chosen, or 0 for nothing.
+void ChatMenu(console::Console& con);
+void ChatMenuItem(console::Console& con, int item);
+
+// Appends text as the sysop's line to the open chat file, echoes it and shows the last lines.
+void SendChatLine(console::Console& con, const std::string& text);
+
+// One key with an ASCII code while the sysop takes part.
+void ChatTypeKey(console::Console& con, std::uint8_t ascii);
+
+// F2 on the chat screen: take part, or stop taking part.
+void ChatJoin(console::Console& con);
+
+// Once a second in view 3: show new lines when the chat is followed.
+void ChatFollow(console::Console& con);
+
+// The record of a sysop's line: sender 0, the name (length byte up to 16, 15 kept), the text.
+std::string SysopChatRecord(std::string_view name, std::string_view text);
+
+}  // namespace mvmon
