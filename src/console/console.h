@@ -92,6 +92,8 @@ struct Hooks {
   std::function<void(std::uint8_t ascii)> chatTypeKey;
   std::function<void()> chatSendLine;
   std::function<void()> chatSendBye;
+  // The configuration editor's list items (VIP callers ... external programs, letters K-P).
+  std::function<void(char item)> editConfigList;
 };
 
 // Actions of the function keys that later subsystems provide (menus, chat, editors).
