@@ -42,7 +42,9 @@ for _ in $(seq 1 300); do [ "$(status_of "$node")" = "DOWN" ] && break; sleep 0.
 [ -f "$dir/MVMDN.$node" ] || fail "no down-request file"
 sleep 2
 [ "$(status_of "$node")" = "DOWN" ] || fail "node $node did not stay down"
-pgrep -f "MVFRONT $node\$" >/dev/null || fail "no loader holds node $node"
+held=""
+for _ in $(seq 1 100); do pgrep -f "MVFRONT $node\$" >/dev/null && held=1 && break; sleep 0.1; done
+[ -n "$held" ] || fail "no loader holds node $node"
 
 t send-keys F6; sleep 0.5
 for _ in 1 2 3 4 5 6; do t send-keys Down; sleep 0.1; done
