@@ -13,6 +13,7 @@
 #include "MVCURSOR/field_editor.h"
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
+#include "MVDISP/popup.h"
 #include "MVDISP/screens.h"
 #include "MVFILE/node_record.h"
 #include "MVINIT/bbs_files.h"
@@ -203,6 +204,21 @@ End HandleKey(Console& con) {
   }
 }
 
+// Leaving now would lose the changes: the caller reads MVMON.CFG again. The sysop sees why
+// and stays in the editor.
+void ReportWriteFailure(Console& con, int err) {
+  mvdisp::ScreenRect whole{1, 1, 25, 80};
+  mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
+  const std::string text =
+      std::string(mvinit::kConfigFileName) + " could not be written (DOS error " + std::to_string(err) + ")";
+  const int len = static_cast<int>(text.size());
+  const int col = 40 - len / 2;
+  mvdisp::DrawWindow(con.pf, 12, col - 2, 14, col + len + 1, 1, con.colours.window);
+  common::FastPrint(con.pf, text, 13, col, con.colours.window);
+  common::ReadKey(con.pf);
+  mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
+}
+
 }  // namespace
 
 void SetEditorDefaults(Settings& s, const std::string& programDir) {
@@ -277,7 +293,10 @@ void RunConfigEditor(Console& con) {
       case End::kStay:
         break;
       case End::kSave:
-        SaveConfig(con);
+        if (const int err = SaveConfig(con)) {
+          ReportWriteFailure(con, err);
+          break;
+        }
         con.state.viewMode = console::kViewNodeList;
         return;
       case End::kLeave:

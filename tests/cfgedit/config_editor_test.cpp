@@ -109,6 +109,18 @@ TEST(ConfigEditor, F2WritesTheFileInItsOrderAndKeepsTheOldOne) {
   EXPECT_EQ(run.tc.con->state.viewMode, 0);
 }
 
+TEST(ConfigEditor, AFailedWriteIsShownAndTheEditorStaysOpen) {
+  EditorRun run;
+  std::filesystem::create_directory(run.bbs.dir.File("MVMON.CF$"));  // the work file cannot be made
+  run.Keys("h7\r");
+  run.Key(kF2);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
+  EXPECT_NE(run.tc.Row(13).find("MVMON.CFG could not be written (DOS error"), std::string::npos) << run.tc.Row(13);
+  EXPECT_EQ(run.tc.con->state.viewMode, 4);
+  EXPECT_EQ(run.tc.con->settings.refresh, 7);  // the change is not lost
+}
+
 TEST(ConfigEditor, F3WritesNothingAndTheFileComesBack) {
   EditorRun run;
   run.Keys("h7\rjAB\r");
