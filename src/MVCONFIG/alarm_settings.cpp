@@ -93,7 +93,9 @@ void AlarmSwitch(Console& con, char item) {
   }
 }
 
-void ToggleSetting(int& setting) { setting = setting == mvinit::kToggleOn ? 0 : mvinit::kToggleOn; }
+void ToggleSetting(int& setting) {
+  setting = setting == mvinit::kToggleOn ? 0 : mvinit::kToggleOn;
+}
 
 void EditToggles(Console& con) {
   for (;;) {

@@ -47,16 +47,24 @@ constexpr const char* kFromMakemorv = "Read from MAKEMORV.DAT";
 enum class End { kStay, kSave, kLeave };
 
 // MVDIR as the editor sees it: the directory in force when MVMON.CFG did not give one.
-std::string& BbsDir(Settings& s) { return s.bbsDirGiven ? s.mvDir : s.bbsDir; }
+std::string& BbsDir(Settings& s) {
+  return s.bbsDirGiven ? s.mvDir : s.bbsDir;
+}
 
 void Show(Console& con, std::string_view text, int row, int col, std::size_t width) {
   common::FastPrint(con.pf, common::Pad(text.substr(0, std::min(text.size(), width)), width), row, col,
                     con.colours.value);
 }
 
-std::string ListCount(std::size_t n) { return n == 0 ? "Inactive" : std::to_string(n) + " Active"; }
-std::string AlarmText(const mvinit::Alarm& a) { return a.on ? "On - " + std::to_string(a.seconds) : "OFF"; }
-std::string ToggleText(int v) { return v == mvinit::kToggleOn ? " On" : "Off"; }
+std::string ListCount(std::size_t n) {
+  return n == 0 ? "Inactive" : std::to_string(n) + " Active";
+}
+std::string AlarmText(const mvinit::Alarm& a) {
+  return a.on ? "On - " + std::to_string(a.seconds) : "OFF";
+}
+std::string ToggleText(int v) {
+  return v == mvinit::kToggleOn ? " On" : "Off";
+}
 
 [[noreturn]] void EndFromEditor(Console& con) {
   con.state.viewMode = console::kViewNodeList;
@@ -67,11 +75,12 @@ std::string ToggleText(int v) { return v == mvinit::kToggleOn ? " On" : "Off"; }
 }
 
 // One field on the CONFIG screen; true when it was accepted.
-bool EditValue(Console& con, int row, int col, int width, int maxLen, std::string_view mask, std::string& text) {
+bool EditValue(Console& con, int row, int col, int width, int maxLen, std::string_view mask,
+               std::string& text) {
   mvcursor::FieldSpec field{row, col, width, maxLen, mask, "", 0};
   int start = 0;
-  const mvcursor::FieldEnd end =
-      mvcursor::EditField(con.pf, field, text, start, con.colours.input, con.colours.value, con.colours.highlight);
+  const mvcursor::FieldEnd end = mvcursor::EditField(con.pf, field, text, start, con.colours.input,
+                                                     con.colours.value, con.colours.highlight);
   return !end.escaped || end.backedOut;
 }
 
@@ -181,7 +190,8 @@ End HandleKey(Console& con) {
   int shift = 0, scan = 0, ascii = 0;
   if (!common::PeekKey(con.pf, shift, scan, ascii) || ascii + scan == 0) {
     CheckBbsFiles(con);
-    if (!common::PeekKey(con.pf, shift, scan, ascii) || ascii + scan == 0) common::WaitKey(con.pf, kCheckInterval);
+    if (!common::PeekKey(con.pf, shift, scan, ascii) || ascii + scan == 0)
+      common::WaitKey(con.pf, kCheckInterval);
     return End::kStay;
   }
   common::ReadKey(con.pf);

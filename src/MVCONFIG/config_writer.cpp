@@ -24,7 +24,9 @@ struct Lines {
   }
 };
 
-int AlarmValue(const mvinit::Alarm& a) { return a.on ? a.seconds : 0; }
+int AlarmValue(const mvinit::Alarm& a) {
+  return a.on ? a.seconds : 0;
+}
 
 std::string EventValue(const mvinit::Event& e) {
   return common::Pad(e.name, 20) + common::Pad(e.lastRan, 10) + common::Pad(e.startTime, 5) +
@@ -39,10 +41,10 @@ struct ToggleLine {
 };
 
 constexpr ToggleLine kToggleLines[] = {
-    {"UPBELL", &Settings::onLoad, &Toggles::bell},         {"UPPRINTER", &Settings::onLoad, &Toggles::printer},
-    {"UPPAGE", &Settings::onLoad, &Toggles::page},         {"UPKEYBOARD", &Settings::onLoad, &Toggles::keyboard},
-    {"DNBELL", &Settings::onExit, &Toggles::bell},         {"DNPRINTER", &Settings::onExit, &Toggles::printer},
-    {"DNPAGE", &Settings::onExit, &Toggles::page},         {"DNKEYBOARD", &Settings::onExit, &Toggles::keyboard},
+    {"UPBELL", &Settings::onLoad, &Toggles::bell}, {"UPPRINTER", &Settings::onLoad, &Toggles::printer},
+    {"UPPAGE", &Settings::onLoad, &Toggles::page}, {"UPKEYBOARD", &Settings::onLoad, &Toggles::keyboard},
+    {"DNBELL", &Settings::onExit, &Toggles::bell}, {"DNPRINTER", &Settings::onExit, &Toggles::printer},
+    {"DNPAGE", &Settings::onExit, &Toggles::page}, {"DNKEYBOARD", &Settings::onExit, &Toggles::keyboard},
 };
 
 void AddEach(Lines& out, std::string_view key, const std::vector<std::string>& list) {
@@ -73,7 +75,8 @@ std::string ConfigFileText(const Settings& s) {
   out.Add("HELLOCHAT", RTrim(s.helloChat));
   out.Add("BYECHAT", RTrim(s.byeChat));
   for (const mvinit::Event& e : s.events) out.Add("EVENT", EventValue(e));
-  for (const ToggleLine& t : kToggleLines) out.Add(t.key, (s.*t.group).*t.field == mvinit::kToggleOn ? "ON" : "OFF");
+  for (const ToggleLine& t : kToggleLines)
+    out.Add(t.key, (s.*t.group).*t.field == mvinit::kToggleOn ? "ON" : "OFF");
   if (const std::string pref = RTrim(s.nodeBatPref); !pref.empty()) out.Add("NODEBATPREF", pref);
   return out.text;
 }

@@ -38,7 +38,8 @@ int WriteWholeFile(platform::DosFiles& files, std::string_view name, std::string
   return err;
 }
 
-int ReplaceConfigFile(platform::DosFiles& files, const std::optional<std::string>& previous, std::string_view text) {
+int ReplaceConfigFile(platform::DosFiles& files, const std::optional<std::string>& previous,
+                      std::string_view text) {
   if (previous) {
     if (const int err = WriteWholeFile(files, kConfigBackupFile, *previous)) return err;
   } else if (files.Exists(kConfigBackupFile)) {

@@ -23,6 +23,7 @@ int WriteWholeFile(platform::DosFiles& files, std::string_view name, std::string
 // Replaces MVMON.CFG with text. previous is what MVMON.CFG held (nothing when there was no
 // file): it becomes MVMON.CF1. Returns 0 or the DOS error that stopped it; MVMON.CFG is then
 // as it was.
-int ReplaceConfigFile(platform::DosFiles& files, const std::optional<std::string>& previous, std::string_view text);
+int ReplaceConfigFile(platform::DosFiles& files, const std::optional<std::string>& previous,
+                      std::string_view text);
 
 }  // namespace mvinit

@@ -1,11 +1,12 @@
 // The alarm items and the load/exit toggles of the configuration editor, through the console:
 // the pop-ups are answered by scripted keys and the lines MVMON.CFG gets are checked.
+#include "MVCONFIG/alarm_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "MVCONFIG/alarm_settings.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -83,9 +84,7 @@ TEST(AlarmSettings, ScreenShowsTheNewStateAndThePromptKeepsTheNamesBlank) {
 }
 
 TEST(AlarmSettings, ToggleSettingTurnsOnlyMinusOneOff) {
-  const struct {
-    int before, after;
-  } cases[] = {{-1, 0}, {0, -1}, {1, -1}};
+  const struct { int before, after; } cases[] = {{-1, 0}, {0, -1}, {1, -1}};
   for (const auto& c : cases) {
     int v = c.before;
     mvconfig::ToggleSetting(v);

@@ -26,7 +26,8 @@ std::string Upper(std::string text) {
 }
 
 // A configuration in the order the editor writes it, so that saving it unchanged gives it back.
-std::string KnownConfig(const std::string& dir, const std::string& refresh = "5", const std::string& batPref = "NB") {
+std::string KnownConfig(const std::string& dir, const std::string& refresh = "5",
+                        const std::string& batPref = "NB") {
   std::string text = "MVDIR=" + dir + "\\\r\nMVLOGDIR=" + dir + "\\\r\nMAXNODE=3\r\nREFRESH=" + refresh +
                      "\r\nSAVER=30\r\nCALLERALARM=0\r\nPAGEALARM=7\r\nHUNGALARM=9\r\n"
                      "HUNGTOLERANCE=600\r\nSECALARM=5\r\nPROG=EDITOR;EDIT.COM /X\r\nSYSNAME=JOHN DOE\r\n"
@@ -90,7 +91,8 @@ TEST(ConfigEditor, ShowsEveryValueAtItsPlace) {
       {18, 68, "Off"},
       {19, 68, " On"},
   };
-  for (const auto& c : cells) EXPECT_EQ(run.Cell(c.row, c.col, c.text.size()), c.text) << c.row << "," << c.col;
+  for (const auto& c : cells)
+    EXPECT_EQ(run.Cell(c.row, c.col, c.text.size()), c.text) << c.row << "," << c.col;
   EXPECT_EQ(run.tc.Attr(8, 71), run.tc.con->colours.value);
   EXPECT_EQ(run.tc.con->state.viewMode, 4);
 }
@@ -116,7 +118,8 @@ TEST(ConfigEditor, AFailedWriteIsShownAndTheEditorStaysOpen) {
   run.Key(kF2);
   EXPECT_EQ(run.tc.Run(), -1);
   EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
-  EXPECT_NE(run.tc.Row(13).find("MVMON.CFG could not be written (DOS error"), std::string::npos) << run.tc.Row(13);
+  EXPECT_NE(run.tc.Row(13).find("MVMON.CFG could not be written (DOS error"), std::string::npos)
+      << run.tc.Row(13);
   EXPECT_EQ(run.tc.con->state.viewMode, 4);
   EXPECT_EQ(run.tc.con->settings.refresh, 7);  // the change is not lost
 }
@@ -177,7 +180,8 @@ TEST(ConfigEditor, DirectoryTypedWithOrWithoutBackslashEndsWithOne) {
     EditorRun run;
     std::filesystem::create_directory(run.bbs.dir.File("LOGS"));
     for (const char* f : {"MAKEMORV.DAT", "SECLEVEL.DAT"})
-      if (run.bbs.dir.Exists(f)) std::filesystem::copy_file(run.bbs.dir.File(f), run.bbs.dir.File(std::string("LOGS/") + f));
+      if (run.bbs.dir.Exists(f))
+        std::filesystem::copy_file(run.bbs.dir.File(f), run.bbs.dir.File(std::string("LOGS/") + f));
     run.Keys("b");
     for (int i = 0; i < 60; ++i) run.Key(sc::kDel);
     run.Keys(run.Dir() + "/LOGS" + end + "\r");
