@@ -4,6 +4,7 @@
 
 #include "MVFILE/shared_io.h"
 #include "MVINIT/bbs_files.h"
+#include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
 #include "MVINIT/start_message.h"
 #include "MVINIT/startup.h"
@@ -57,19 +58,8 @@ void RunEditorFor(console::Console& con, const std::string& fileName, const std:
 // The whole of MVMON.CFG as text; a file that is there but cannot be read ends the program
 // rather than have the editor write over it.
 std::string ReadConfigText(console::Console& con) {
-  platform::DosFiles& files = con.pf.files();
-  int handle = -1;
-  std::int64_t size = 0;
-  int err = files.Open(kConfigFileName, platform::Access::kRead, platform::Share::kCompat, handle);
-  if (!err) err = files.SizeOf(handle, size);
   std::string text;
-  if (!err) {
-    text.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    err = files.ReadAt(handle, 0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}, got);
-    text.resize(got);
-  }
-  if (handle >= 0) files.Close(handle);
+  const int err = ReadWholeFile(con.pf.files(), kConfigFileName, text);
   if (err)
     EndProgram(con, std::string("MVMON: ") + kConfigFileName + " could not be read (DOS error " +
                         std::to_string(err) + ") at " + HostPlace(con, kConfigFileName));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MVDISP/events_list.h"
+#include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
 #include "MVMON/node_control.h"
 #include "MVMON/system_control.h"
@@ -30,55 +31,16 @@ constexpr std::size_t kLastRanColumn = 21;  // within the value of an EVENT line
 constexpr std::size_t kDateWidth = 10;
 constexpr int kEventLineMissing = -1;
 
-int ReadWhole(platform::DosFiles& files, std::string_view name, std::string& text) {
-  int handle = -1;
-  std::int64_t size = 0;
-  int err = files.Open(name, platform::Access::kRead, platform::Share::kCompat, handle);
-  if (!err) err = files.SizeOf(handle, size);
-  if (!err) {
-    text.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    err = files.ReadAt(handle, 0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}, got);
-    text.resize(got);
-  }
-  if (handle >= 0) files.Close(handle);
-  return err;
-}
-
-int WriteWhole(platform::DosFiles& files, std::string_view name, std::string_view bytes) {
-  int handle = -1;
-  int err = files.Create(name, handle);
-  std::size_t put = 0;
-  if (!err)
-    err = files.WriteAt(handle, 0, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, put);
-  if (!err && put != bytes.size()) err = platform::doserr::kShortWrite;
-  if (!err) err = files.Commit(handle);
-  if (handle >= 0) {
-    const int closeErr = files.Close(handle);
-    if (!err) err = closeErr;
-  }
-  return err;
-}
-
 // Writes the run's date into MVMON.CFG; 0 or the DOS error that stopped it (MVMON.CFG is
 // then as it was).
 int RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
   platform::DosFiles& files = con.pf.files();
   std::string old;
-  if (const int err = ReadWhole(files, kConfigFile, old)) return err;
+  if (const int err = mvinit::ReadWholeFile(files, kConfigFile, old)) return err;
   bool found = false;
   const std::string stamped = StampEventLine(old, e, today, found);
   if (!found) return kEventLineMissing;
-  if (const int err = WriteWhole(files, kConfigBackupFile, old)) return err;
-  if (const int err = WriteWhole(files, kConfigWorkFile, stamped)) {
-    files.Delete(kConfigWorkFile);
-    return err;
-  }
-  if (const int err = files.Replace(kConfigWorkFile, kConfigFile)) {
-    files.Delete(kConfigWorkFile);
-    return err;
-  }
-  return 0;
+  return mvinit::ReplaceConfigFile(files, old, stamped);
 }
 
 // Every node down now and marked for a reboot by its loader.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "MVINIT/config_file.h"
 #include "MVINIT/settings.h"
 
 namespace console {
@@ -13,8 +14,8 @@ struct Console;
 
 namespace mvmon {
 
-inline constexpr const char* kConfigWorkFile = "MVMON.CF$";  // the new file before it replaces MVMON.CFG
-inline constexpr const char* kConfigBackupFile = "MVMON.CF1";
+using mvinit::kConfigBackupFile;
+using mvinit::kConfigWorkFile;
 
 // Whether the event is due today by its frequency, days and last run.
 bool DueByDate(const mvinit::Event& e, std::string_view today);

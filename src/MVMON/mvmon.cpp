@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "MVCONFIG/config_editor.h"
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
 #include "MVDISP/saver.h"
@@ -130,6 +131,7 @@ void StartConsole(Console& con) {
   if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
+  mvconfig::InstallConfigEditor(con);
   InstallEvents(con);
   InstallPrograms(con);
   InstallCallerControl(con);

@@ -1,0 +1,322 @@
+// The configuration editor works on the console's settings directly; both of its callers
+// read MVMON.CFG again afterwards, so leaving with F3 brings back what the file holds.
+#include "MVCONFIG/config_editor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "MVCONFIG/alarm_settings.h"
+#include "MVCONFIG/config_writer.h"
+#include "MVCURSOR/field_editor.h"
+#include "MVCURSOR/regions.h"
+#include "MVDISP/keybar.h"
+#include "MVDISP/popup.h"
+#include "MVDISP/screens.h"
+#include "MVFILE/node_record.h"
+#include "MVINIT/bbs_files.h"
+#include "MVINIT/config_loader.h"
+#include "MVINIT/config_parse.h"
+#include "common/format.h"
+#include "common/input.h"
+#include "common/screen.h"
+#include "console/console.h"
+#include "platform/files.h"
+
+namespace mvconfig {
+namespace {
+
+using console::Console;
+using mvinit::Settings;
+
+constexpr std::uint8_t kScanF2 = 60;
+constexpr std::uint8_t kScanF3 = 61;
+constexpr std::uint8_t kScanF10 = 68;
+constexpr std::size_t kDirWidth = 43;
+constexpr int kDirMaxLen = 60;
+constexpr std::size_t kChatWidth = 45;
+constexpr std::size_t kChatShown = 43;
+constexpr int kMinSaver = 10;
+// How long the key loop sleeps between directory checks while no key comes.
+constexpr double kCheckInterval = 0.5;
+
+constexpr const char* kFromMakemorv = "Read from MAKEMORV.DAT";
+
+enum class End { kStay, kSave, kLeave };
+
+// MVDIR as the editor sees it: the directory in force when MVMON.CFG did not give one.
+std::string& BbsDir(Settings& s) {
+  return s.bbsDirGiven ? s.mvDir : s.bbsDir;
+}
+
+void Show(Console& con, std::string_view text, int row, int col, std::size_t width) {
+  common::FastPrint(con.pf, common::Pad(text.substr(0, std::min(text.size(), width)), width), row, col,
+                    con.colours.value);
+}
+
+std::string ListCount(std::size_t n) {
+  return n == 0 ? "Inactive" : std::to_string(n) + " Active";
+}
+std::string AlarmText(const mvinit::Alarm& a) {
+  return a.on ? "On - " + std::to_string(a.seconds) : "OFF";
+}
+std::string ToggleText(int v) {
+  return v == mvinit::kToggleOn ? " On" : "Off";
+}
+
+[[noreturn]] void EndFromEditor(Console& con) {
+  con.state.viewMode = console::kViewNodeList;
+  mvcursor::MousePointer(con, false);
+  common::ClearScreen(con.pf);
+  // The editor holds no file open: every access above closes its handle.
+  throw platform::ProgramExit{0};
+}
+
+// One field on the CONFIG screen; true when it was accepted.
+bool EditValue(Console& con, int row, int col, int width, int maxLen, std::string_view mask,
+               std::string& text) {
+  mvcursor::FieldSpec field{row, col, width, maxLen, mask, "", 0};
+  int start = 0;
+  const mvcursor::FieldEnd end = mvcursor::EditField(con.pf, field, text, start, con.colours.input,
+                                                     con.colours.value, con.colours.highlight);
+  return !end.escaped || end.backedOut;
+}
+
+bool EditNumber(Console& con, int row, int& value) {
+  std::string text = std::to_string(value);
+  if (!EditValue(con, row, 71, 3, 3, "N", text)) return false;
+  value = mvinit::ConfigNumber(text);
+  return true;
+}
+
+bool EditText(Console& con, int row, int col, int width, std::string_view mask, std::string& value) {
+  std::string text = value;
+  if (!EditValue(con, row, col, width, width, mask, text)) return false;
+  value = common::RTrim(text);
+  return true;
+}
+
+// Items A and B; true when a new directory was entered. Escape while the directory lacks
+// its file ends the program.
+bool EditDirectory(Console& con, int row, std::string& dir, const char* mustHold) {
+  std::string text = common::Pad(dir, kDirMaxLen);
+  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), kDirMaxLen, "U", text)) {
+    dir = mvinit::AsDirectory(common::RTrim(text));
+    return true;
+  }
+  if (!con.pf.files().Exists(dir + mustHold)) EndFromEditor(con);
+  return false;
+}
+
+void EditBbsDir(Console& con) {
+  Settings& s = con.settings;
+  std::string dir = BbsDir(s);
+  if (!EditDirectory(con, 5, dir, "NODEINFO.DAT")) return;
+  s.bbsDirGiven = true;
+  s.mvDir = dir;
+  s.bbsDir = dir;
+}
+
+// MAXNODE stays within 1 and the node records NODEINFO.DAT holds, whether or not the
+// field was accepted.
+void EditMaxNode(Console& con) {
+  Settings& s = con.settings;
+  EditNumber(con, 8, s.maxNode);
+  std::int64_t size = 0;
+  if (con.pf.files().Size(BbsDir(s) + "NODEINFO.DAT", size) == 0) {
+    const std::int64_t records = size / mvfile::kNodeRecordLength - 1;
+    if (records >= 1 && s.maxNode > records) s.maxNode = static_cast<int>(records);
+  }
+  s.maxNode = std::max(s.maxNode, 1);
+}
+
+void RunItem(Console& con, char item) {
+  Settings& s = con.settings;
+  switch (item) {
+    case 'A':
+      EditBbsDir(con);
+      break;
+    case 'B':
+      if (EditDirectory(con, 6, s.mvLogDir, "MAKEMORV.DAT")) mvinit::ReadSecurityLevels(con);
+      break;
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+      AlarmSwitch(con, item);
+      break;
+    case 'G':
+      EditMaxNode(con);
+      break;
+    case 'H':
+      if (EditNumber(con, 9, s.refresh)) s.refresh = std::max(s.refresh, 1);
+      break;
+    case 'I':
+      if (EditNumber(con, 10, s.saver)) s.saver = std::max(s.saver, kMinSaver);
+      break;
+    case 'J':
+      EditText(con, 11, 71, 5, "U", s.nodeBatPref);
+      break;
+    case 'K':
+    case 'L':
+    case 'M':
+    case 'N':
+    case 'O':
+    case 'P':
+      if (con.hooks.editConfigList) con.hooks.editConfigList(item);
+      break;
+    case 'Q':
+      EditText(con, 21, 30, static_cast<int>(kChatWidth), "C", s.helloChat);
+      break;
+    case 'R':
+      EditText(con, 22, 30, static_cast<int>(kChatWidth), "C", s.byeChat);
+      break;
+    case 'S':
+      EditToggles(con);
+      break;
+    default:
+      break;
+  }
+}
+
+void DrainKeys(platform::Platform& pf) {
+  int shift = 0, scan = 0, ascii = 0;
+  while (common::PeekKey(pf, shift, scan, ascii) && ascii + scan > 0) common::ReadKey(pf);
+}
+
+End HandleKey(Console& con) {
+  int shift = 0, scan = 0, ascii = 0;
+  if (!common::PeekKey(con.pf, shift, scan, ascii) || ascii + scan == 0) {
+    CheckBbsFiles(con);
+    if (!common::PeekKey(con.pf, shift, scan, ascii) || ascii + scan == 0)
+      common::WaitKey(con.pf, kCheckInterval);
+    return End::kStay;
+  }
+  common::ReadKey(con.pf);
+  if (ascii > 0) {
+    RunItem(con, static_cast<char>(std::toupper(static_cast<unsigned char>(ascii))));
+    ShowConfigValues(con);
+    CheckBbsFiles(con);
+    return End::kStay;
+  }
+  switch (scan) {
+    case kScanF2:
+      return End::kSave;
+    case kScanF3:
+      return End::kLeave;
+    case kScanF10:
+      EndFromEditor(con);
+    default:
+      CheckBbsFiles(con);
+      return End::kStay;
+  }
+}
+
+// Leaving now would lose the changes: the caller reads MVMON.CFG again. The sysop sees why
+// and stays in the editor.
+void ReportWriteFailure(Console& con, int err) {
+  mvdisp::ScreenRect whole{1, 1, 25, 80};
+  mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
+  const std::string text =
+      std::string(mvinit::kConfigFileName) + " could not be written (DOS error " + std::to_string(err) + ")";
+  const int len = static_cast<int>(text.size());
+  const int col = 40 - len / 2;
+  mvdisp::DrawWindow(con.pf, 12, col - 2, 14, col + len + 1, 1, con.colours.window);
+  common::FastPrint(con.pf, text, 13, col, con.colours.window);
+  common::ReadKey(con.pf);
+  mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
+}
+
+}  // namespace
+
+void SetEditorDefaults(Settings& s, const std::string& programDir) {
+  s.mvDir.clear();
+  s.bbsDir.clear();
+  s.bbsDirGiven = false;
+  s.mvLogDir = mvinit::AsDirectory(programDir);
+  s.maxNode = 10;
+  s.refresh = 10;
+  s.saver = 30;
+  for (mvinit::Alarm* a : {&s.callerAlarm, &s.pageAlarm, &s.hungAlarm, &s.secAlarm}) *a = {true, 5};
+  s.hungTolerance = 600;
+  s.helloChat = "Hi, this is %N% breaking in to chat";
+  s.byeChat = "It was nice chatting with you";
+  s.onLoad = {.printer = 0, .page = mvinit::kToggleOn, .bell = 0, .keyboard = mvinit::kToggleOn};
+  s.onExit = {.printer = 0, .page = 0, .bell = mvinit::kToggleOn, .keyboard = mvinit::kToggleOn};
+}
+
+void ShowConfigValues(Console& con) {
+  Settings& s = con.settings;
+  Show(con, s.bbsDirGiven ? s.mvDir : kFromMakemorv, 5, 32, kDirWidth);
+  Show(con, s.mvLogDir, 6, 32, kDirWidth);
+  const mvinit::Alarm* alarms[] = {&s.callerAlarm, &s.pageAlarm, &s.hungAlarm, &s.secAlarm};
+  for (int i = 0; i < 4; ++i) Show(con, AlarmText(*alarms[i]), 8 + i, 30, 9);
+  const std::size_t counts[] = {s.vipCallers.size(), s.badCallers.size(), s.sysopNames.size(),
+                                s.securityAlarms.size()};
+  for (int i = 0; i < 4; ++i) Show(con, ListCount(counts[i]), 13 + i, 30, 10);
+  Show(con, ListCount(s.events.size()), 18, 30, 10);
+  Show(con, ListCount(s.programs.size()), 19, 30, 10);
+  Show(con, s.helloChat, 21, 30, kChatShown);
+  Show(con, s.byeChat, 22, 30, kChatShown);
+  const int numbers[] = {s.maxNode, s.refresh, s.saver};
+  for (int i = 0; i < 3; ++i) Show(con, std::to_string(numbers[i]), 8 + i, 71, 3);
+  Show(con, s.nodeBatPref, 11, 71, 5);
+  const mvinit::Toggles* groups[] = {&s.onLoad, &s.onExit};
+  for (int g = 0; g < 2; ++g) {
+    const mvinit::Toggles& t = *groups[g];
+    const int values[] = {t.bell, t.printer, t.page, t.keyboard};
+    for (int i = 0; i < 4; ++i) Show(con, ToggleText(values[i]), 16 + i, 59 + 9 * g, 3);
+  }
+  mvdisp::DrawKeyBar(con);
+}
+
+void CheckBbsFiles(Console& con) {
+  Settings& s = con.settings;
+  platform::DosFiles& files = con.pf.files();
+  if (!files.Exists(s.mvLogDir + "MAKEMORV.DAT")) {
+    common::StuffKeys(con.pf, "B");
+    return;
+  }
+  if (files.Exists(BbsDir(s) + "NODEINFO.DAT")) return;
+  if (files.Exists(s.mvLogDir + "NODEINFO.DAT")) {
+    s.bbsDirGiven = true;
+    s.mvDir = s.mvLogDir;
+    s.bbsDir = s.mvDir;
+    ShowConfigValues(con);
+  } else {
+    common::StuffKeys(con.pf, "A");
+  }
+}
+
+void RunConfigEditor(Console& con) {
+  con.state.viewMode = console::kViewConfig;
+  mvcursor::MousePointer(con, false);
+  mvdisp::ShowLibraryScreen(con, "CONFIG");
+  if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.programDir);
+  ShowConfigValues(con);
+  DrainKeys(con.pf);
+  CheckBbsFiles(con);
+  for (;;) {
+    switch (HandleKey(con)) {
+      case End::kStay:
+        break;
+      case End::kSave:
+        if (const int err = SaveConfig(con)) {
+          ReportWriteFailure(con, err);
+          break;
+        }
+        con.state.viewMode = console::kViewNodeList;
+        return;
+      case End::kLeave:
+        return;
+    }
+  }
+}
+
+void InstallConfigEditor(Console& con) {
+  if (!con.hooks.runConfigEditor) con.hooks.runConfigEditor = [&con] { RunConfigEditor(con); };
+}
+
+}  // namespace mvconfig

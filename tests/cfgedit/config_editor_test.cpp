@@ -1,0 +1,247 @@
+// The configuration editor run headless inside the console: Alt-F4 opens it over a BBS
+// directory, scripted keys edit the items, and the screen cells and MVMON.CFG's bytes are
+// what is checked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/format.h"
+#include "support/test_bbs.h"
+
+namespace {
+
+using testing_support::TestBbs;
+using testing_support::TestConsole;
+namespace sc = platform::scan;
+constexpr std::uint8_t kF2 = 60, kF3 = 61;
+
+const std::string kEvent =
+    "NIGHTLY BACKUP      12-21-202602:0003:00D1111111  BACKUP.BAT          ";  // 70 columns
+
+// The loader takes every line in upper case.
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// A configuration in the order the editor writes it, so that saving it unchanged gives it back.
+std::string KnownConfig(const std::string& dir, const std::string& refresh = "5",
+                        const std::string& batPref = "NB") {
+  std::string text = "MVDIR=" + dir + "\\\r\nMVLOGDIR=" + dir + "\\\r\nMAXNODE=3\r\nREFRESH=" + refresh +
+                     "\r\nSAVER=30\r\nCALLERALARM=0\r\nPAGEALARM=7\r\nHUNGALARM=9\r\n"
+                     "HUNGTOLERANCE=600\r\nSECALARM=5\r\nPROG=EDITOR;EDIT.COM /X\r\nSYSNAME=JOHN DOE\r\n"
+                     "SECURITY=TWIT\r\nUSER=ALICE SMITH\r\nBADCALLER=EVIL EDDIE\r\nHELLOCHAT=Hello there\r\n"
+                     "BYECHAT=Bye now\r\nEVENT=" +
+                     kEvent +
+                     "\r\nUPBELL=OFF\r\nUPPRINTER=OFF\r\nUPPAGE=ON\r\nUPKEYBOARD=OFF\r\nDNBELL=ON\r\n"
+                     "DNPRINTER=OFF\r\nDNPAGE=OFF\r\nDNKEYBOARD=ON\r\n";
+  if (!batPref.empty()) text += "NODEBATPREF=" + batPref + "\r\n";
+  return Upper(text);
+}
+
+// A BBS whose MVMON.CFG is the known one, and a console that opens the editor at once.
+struct EditorRun {
+  EditorRun() : tc(bbs) {
+    bbs.dir.Write("MVMON.CFG", KnownConfig(Dir()));
+    tc.vm.terminal->Extended(sc::kAltF4);
+    tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
+  }
+  std::string Dir() const { return bbs.dir.path(); }
+  std::string Config() const { return bbs.dir.Read("MVMON.CFG"); }
+  void Keys(std::string_view keys) { tc.vm.terminal->Keys(keys); }
+  void Key(std::uint8_t scan) { tc.vm.terminal->Extended(scan); }
+  std::string Cell(int row, int col, std::size_t n) const { return tc.Row(row, col, static_cast<int>(n)); }
+
+  TestBbs bbs{3};
+  TestConsole tc{bbs};
+};
+
+TEST(ConfigEditor, ShowsEveryValueAtItsPlace) {
+  EditorRun run;
+  EXPECT_EQ(run.tc.Run(), -1);  // the script ends inside the editor
+  const struct {
+    int row, col;
+    std::string text;
+  } cells[] = {
+      {5, 32, common::Pad(Upper(run.Dir()) + "\\", 43)},
+      {6, 32, common::Pad(Upper(run.Dir()) + "\\", 43)},
+      {8, 30, "OFF      "},
+      {9, 30, "On - 7   "},
+      {10, 30, "On - 9   "},
+      {11, 30, "On - 5   "},
+      {13, 30, "1 Active  "},
+      {14, 30, "1 Active  "},
+      {15, 30, "1 Active  "},
+      {16, 30, "1 Active  "},
+      {18, 30, "1 Active  "},
+      {19, 30, "2 Active  "},  // the shell counts
+      {21, 30, common::Pad("HELLO THERE", 43)},
+      {22, 30, common::Pad("BYE NOW", 43)},
+      {8, 71, "3  "},
+      {9, 71, "5  "},
+      {10, 71, "30 "},
+      {11, 71, "NB   "},
+      {16, 59, "Off"},
+      {17, 59, "Off"},
+      {18, 59, " On"},
+      {19, 59, "Off"},
+      {16, 68, " On"},
+      {17, 68, "Off"},
+      {18, 68, "Off"},
+      {19, 68, " On"},
+  };
+  for (const auto& c : cells)
+    EXPECT_EQ(run.Cell(c.row, c.col, c.text.size()), c.text) << c.row << "," << c.col;
+  EXPECT_EQ(run.tc.Attr(8, 71), run.tc.con->colours.value);
+  EXPECT_EQ(run.tc.con->state.viewMode, 4);
+}
+
+TEST(ConfigEditor, F2WritesTheFileInItsOrderAndKeepsTheOldOne) {
+  EditorRun run;
+  const std::string old = ";my notes\r\n" + KnownConfig(run.Dir());
+  run.bbs.dir.Write("MVMON.CFG", old);
+  run.Keys("h7\r");
+  run.Key(kF2);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_EQ(run.Config(), KnownConfig(run.Dir(), "7"));  // the comment survives only in MVMON.CF1
+  EXPECT_EQ(run.bbs.dir.Read("MVMON.CF1"), old);
+  EXPECT_FALSE(run.bbs.dir.Exists("MVMON.CF$"));
+  EXPECT_EQ(run.tc.con->settings.refresh, 7);  // read back after the editor
+  EXPECT_EQ(run.tc.con->state.viewMode, 0);
+}
+
+TEST(ConfigEditor, AFailedWriteIsShownAndTheEditorStaysOpen) {
+  EditorRun run;
+  std::filesystem::create_directory(run.bbs.dir.File("MVMON.CF$"));  // the work file cannot be made
+  run.Keys("h7\r");
+  run.Key(kF2);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
+  EXPECT_NE(run.tc.Row(13).find("MVMON.CFG could not be written (DOS error"), std::string::npos)
+      << run.tc.Row(13);
+  EXPECT_EQ(run.tc.con->state.viewMode, 4);
+  EXPECT_EQ(run.tc.con->settings.refresh, 7);  // the change is not lost
+}
+
+TEST(ConfigEditor, F3WritesNothingAndTheFileComesBack) {
+  EditorRun run;
+  run.Keys("h7\rjAB\r");
+  run.Key(kF3);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
+  EXPECT_FALSE(run.bbs.dir.Exists("MVMON.CF1"));
+  EXPECT_EQ(run.tc.con->settings.refresh, 5);
+  EXPECT_EQ(run.tc.con->settings.nodeBatPref, "NB");
+}
+
+TEST(ConfigEditor, F10EndsTheProgramWithoutWriting) {
+  EditorRun run;
+  run.Keys("h7\r");
+  run.Key(sc::kF10);
+  EXPECT_EQ(run.tc.Run(), 0);
+  EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
+  EXPECT_EQ(run.tc.con->state.viewMode, 0);
+}
+
+// The number items and their limits; NODEINFO.DAT holds the system record and three nodes.
+TEST(ConfigEditor, NumberItemsKeepTheirLimits) {
+  const struct {
+    std::string keys;
+    std::string line;
+  } cases[] = {
+      {"g0\r", "MAXNODE=1\r\n"}, {"g50\r", "MAXNODE=3\r\n"}, {"g2\r", "MAXNODE=2\r\n"},
+      {"h0\r", "REFRESH=1\r\n"}, {"i5\r", "SAVER=10\r\n"},   {"i45\r", "SAVER=45\r\n"},
+  };
+  for (const auto& c : cases) {
+    EditorRun run;
+    run.Keys(c.keys);
+    run.Key(kF2);
+    run.tc.Run();
+    EXPECT_NE(run.Config().find(c.line), std::string::npos) << c.keys;
+  }
+}
+
+TEST(ConfigEditor, TextItemsLoseTrailingBlanksAndABlankPrefixWritesNoLine) {
+  EditorRun run;
+  run.Keys("j     \r");
+  run.Keys("qHow are you\x1b");  // not accepted: HELLOCHAT stays
+  run.Keys("rsee you later\r");
+  run.Key(kF2);
+  run.tc.Run();
+  const std::string cfg = run.Config();
+  EXPECT_EQ(cfg.find("NODEBATPREF"), std::string::npos);
+  EXPECT_NE(cfg.find("HELLOCHAT=HELLO THERE\r\n"), std::string::npos);
+  EXPECT_NE(cfg.find("BYECHAT=See You Later\r\n"), std::string::npos);  // capitalised words
+}
+
+TEST(ConfigEditor, DirectoryTypedWithOrWithoutBackslashEndsWithOne) {
+  for (const std::string end : {"", "\\"}) {
+    EditorRun run;
+    std::filesystem::create_directory(run.bbs.dir.File("LOGS"));
+    for (const char* f : {"MAKEMORV.DAT", "SECLEVEL.DAT"})
+      if (run.bbs.dir.Exists(f))
+        std::filesystem::copy_file(run.bbs.dir.File(f), run.bbs.dir.File(std::string("LOGS/") + f));
+    run.Keys("b");
+    for (int i = 0; i < 60; ++i) run.Key(sc::kDel);
+    run.Keys(run.Dir() + "/LOGS" + end + "\r");
+    run.Key(kF2);
+    run.tc.Run();
+    std::string want = run.Dir() + "/LOGS\\";
+    for (char& ch : want) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_NE(run.Config().find("MVLOGDIR=" + want + "\r\n"), std::string::npos) << end << run.Config();
+  }
+}
+
+TEST(ConfigEditor, EscapeOnTheBbsDirectoryKeepsItWhileItsFileIsThere) {
+  EditorRun run;
+  run.Keys("aXYZ\x1b");
+  run.Key(kF2);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
+}
+
+TEST(ConfigEditor, NodeInfoFoundInTheLogDirectoryBecomesTheBbsDirectory) {
+  EditorRun run;
+  std::filesystem::create_directory(run.bbs.dir.File("EMPTY"));
+  std::string cfg = KnownConfig(run.Dir());
+  cfg.replace(0, cfg.find("\r\n"), "MVDIR=" + run.Dir() + "/EMPTY");
+  run.bbs.dir.Write("MVMON.CFG", cfg);
+  // The loader misses NODEINFO.DAT and opens the editor itself; the Alt-F4 key is drained.
+  run.Key(kF2);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
+  EXPECT_EQ(run.tc.con->settings.bbsDir, Upper(run.Dir()) + "\\");
+}
+
+TEST(ConfigEditor, EscapeOnADirectoryWhoseFileIsMissingEndsTheProgram) {
+  EditorRun run;
+  std::string cfg = KnownConfig(run.Dir());
+  const std::size_t at = cfg.find("MVLOGDIR=");
+  cfg.replace(at, cfg.find("\r\n", at) - at, "MVLOGDIR=" + run.Dir() + "/NOWHERE\\");
+  run.bbs.dir.Write("MVMON.CFG", cfg);
+  run.Keys("\x1b");  // the check opens item B; this leaves it
+  EXPECT_EQ(run.tc.Run(), 0);
+  EXPECT_EQ(run.Config(), cfg);
+}
+
+TEST(ConfigEditor, MissingFileStartsTheEditorWithDefaultsAndF2LetsTheConsoleStart) {
+  TestBbs bbs(3);
+  std::filesystem::remove(bbs.dir.File("MVMON.CFG"));
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(1);
+  tc.vm.terminal->Extended(kF2);
+  EXPECT_EQ(tc.Run(), -1);
+  const std::string dir = bbs.dir.path() + "/";
+  EXPECT_EQ(bbs.dir.Read("MVMON.CFG"),
+            "MVLOGDIR=" + dir +
+                "\r\nMAXNODE=10\r\nREFRESH=10\r\nSAVER=30\r\nCALLERALARM=5\r\nPAGEALARM=5\r\nHUNGALARM=5\r\n"
+                "HUNGTOLERANCE=600\r\nSECALARM=5\r\nHELLOCHAT=Hi, this is %N% breaking in to chat\r\n"
+                "BYECHAT=It was nice chatting with you\r\nUPBELL=OFF\r\nUPPRINTER=OFF\r\nUPPAGE=ON\r\n"
+                "UPKEYBOARD=ON\r\nDNBELL=ON\r\nDNPRINTER=OFF\r\nDNPAGE=OFF\r\nDNKEYBOARD=ON\r\n");
+  EXPECT_FALSE(bbs.dir.Exists("MVMON.CF1"));
+  EXPECT_EQ(tc.con->state.viewMode, 0);  // the node list: the loader found everything
+  EXPECT_EQ(tc.con->settings.refresh, 10);
+}
+
+}  // namespace
