@@ -37,7 +37,8 @@ constexpr std::array<ListKind, 6> kLists{{
     {'K', "VIP User", 25, "Add New User to List", "Select User to Edit", Mode::kPlain, &Settings::vipCallers},
     {'L', "Bad User", 25, "Add Bad User to List", "Select User to Edit", Mode::kPlain, &Settings::badCallers},
     {'M', "Sysop", 20, "Add Sysop to List", "Select Sysop to Edit", Mode::kPlain, &Settings::sysopNames},
-    {'N', "Security", 25, "Add Sec Level to List", "Select Security", Mode::kSecurity, &Settings::securityAlarms},
+    {'N', "Security", 25, "Add Sec Level to List", "Select Security", Mode::kSecurity,
+     &Settings::securityAlarms},
     {'O', "Events", 20, "Add Event to List", "Select Event", Mode::kEvent, nullptr},
     {'P', "External Prog", 25, "Add Program to List", "Select Program", Mode::kProgram, nullptr},
 }};
@@ -67,7 +68,9 @@ bool EditText(console::Console& con, const Field& f, std::string& text, int norm
   return !end.escaped || end.backedOut;
 }
 
-bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool Blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // The leading number of a text, as the editor reads numbers (nothing numeric gives 0).
 int LeadingNumber(std::string_view text) {
@@ -97,7 +100,9 @@ void Print(console::Console& con, std::string_view text, int row, int col) {
   common::FastPrint(con.pf, text, row, col, con.colours.window);
 }
 
-int CentredCol(std::string_view text) { return 39 - static_cast<int>(text.size()) / 2; }
+int CentredCol(std::string_view text) {
+  return 39 - static_cast<int>(text.size()) / 2;
+}
 
 // The next key with a character; extended keys are passed over.
 std::uint8_t NextCharKey(console::Console& con) {
@@ -107,7 +112,9 @@ std::uint8_t NextCharKey(console::Console& con) {
   }
 }
 
-char Upper(std::uint8_t c) { return static_cast<char>(std::toupper(c)); }
+char Upper(std::uint8_t c) {
+  return static_cast<char>(std::toupper(c));
+}
 
 // ---- events ----
 
@@ -125,7 +132,9 @@ mvinit::Event NewEvent(console::Console& con) {
   return e;
 }
 
-bool DayMarked(const mvinit::Event& e, std::size_t day) { return day < e.days.size() && e.days[day] != ' '; }
+bool DayMarked(const mvinit::Event& e, std::size_t day) {
+  return day < e.days.size() && e.days[day] != ' ';
+}
 
 std::string FrequencyText(const mvinit::Event& e) {
   std::string detail;
@@ -141,17 +150,31 @@ void DrawEventForm(console::Console& con, const mvinit::Event& e) {
   SaveWholeScreen(con, mvdisp::kSlotEditor);
   Window(con, 10, 10, 17, 70);
   const std::array<std::string, 6> lines{
-      "A -       Event name: " + e.name,      "B -   Event last ran: " + e.lastRan,
-      "C - Event Start Time: " + e.startTime, "D -   Event End Time: " + e.endTime,
+      "A -       Event name: " + e.name,           "B -   Event last ran: " + e.lastRan,
+      "C - Event Start Time: " + e.startTime,      "D -   Event End Time: " + e.endTime,
       "E -  Event Frequency: " + FrequencyText(e), "F -    Event Command: " + e.command,
   };
   for (std::size_t i = 0; i < lines.size(); ++i) Print(con, lines[i], 11 + static_cast<int>(i), 11);
 }
 
+// The form's letters that open one field of the record in place.
+struct EventFieldItem {
+  char letter;
+  Field field;
+  std::string mvinit::Event::*member;
+};
+constexpr std::array<EventFieldItem, 4> kEventFields{{
+    {'A', {11, 33, 20, static_cast<int>(kEventName), "U"}, &mvinit::Event::name},
+    {'B', {12, 33, 10, static_cast<int>(kLastRan), "D"}, &mvinit::Event::lastRan},
+    {'C', {13, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::startTime},
+    {'D', {14, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::endTime},
+}};
+
 // One field of the record, kept at its full width.
 void EditEventField(console::Console& con, const Field& f, std::string& value) {
   std::string text = value;
-  if (EditText(con, f, text, con.colours.value)) value = common::Pad(text, static_cast<std::size_t>(f.maxLen));
+  if (EditText(con, f, text, con.colours.value))
+    value = common::Pad(text, static_cast<std::size_t>(f.maxLen));
 }
 
 void ChooseDays(console::Console& con, mvinit::Event& e) {
@@ -197,7 +220,8 @@ void EditFrequency(console::Console& con, mvinit::Event& e) {
 
 // ---- the menu ----
 
-std::vector<std::string> MenuEntries(console::Console& con, const ListKind& k, const std::vector<std::string>& work) {
+std::vector<std::string> MenuEntries(console::Console& con, const ListKind& k,
+                                     const std::vector<std::string>& work) {
   const auto w = static_cast<std::size_t>(k.width);
   std::vector<std::string> entries;
   switch (k.mode) {
@@ -217,7 +241,9 @@ std::vector<std::string> MenuEntries(console::Console& con, const ListKind& k, c
   return entries;
 }
 
-int EntryCol(const ListKind& k) { return 40 - k.width / 2; }
+int EntryCol(const ListKind& k) {
+  return 40 - k.width / 2;
+}
 
 // Asks whether to modify or delete (or, for a security level, whether to delete) the entry
 // shown; the answer upper-cased, or 0 after Escape.
@@ -236,7 +262,8 @@ char AskAction(console::Console& con, const ListKind& k) {
 void ChangeEntry(console::Console& con, const ListKind& k, std::vector<std::string>& work, int entry) {
   const auto w = static_cast<std::size_t>(k.width);
   std::vector<std::string> menu = MenuEntries(con, k, work);
-  common::FastPrint(con.pf, menu[static_cast<std::size_t>(entry - 1)], 12, EntryCol(k), con.colours.highlight);
+  common::FastPrint(con.pf, menu[static_cast<std::size_t>(entry - 1)], 12, EntryCol(k),
+                    con.colours.highlight);
   const char answer = AskAction(con, k);
   const bool remove = answer == (k.mode == Mode::kSecurity ? 'Y' : 'D');
   auto& events = con.settings.events;
@@ -303,7 +330,8 @@ void EditList(console::Console& con, const ListKind& k) {
   const bool working = k.list != nullptr;
   std::vector<std::string> work;
   if (working) {
-    for (const std::string& s : con.settings.*k.list) work.push_back(common::Pad(s, static_cast<std::size_t>(k.width)));
+    for (const std::string& s : con.settings.*k.list)
+      work.push_back(common::Pad(s, static_cast<std::size_t>(k.width)));
   }
   const std::string title = std::string(k.kind) + " List";
   for (;;) {
@@ -344,30 +372,17 @@ void EditEvent(console::Console& con, int entry, bool adding) {
     DrawEventForm(con, e);
     const std::uint8_t key = NextCharKey(con);
     if (key == 27) return;
-    switch (Upper(key)) {
-      case 'A':
-        EditEventField(con, {11, 33, 20, static_cast<int>(kEventName), "U"}, e.name);
-        break;
-      case 'B':
-        EditEventField(con, {12, 33, 10, static_cast<int>(kLastRan), "D"}, e.lastRan);
-        break;
-      case 'C':
-        EditEventField(con, {13, 33, 5, static_cast<int>(kTime), "M"}, e.startTime);
-        break;
-      case 'D':
-        EditEventField(con, {14, 33, 5, static_cast<int>(kTime), "M"}, e.endTime);
-        break;
-      case 'E':
-        EditFrequency(con, e);
-        e.frequency = common::Pad(e.frequency, kFrequency);
-        break;
-      case 'F':
-        Window(con, 11, 15, 15, 65);
-        Print(con, "Enter DOS Command Line for this event", 14, 25);
-        EditEventField(con, {12, 30, 20, static_cast<int>(kEventCommand), "U"}, e.command);
-        break;
-      default:
-        break;
+    const char c = Upper(key);
+    if (c == 'E') {
+      EditFrequency(con, e);
+      e.frequency = common::Pad(e.frequency, kFrequency);
+    } else if (c == 'F') {
+      Window(con, 11, 15, 15, 65);
+      Print(con, "Enter DOS Command Line for this event", 14, 25);
+      EditEventField(con, {12, 30, 20, static_cast<int>(kEventCommand), "U"}, e.command);
+    } else {
+      for (const EventFieldItem& f : kEventFields)
+        if (f.letter == c) EditEventField(con, f.field, e.*f.member);
     }
   }
 }

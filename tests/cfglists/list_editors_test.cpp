@@ -146,7 +146,8 @@ TEST(PlainLists, DeletingTheOnlyBadCallerEmptiesTheList) {
 
 TEST(PlainLists, ScreenUnderTheEditorComesBackWhole) {
   ListRig rig;
-  for (int row = 1; row <= 25; ++row) common::FastPrint(rig.con.pf, std::string(80, 'a' + row % 26), row, 1, row);
+  for (int row = 1; row <= 25; ++row)
+    common::FastPrint(rig.con.pf, std::string(80, 'a' + row % 26), row, 1, row);
   const platform::VideoMemory before = rig.con.pf.video;
   rig.Pick(1);
   rig.term.Keys("someone\r\x1b");
@@ -171,8 +172,8 @@ TEST(SecurityList, DeleteOnlyWithYesAndAddFromTheBbsLevels) {
   rig.term.Keys("\x1b");
   rig.Pick(2);
   rig.term.Keys("y");
-  rig.Pick(2);      // add: the BBS levels
-  rig.Pick(1);      // first 15 characters
+  rig.Pick(2);  // add: the BBS levels
+  rig.Pick(1);  // first 15 characters
   rig.Pick(3);
   rig.term.Keys("\x1b");  // escape the level menu
   rig.term.Keys("\x1b");
@@ -242,7 +243,7 @@ TEST(EventsList, NameAndCommandAreStoredAtFullWidth) {
   ListRig rig;
   rig.s.events = {MakeEvent("NIGHTLY")};
   rig.Pick(1);
-  rig.term.Keys("\r");  // M, the default
+  rig.term.Keys("\r");           // M, the default
   rig.term.Keys("anew name\r");  // not a letter of the form: ignored, then A
   rig.term.Keys("f");
   rig.term.Keys("backup.bat\r");  // typed over the old command
@@ -258,9 +259,9 @@ TEST(EventsList, DaysToggleAndNoDayMarkedShowsEmptyDetail) {
   rig.Pick(1);
   rig.term.Keys("M");
   rig.term.Keys("e");
-  rig.Pick(1);  // daily
+  rig.Pick(1);                                 // daily
   for (int day : {1, 3, 5, 7}) rig.Pick(day);  // all marked ones off
-  rig.Pick(2);                                  // Monday on, then off again
+  rig.Pick(2);                                 // Monday on, then off again
   rig.Pick(2);
   rig.term.Keys("\x1b");
   EXPECT_FALSE(rig.Run('O'));
@@ -320,6 +321,8 @@ TEST(EventsList, MonthlyDetailAndEscapeKeepsTheOldDay) {
 TEST(EventsList, DeleteMovesTheLaterEventsUp) {
   ListRig rig;
   rig.s.events = {MakeEvent("ONE"), MakeEvent("TWO"), MakeEvent("THREE")};
+  rig.Pick(1);
+  rig.term.Keys("\x1b");  // Escape in the question changes nothing
   rig.Pick(2);
   rig.term.Keys("D\x1b");
   ASSERT_TRUE(rig.Run('O'));
