@@ -247,8 +247,12 @@ TEST(EventsList, NameAndCommandAreStoredAtFullWidth) {
   rig.term.Keys("anew name\r");  // not a letter of the form: ignored, then A
   rig.term.Keys("f");
   rig.term.Keys("backup.bat\r");  // typed over the old command
+  rig.term.Keys("c1230");  // the colon is the mask's own
+  rig.term.Keys("d0615");
   rig.term.Keys("x\x1b\x1b");
   ASSERT_TRUE(rig.Run('O'));
+  EXPECT_EQ(rig.s.events[0].startTime, "12:30");
+  EXPECT_EQ(rig.s.events[0].endTime, "06:15");
   EXPECT_EQ(rig.s.events[0].name, Pad("NEW NAME", 20));
   EXPECT_EQ(rig.s.events[0].command, Pad("BACKUP.BAT", 20));
 }
