@@ -247,7 +247,7 @@ TEST(EventsList, NameAndCommandAreStoredAtFullWidth) {
   rig.term.Keys("anew name\r");  // not a letter of the form: ignored, then A
   rig.term.Keys("f");
   rig.term.Keys("backup.bat\r");  // typed over the old command
-  rig.term.Keys("c1230");  // the colon is the mask's own
+  rig.term.Keys("c1230");         // the colon is the mask's own
   rig.term.Keys("d0615");
   rig.term.Keys("x\x1b\x1b");
   ASSERT_TRUE(rig.Run('O'));
