@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MVCONFIG/config_editor.h"
+#include "MVCONFIG/list_editors.h"
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
 #include "MVDISP/saver.h"
@@ -137,6 +138,7 @@ void StartConsole(Console& con) {
   InstallCallerControl(con);
   mvdisp::InstallSaver(con);
   InstallChat(con);
+  mvconfig::InstallListEditors(con);
   if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;

@@ -1,0 +1,428 @@
+// One menu routine serves all six lists. The plain lists and the alarm security levels are
+// edited in a working copy that replaces the list when the sysop leaves; events and
+// programs change in their lists at once and the menu is rebuilt from them each time.
+#include "MVCONFIG/list_editors.h"
+
+#include <array>
+#include <cctype>
+#include <cstddef>
+#include <string_view>
+
+#include "MVCURSOR/field_editor.h"
+#include "MVDISP/popup.h"
+#include "common/dates.h"
+#include "common/format.h"
+#include "common/input.h"
+#include "common/screen.h"
+#include "console/console.h"
+
+namespace mvconfig {
+namespace {
+
+using mvinit::Settings;
+
+enum class Mode { kPlain, kSecurity, kEvent, kProgram };
+
+struct ListKind {
+  char item;
+  std::string_view kind;
+  int width;
+  std::string_view addText;
+  std::string_view prompt;
+  Mode mode;
+  std::vector<std::string> Settings::*list;  // plain and security modes
+};
+
+constexpr std::array<ListKind, 6> kLists{{
+    {'K', "VIP User", 25, "Add New User to List", "Select User to Edit", Mode::kPlain, &Settings::vipCallers},
+    {'L', "Bad User", 25, "Add Bad User to List", "Select User to Edit", Mode::kPlain, &Settings::badCallers},
+    {'M', "Sysop", 20, "Add Sysop to List", "Select Sysop to Edit", Mode::kPlain, &Settings::sysopNames},
+    {'N', "Security", 25, "Add Sec Level to List", "Select Security", Mode::kSecurity,
+     &Settings::securityAlarms},
+    {'O', "Events", 20, "Add Event to List", "Select Event", Mode::kEvent, nullptr},
+    {'P', "External Prog", 25, "Add Program to List", "Select Program", Mode::kProgram, nullptr},
+}};
+
+constexpr int kSecurityNameLength = 15;
+constexpr std::array<std::string_view, 7> kDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kNewProgramName = "Your new External Program";
+
+// Widths of the event fields (the columns of the EVENT line).
+constexpr std::size_t kEventName = 20, kLastRan = 10, kTime = 5, kFrequency = 1, kDays = 7, kDayOfMonth = 2,
+                      kEventCommand = 20;
+constexpr std::size_t kDetailWidth = 28;
+constexpr int kProgramCommandShown = 30, kProgramCommandMax = 50;
+
+struct Field {
+  int row, col, width, maxLen;
+  std::string_view mask;
+  std::string_view allowed = {};
+};
+
+// A field as the editor opens every one; true when it was accepted.
+bool EditText(console::Console& con, const Field& f, std::string& text, int normalAttr) {
+  int start = 0;
+  const mvcursor::FieldSpec spec{f.row, f.col, f.width, f.maxLen, f.mask, f.allowed, 0};
+  const mvcursor::FieldEnd end =
+      mvcursor::EditField(con.pf, spec, text, start, con.colours.input, normalAttr, con.colours.highlight);
+  return !end.escaped || end.backedOut;
+}
+
+bool Blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The leading number of a text, as the editor reads numbers (nothing numeric gives 0).
+int LeadingNumber(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  int value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 100000; ++i)
+    value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+void SaveWholeScreen(console::Console& con, int slot) {
+  mvdisp::ScreenRect all;
+  mvdisp::StoreScreen(con, 0, slot, all);
+}
+
+void RestoreWholeScreen(console::Console& con, int slot) {
+  mvdisp::ScreenRect all;
+  mvdisp::StoreScreen(con, slot, 0, all);
+}
+
+void Window(console::Console& con, int row1, int col1, int row2, int col2) {
+  mvdisp::DrawWindow(con.pf, row1, col1, row2, col2, 1, con.colours.window);
+}
+
+void Print(console::Console& con, std::string_view text, int row, int col) {
+  common::FastPrint(con.pf, text, row, col, con.colours.window);
+}
+
+int CentredCol(std::string_view text) {
+  return 39 - static_cast<int>(text.size()) / 2;
+}
+
+// The next key with a character; extended keys are passed over.
+std::uint8_t NextCharKey(console::Console& con) {
+  for (;;) {
+    const platform::Key key = common::ReadKey(con.pf);
+    if (key.ascii != 0) return key.ascii;
+  }
+}
+
+char Upper(std::uint8_t c) {
+  return static_cast<char>(std::toupper(c));
+}
+
+// ---- events ----
+
+mvinit::Event NewEvent(console::Console& con) {
+  mvinit::Event e;
+  e.name = common::Pad("Your New Event", kEventName);
+  e.lastRan = common::DateText(con.pf.clock().Today());
+  e.startTime = "00:00";
+  e.endTime = "23:59";
+  e.frequency = "D";
+  e.days = "1111111";
+  // Blank rather than zero bytes, so that a saved event never carries NULs into MVMON.CFG.
+  e.dayOfMonth = std::string(kDayOfMonth, ' ');
+  e.command = std::string(kEventCommand, ' ');
+  return e;
+}
+
+bool DayMarked(const mvinit::Event& e, std::size_t day) {
+  return day < e.days.size() && e.days[day] != ' ';
+}
+
+std::string FrequencyText(const mvinit::Event& e) {
+  std::string detail;
+  if (e.frequency == "D") {
+    for (std::size_t d = 0; d < kDayNames.size(); ++d)
+      if (DayMarked(e, d)) detail += std::string(kDayNames[d]) + " ";
+    return "Daily   " + common::Pad(detail, kDetailWidth);
+  }
+  return "Monthly " + common::Pad(e.dayOfMonth, kDetailWidth);
+}
+
+void DrawEventForm(console::Console& con, const mvinit::Event& e) {
+  SaveWholeScreen(con, mvdisp::kSlotEditor);
+  Window(con, 10, 10, 17, 70);
+  const std::array<std::string, 6> lines{
+      "A -       Event name: " + e.name,           "B -   Event last ran: " + e.lastRan,
+      "C - Event Start Time: " + e.startTime,      "D -   Event End Time: " + e.endTime,
+      "E -  Event Frequency: " + FrequencyText(e), "F -    Event Command: " + e.command,
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) Print(con, lines[i], 11 + static_cast<int>(i), 11);
+}
+
+// The form's letters that open one field of the record in place.
+struct EventFieldItem {
+  char letter;
+  Field field;
+  std::string mvinit::Event::*member;
+};
+constexpr std::array<EventFieldItem, 4> kEventFields{{
+    {'A', {11, 33, 20, static_cast<int>(kEventName), "U"}, &mvinit::Event::name},
+    {'B', {12, 33, 10, static_cast<int>(kLastRan), "D"}, &mvinit::Event::lastRan},
+    {'C', {13, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::startTime},
+    {'D', {14, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::endTime},
+}};
+
+// One field of the record, kept at its full width.
+void EditEventField(console::Console& con, const Field& f, std::string& value) {
+  std::string text = value;
+  if (EditText(con, f, text, con.colours.value))
+    value = common::Pad(text, static_cast<std::size_t>(f.maxLen));
+}
+
+void ChooseDays(console::Console& con, mvinit::Event& e) {
+  e.days = common::Pad(e.days, kDays);
+  for (;;) {
+    std::vector<std::string> items;
+    for (std::size_t d = 0; d < kDayNames.size(); ++d)
+      items.push_back("Run event " + std::string(kDayNames[d]) + (DayMarked(e, d) ? " Yes" : " No "));
+    int choice = 0;
+    mvdisp::PopupMenu(con, items, "Event Days", "Choose Days", choice);
+    if (choice < 1 || choice > static_cast<int>(kDays)) return;
+    char& c = e.days[static_cast<std::size_t>(choice - 1)];
+    c = c == ' ' ? '1' : ' ';
+  }
+}
+
+void AskDayOfMonth(console::Console& con, mvinit::Event& e) {
+  for (;;) {
+    Window(con, 11, 20, 15, 60);
+    Print(con, "Enter Day of Month to run event", 14, 25);
+    std::string text = e.dayOfMonth;
+    if (!EditText(con, {12, 39, 2, 2, "N"}, text, con.colours.value)) return;
+    const int day = LeadingNumber(text);
+    if (day >= 1 && day <= 31) {
+      e.dayOfMonth = common::Pad(text, kDayOfMonth);
+      return;
+    }
+  }
+}
+
+void EditFrequency(console::Console& con, mvinit::Event& e) {
+  const std::vector<std::string> items{"Daily Event        ", "Monthly Event      "};
+  int choice = 0;
+  mvdisp::PopupMenu(con, items, "Event Behavior", "Select Event type", choice);
+  if (choice == 1) {
+    e.frequency = "D";
+    ChooseDays(con, e);
+  } else if (choice == 2) {
+    e.frequency = "M";
+    AskDayOfMonth(con, e);
+  }
+}
+
+// ---- the menu ----
+
+std::vector<std::string> MenuEntries(console::Console& con, const ListKind& k,
+                                     const std::vector<std::string>& work) {
+  const auto w = static_cast<std::size_t>(k.width);
+  std::vector<std::string> entries;
+  switch (k.mode) {
+    case Mode::kPlain:
+    case Mode::kSecurity:
+      for (const std::string& s : work) entries.push_back(common::Pad(s, w));
+      break;
+    case Mode::kEvent:
+      for (const mvinit::Event& e : con.settings.events) entries.push_back(common::Pad(e.name, w));
+      break;
+    case Mode::kProgram:
+      for (std::size_t i = 1; i < con.settings.programs.size(); ++i)
+        entries.push_back(common::Pad(con.settings.programs[i].name, w));
+      break;
+  }
+  entries.push_back(common::Pad(k.addText, w));
+  return entries;
+}
+
+int EntryCol(const ListKind& k) {
+  return 40 - k.width / 2;
+}
+
+// Asks whether to modify or delete (or, for a security level, whether to delete) the entry
+// shown; the answer upper-cased, or 0 after Escape.
+char AskAction(console::Console& con, const ListKind& k) {
+  const bool security = k.mode == Mode::kSecurity;
+  const std::string question = security ? "Delete this " + std::string(k.kind) + " (Y/N)?"
+                                        : "Modify or Delete this " + std::string(k.kind) + " (M/D)?";
+  const int col = CentredCol(question);
+  Print(con, question, 14, col);
+  std::string answer = security ? "N" : "M";
+  const Field f{14, col + static_cast<int>(question.size()) + 2, 1, 1, "U", security ? "YyNn" : "MdDd"};
+  if (!EditText(con, f, answer, con.colours.window) || answer.empty()) return 0;
+  return Upper(static_cast<std::uint8_t>(answer[0]));
+}
+
+void ChangeEntry(console::Console& con, const ListKind& k, std::vector<std::string>& work, int entry) {
+  const auto w = static_cast<std::size_t>(k.width);
+  std::vector<std::string> menu = MenuEntries(con, k, work);
+  common::FastPrint(con.pf, menu[static_cast<std::size_t>(entry - 1)], 12, EntryCol(k),
+                    con.colours.highlight);
+  const char answer = AskAction(con, k);
+  const bool remove = answer == (k.mode == Mode::kSecurity ? 'Y' : 'D');
+  auto& events = con.settings.events;
+  auto& programs = con.settings.programs;
+  if (remove) {
+    if (k.mode == Mode::kEvent)
+      events.erase(events.begin() + (entry - 1));
+    else if (k.mode == Mode::kProgram)
+      programs.erase(programs.begin() + entry);
+    else
+      DeleteListEntry(work, entry);
+    return;
+  }
+  if (answer != 'M' || k.mode == Mode::kSecurity) return;
+  if (k.mode == Mode::kEvent || k.mode == Mode::kProgram) {
+    RestoreWholeScreen(con, mvdisp::kSlotDialog);
+    if (k.mode == Mode::kEvent)
+      EditEvent(con, entry, false);
+    else
+      EditProgram(con, entry + 1, false);
+    return;
+  }
+  std::string text = work[static_cast<std::size_t>(entry - 1)];
+  if (EditText(con, {12, EntryCol(k), k.width, k.width, "U"}, text, con.colours.field) && !Blank(text))
+    work[static_cast<std::size_t>(entry - 1)] = common::Pad(text, w);
+}
+
+void AddEntry(console::Console& con, const ListKind& k, std::vector<std::string>& work) {
+  const auto w = static_cast<std::size_t>(k.width);
+  switch (k.mode) {
+    case Mode::kPlain: {
+      const std::string adding = "Adding New " + std::string(k.kind);
+      Print(con, adding, 14, CentredCol(adding));
+      std::string text;
+      if (EditText(con, {12, EntryCol(k), k.width, k.width, "U"}, text, con.colours.field) && !Blank(text))
+        work.push_back(common::Pad(text, w));
+      break;
+    }
+    case Mode::kSecurity: {
+      std::vector<std::string> levels;
+      std::size_t width = 0;
+      for (const std::string& l : con.settings.securityLevels) width = std::max(width, l.size());
+      for (const std::string& l : con.settings.securityLevels) levels.push_back(common::Pad(l, width));
+      int choice = 0;
+      mvdisp::PopupMenu(con, levels, "", "Select Security Level", choice);
+      if (choice >= 1 && choice <= static_cast<int>(levels.size())) {
+        const std::string& level = levels[static_cast<std::size_t>(choice - 1)];
+        work.push_back(common::Pad(common::Pad(level, kSecurityNameLength), w));
+      }
+      break;
+    }
+    case Mode::kEvent:
+      RestoreWholeScreen(con, mvdisp::kSlotDialog);
+      EditEvent(con, 0, true);
+      break;
+    case Mode::kProgram:
+      RestoreWholeScreen(con, mvdisp::kSlotDialog);
+      EditProgram(con, 0, true);
+      break;
+  }
+}
+
+void EditList(console::Console& con, const ListKind& k) {
+  const bool working = k.list != nullptr;
+  std::vector<std::string> work;
+  if (working) {
+    for (const std::string& s : con.settings.*k.list)
+      work.push_back(common::Pad(s, static_cast<std::size_t>(k.width)));
+  }
+  const std::string title = std::string(k.kind) + " List";
+  for (;;) {
+    const std::vector<std::string> entries = MenuEntries(con, k, work);
+    int choice = 0;
+    mvdisp::PopupMenu(con, entries, title, k.prompt, choice);
+    if (choice < 1 || choice > static_cast<int>(entries.size())) {
+      if (working) con.settings.*k.list = work;
+      return;
+    }
+    const bool add = choice == static_cast<int>(entries.size());
+    SaveWholeScreen(con, mvdisp::kSlotDialog);
+    if (!(add && k.mode == Mode::kSecurity)) Window(con, 11, 10, 15, 70);
+    if (add)
+      AddEntry(con, k, work);
+    else
+      ChangeEntry(con, k, work, choice);
+    RestoreWholeScreen(con, mvdisp::kSlotDialog);
+  }
+}
+
+}  // namespace
+
+void DeleteListEntry(std::vector<std::string>& list, int i) {
+  if (i < 1 || i > static_cast<int>(list.size())) return;
+  list.erase(list.begin() + (i - 1));
+}
+
+void EditEvent(console::Console& con, int entry, bool adding) {
+  auto& events = con.settings.events;
+  if (adding) {
+    events.push_back(NewEvent(con));
+    entry = static_cast<int>(events.size());
+  }
+  if (entry < 1 || entry > static_cast<int>(events.size())) return;
+  mvinit::Event& e = events[static_cast<std::size_t>(entry - 1)];
+  for (;;) {
+    DrawEventForm(con, e);
+    const std::uint8_t key = NextCharKey(con);
+    if (key == 27) return;
+    const char c = Upper(key);
+    if (c == 'E') {
+      EditFrequency(con, e);
+      e.frequency = common::Pad(e.frequency, kFrequency);
+    } else if (c == 'F') {
+      Window(con, 11, 15, 15, 65);
+      Print(con, "Enter DOS Command Line for this event", 14, 25);
+      EditEventField(con, {12, 30, 20, static_cast<int>(kEventCommand), "U"}, e.command);
+    } else {
+      for (const EventFieldItem& f : kEventFields)
+        if (f.letter == c) EditEventField(con, f.field, e.*f.member);
+    }
+  }
+}
+
+void EditProgram(console::Console& con, int entry, bool adding) {
+  auto& programs = con.settings.programs;
+  if (adding) {
+    programs.push_back({common::Pad(kNewProgramName, mvinit::kProgramNameWidth), ""});
+    entry = static_cast<int>(programs.size());
+  }
+  if (entry < 1 || entry > static_cast<int>(programs.size())) return;
+  mvinit::ExternalProgram& p = programs[static_cast<std::size_t>(entry - 1)];
+  Window(con, 11, 15, 15, 65);
+  Print(con, "A -    NAME:" + p.name, 12, 21);
+  Print(con, "B - COMMAND:" + common::Pad(p.command, kProgramCommandShown), 13, 21);
+  Print(con, "Select Item to Change", 15, 25);
+  for (;;) {
+    const std::uint8_t key = NextCharKey(con);
+    if (key == 27) return;
+    const char c = Upper(key);
+    if (c == 'A') {
+      std::string text = p.name;
+      if (EditText(con, {12, 33, 25, 25, "U"}, text, con.colours.window))
+        p.name = common::Pad(text, mvinit::kProgramNameWidth);
+    } else if (c == 'B') {
+      std::string text = p.command;
+      if (EditText(con, {13, 33, kProgramCommandShown, kProgramCommandMax, "U"}, text, con.colours.window))
+        p.command = text;
+    }
+  }
+}
+
+void EditConfigList(console::Console& con, char item) {
+  const char letter = Upper(static_cast<std::uint8_t>(item));
+  for (const ListKind& k : kLists)
+    if (k.item == letter) return EditList(con, k);
+}
+
+void InstallListEditors(console::Console& con) {
+  if (!con.hooks.editConfigList) con.hooks.editConfigList = [&con](char item) { EditConfigList(con, item); };
+}
+
+}  // namespace mvconfig
