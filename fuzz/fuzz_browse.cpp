@@ -10,26 +10,16 @@
 
 #include "common/browse.h"
 #include "platform/virtual.h"
+#include "scratch_dir.h"
 
 namespace {
 
 namespace scan = platform::scan;
 
 // A scratch directory for the run, removed at exit.
-struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    path = (std::filesystem::temp_directory_path() / "mvfuzz-browse-XXXXXX").string();
-    if (!mkdtemp(path.data())) std::abort();
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 const std::string& Dir() {
-  static const ScratchDir dir;
+  static const ScratchDir dir("mvfuzz-browse");
   return dir.path;
 }
 

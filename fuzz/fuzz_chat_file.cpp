@@ -11,25 +11,20 @@
 #include "MVDISP/chat_window.h"
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "scratch_dir.h"
 
 namespace {
 
 struct Board {
   Board() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mvfuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    dir = tmpl;
     vm = platform::MakeVirtualMachine(dir);
     vm.terminal->endWhenEmpty = false;
     con = std::make_unique<console::Console>(*vm.platform);
     con->settings.bbsDir = "C:\\";
     con->state.viewMode = console::kViewChat;
   }
-  ~Board() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
+  ScratchDir scratch;
+  const std::string& dir = scratch.path;
   platform::VirtualMachine vm;
   std::unique_ptr<console::Console> con;
 };

@@ -13,23 +13,11 @@
 #include "MVINIT/startup.h"
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "scratch_dir.h"
 
 namespace {
 
 // One scratch BBS directory for the whole run, removed at the end.
-struct ScratchDir {
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mvfuzzcfg-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    path = tmpl;
-    std::ofstream(path + "/NODEINFO.DAT", std::ios::binary) << std::string(238, ' ');
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 void Put(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -76,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mvinit::ApplyConfigText(parsed, body);
   mvinit::LimitConfigValues(parsed);
 
-  static const ScratchDir scratch;
+  static const ScratchDir scratch("mvfuzzcfg");
+  static const bool nodeFile = [] {
+    std::ofstream(scratch.path + "/NODEINFO.DAT", std::ios::binary) << std::string(238, ' ');
+    return true;
+  }();
+  (void)nodeFile;
   const std::string& dir = scratch.path;
   Put(dir + "/MVMON.CFG", cfg);
   Put(dir + "/MAKEMORV.DAT", bbs);

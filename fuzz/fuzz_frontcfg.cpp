@@ -11,21 +11,9 @@
 #include "MVFRONT/front_config.h"
 #include "MVFRONT/loader.h"
 #include "platform/virtual.h"
+#include "scratch_dir.h"
 
 namespace {
-
-struct ScratchDir {
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mvfuzzfront-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 std::vector<std::uint8_t> Seed(std::string_view text) {
   return {text.begin(), text.end()};
@@ -45,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.waitTime < -32768 || parsed.waitTime > 32767) std::abort();
   if (const int node = mvfront::NodeNumber(text); node < 0 || node > 32767) std::abort();
 
-  static const ScratchDir scratch;
+  static const ScratchDir scratch("mvfuzzfront");
   std::ofstream(scratch.path + "/MVFRONT.CFG", std::ios::binary | std::ios::trunc)
       .write(text.data(), static_cast<std::streamsize>(text.size()));
   platform::VirtualMachine vm = platform::MakeVirtualMachine(scratch.path);

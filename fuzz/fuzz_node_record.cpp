@@ -15,6 +15,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -22,9 +23,6 @@ constexpr int kMaxNodes = 6;
 
 struct Board {
   Board() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mvfuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    dir = tmpl;
     vm = platform::MakeVirtualMachine(dir);
     vm.terminal->endWhenEmpty = false;
     con = std::make_unique<console::Console>(*vm.platform);
@@ -34,11 +32,8 @@ struct Board {
     con->settings.badCallers = {common::Pad("B", 25)};
     con->settings.securityAlarms = {common::Pad("C", 25)};
   }
-  ~Board() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
+  ScratchDir scratch;
+  const std::string& dir = scratch.path;
   platform::VirtualMachine vm;
   std::unique_ptr<console::Console> con;
 };

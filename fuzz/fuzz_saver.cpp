@@ -13,21 +13,9 @@
 #include "common/screen.h"
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "scratch_dir.h"
 
 namespace {
-
-struct ScratchDir {
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mvfuzzsaver-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 std::vector<std::uint8_t> Seed(const std::string& clock, const std::string& table) {
   const std::string all = clock + table;
@@ -64,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mvdisp::SaverRecordValid(rec, today, seconds);
   }
 
-  static const ScratchDir scratch;
+  static const ScratchDir scratch("mvfuzzsaver");
   std::ofstream(scratch.path + "/SAVER.TBL", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
   platform::VirtualMachine vm = platform::MakeVirtualMachine(scratch.path);
