@@ -20,10 +20,6 @@ constexpr int kShadowLastRow = 23;  // rows 24 and 25 hold the key bar and hints
 constexpr int kEnterCode = 13;
 constexpr int kEscapeCode = 27;
 
-double Now(const Console& con) {
-  return con.pf.clock().SecondsSinceMidnight();
-}
-
 // Where a menu of n items of width w stands.
 struct MenuBox {
   int n = 0, rows = 0, width = 0, left = 0, right = 0;

@@ -72,10 +72,6 @@ bool Within(const std::string& low, const std::string& high, bool mayWrap, Compa
   return afterLow && beforeHigh;
 }
 
-double Now(const Console& con) {
-  return con.pf.clock().SecondsSinceMidnight();
-}
-
 // The message of one box and how it is drawn.
 struct Message {
   std::vector<std::string> lines;

@@ -32,10 +32,6 @@ std::string TodayText(const platform::Date& d) {
 
 bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }
 
-double Now(console::Console& con) {
-  return con.pf.clock().SecondsSinceMidnight();
-}
-
 bool PastDueOff(console::Console& con, const NodeEntry& node) {
   const int dueDay = common::DateToDay(node.date3);
   const int today = common::DateToDay(TodayText(con.pf.clock().Today()));

@@ -60,8 +60,6 @@ constexpr FunctionKey kFunctionKeys[] = {
     {sc::kAltF9, {A::kMonitorLog, A::kNone, A::kMonitorLog, A::kNone}},
 };
 
-double Now(Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
-
 void GoToView(Console& con, int view, bool refresh) {
   con.state.viewMode = view;
   mvdisp::ShowScreen(con);

@@ -4,6 +4,7 @@
 
 #include "MVCURSOR/regions.h"
 #include "MVDISP/screens.h"
+#include "MVMON/home_dir.h"
 #include "common/browse.h"
 #include "common/input.h"
 #include "common/screen.h"
@@ -16,13 +17,6 @@ using console::Console;
 
 constexpr int kViewerAttr = 30;  // yellow on blue
 constexpr int kTabWidth = 8;
-
-// A directory as it is entered: without its trailing separator unless it is a drive root.
-std::string EnterableDir(const std::string& dir) {
-  if (dir.size() <= 3) return dir;
-  const char last = dir.back();
-  return last == '\\' || last == '/' ? dir.substr(0, dir.size() - 1) : dir;
-}
 
 bool EnterDir(Console& con, const std::string& dir) {
   platform::DosFiles& files = con.pf.files();
@@ -47,12 +41,9 @@ void ShowViewer(Console& con, std::string_view fileName, int mode) {
 }  // namespace
 
 void ViewLog(Console& con, std::string_view fileName, int mode) {
-  platform::DosFiles& files = con.pf.files();
-  const std::string home = con.pf.programDir;
-  const std::string dir = mode == kMonitorLogMode ? home : con.settings.mvLogDir;
+  const std::string dir = mode == kMonitorLogMode ? con.pf.programDir : con.settings.mvLogDir;
   if (EnterDir(con, dir)) ShowViewer(con, fileName, mode);
-  if (home.find(':') != std::string::npos) files.ChangeDrive(home[0]);
-  files.ChangeDir(EnterableDir(home));
+  ReturnHome(con);
   mvdisp::ShowScreen(con);
 }
 

@@ -35,8 +35,6 @@ using console::Console;
 
 constexpr double kClickGuardSeconds = 0.25;
 
-double Now(Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
-
 bool Switch(const Console& con, std::string_view name) {
   return con.pf.commandLine.find(name) != std::string::npos;
 }

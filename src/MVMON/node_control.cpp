@@ -22,6 +22,13 @@ void ApplyToggleSetting(console::Console& con, int flag, int node, int setting) 
   SetNodeFlag(con, flag, setting == mvinit::kToggleOn ? -1 : 0, node);
 }
 
+void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles) {
+  ApplyToggleSetting(con, 2, node, toggles.printer);
+  ApplyToggleSetting(con, 3, node, toggles.page);
+  ApplyToggleSetting(con, 4, node, toggles.bell);
+  ApplyToggleSetting(con, 5, node, toggles.keyboard);
+}
+
 void LogOffCaller(console::Console& con, int node) {
   if (node < 1 || node > con.nodes.MaxNode()) return;
   SetNodeFlag(con, mvfile::kFlagLogoffCaller, -1, node);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "MVINIT/settings.h"
+
 namespace console {
 struct Console;
 }
@@ -17,6 +19,8 @@ inline constexpr int kDeleteAttempts = 11;
 void SetNodeFlag(console::Console& con, int flag, int value, int node);
 // setting 0 leaves the flag; -1 sets it; anything else clears it (UP*/DN* settings).
 void ApplyToggleSetting(console::Console& con, int flag, int node, int setting);
+// The four load or exit settings (printer, page, bell, keyboard: flags 2-5) on one node.
+void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles);
 // Flag 10 (Logoff Caller) on, DownRequest -2.
 void LogOffCaller(console::Console& con, int node);
 

@@ -92,13 +92,9 @@ void EverySecond(console::Console& con, const platform::Now& now, const std::str
 
 void FirstRefresh(console::Console& con) {
   con.state.firstRefreshDone = true;
-  const mvinit::Toggles& up = con.settings.onLoad;
   for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
     SetNodeFlag(con, 11, 0, n);
-    ApplyToggleSetting(con, 2, n, up.printer);
-    ApplyToggleSetting(con, 3, n, up.page);
-    ApplyToggleSetting(con, 4, n, up.bell);
-    ApplyToggleSetting(con, 5, n, up.keyboard);
+    ApplyToggles(con, n, con.settings.onLoad);
   }
   mvfile::RefreshNodeInfo(con);
 }

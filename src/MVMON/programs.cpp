@@ -13,6 +13,7 @@
 #include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
+#include "MVMON/home_dir.h"
 #include "common/screen.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
@@ -24,26 +25,6 @@ using console::Console;
 
 constexpr int kShellHintAttr = 15;
 constexpr int kShellEntry = 1;
-
-double Now(Console& con) {
-  return con.pf.clock().SecondsSinceMidnight();
-}
-
-// The home directory as it is entered: without its trailing separator unless a drive root.
-std::string EnterableDir(const std::string& dir) {
-  if (dir.size() <= 3) return dir;
-  const char last = dir.back();
-  return last == '\\' || last == '/' ? dir.substr(0, dir.size() - 1) : dir;
-}
-
-void ReturnHome(Console& con) {
-  platform::DosFiles& files = con.pf.files();
-  const std::string& home = con.pf.programDir;
-  if (home.empty()) return;
-  if (home.size() >= 2 && home[1] == ':' && std::isalpha(static_cast<unsigned char>(home[0])))
-    files.ChangeDrive(home[0]);
-  files.ChangeDir(EnterableDir(home));
-}
 
 // A file name the console puts on a command line reaches the shell as one word, whatever
 // characters the directory holds.

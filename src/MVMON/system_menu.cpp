@@ -27,10 +27,6 @@ namespace {
 
 using console::Console;
 
-double Now(const Console& con) {
-  return con.pf.clock().SecondsSinceMidnight();
-}
-
 // The yes/no box and its answers.
 constexpr int kBoxRow1 = 8, kBoxCol1 = 30, kBoxRow2 = 12, kBoxCol2 = 50;
 constexpr int kBoxTextRow = 9, kBoxTextCol = 34;

@@ -119,4 +119,7 @@ struct Console {
   mvmon::ChatState chat;
 };
 
+// The time of day, as every timer of the console reads it.
+inline double Now(const Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+
 }  // namespace console
