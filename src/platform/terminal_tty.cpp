@@ -22,8 +22,9 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The alternate screen, no wrap, no cursor, and bracketed paste (given back on every way out).
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+constexpr std::string_view kLeaveScreen = "\x1b[?2004l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // Press/release, drag and plain motion, in the SGR encoding.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -258,6 +259,11 @@ void TtyTerminal::Send(const std::string& bytes) {
 
 void TtyTerminal::Redraw() {
   if (!suspended_) Send(renderer_.Draw(video_, lastMouse_));
+}
+
+void TtyTerminal::Repaint() {
+  renderer_.Invalidate();
+  Redraw();
 }
 
 void TtyTerminal::Render(const VideoMemory& video, const MouseState& mouse) {

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/terminal_keys.h"
+
 namespace platform {
 
-void VirtualTerminal::Key(platform::Key key) {
+void VirtualTerminal::Add(InputEvent event) {
   Step s;
-  s.event.kind = InputEvent::Kind::kKey;
-  s.event.key = key;
+  s.events.push_back(event);
   steps_.push_back(s);
+}
+
+void VirtualTerminal::Key(platform::Key key) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kKey;
+  e.key = key;
+  Add(e);
 }
 
 void VirtualTerminal::Keys(std::string_view text) {
@@ -25,24 +33,49 @@ void VirtualTerminal::Keys(std::string_view text) {
 void VirtualTerminal::Extended(std::uint8_t scanCode) { Key({0, scanCode}); }
 
 void VirtualTerminal::MouseMove(int col, int row, int buttons) {
-  Step s;
-  s.event.kind = InputEvent::Kind::kMouse;
-  s.event.col = col;
-  s.event.row = row;
-  s.event.buttons = buttons;
-  steps_.push_back(s);
+  InputEvent e;
+  e.kind = InputEvent::Kind::kMouse;
+  e.col = col;
+  e.row = row;
+  e.buttons = buttons;
+  Add(e);
 }
 
 void VirtualTerminal::Click(int col, int row, int buttons) {
   MouseMove(col, row, buttons);
   MouseMove(col, row, 0);
+  // A press and its release arrive in one read, as they often do from a real terminal.
+  steps_[steps_.size() - 2].events.push_back(steps_.back().events.front());
+  steps_.pop_back();
+}
+
+void VirtualTerminal::Press(int col, int row, int buttons) { MouseMove(col, row, buttons); }
+
+void VirtualTerminal::Release(int col, int row) { MouseMove(col, row, 0); }
+
+void VirtualTerminal::Paste(std::string_view text) {
+  Step s;
+  for (platform::Key k : PastedKeys(text)) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kKey;
+    e.key = k;
+    s.events.push_back(e);
+  }
+  steps_.push_back(s);
+}
+
+void VirtualTerminal::Resize(int newCols, int newRows) {
+  Step s;
+  s.cols = newCols;
+  s.rows = newRows;
+  steps_.push_back(s);
 }
 
 void VirtualTerminal::Alt(bool down) {
-  Step s;
-  s.event.kind = InputEvent::Kind::kAlt;
-  s.event.alt = down;
-  steps_.push_back(s);
+  InputEvent e;
+  e.kind = InputEvent::Kind::kAlt;
+  e.alt = down;
+  Add(e);
 }
 
 void VirtualTerminal::Pass(double seconds) {
@@ -54,8 +87,16 @@ void VirtualTerminal::Pass(double seconds) {
 void VirtualTerminal::Render(const VideoMemory&, const MouseState&) { ++renders; }
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
-  if (!wantInput) {  // a sleep: time passes, the script is left for the next wait for input
+  if (!wantInput) {  // a sleep: time passes, for the script's pauses too; input waits
     clock_.Advance(maxSeconds);
+    double left = maxSeconds;
+    while (left > 1e-9 && !steps_.empty() && steps_.front().seconds > 0) {
+      Step& pause = steps_.front();
+      const double passed = std::min(left, pause.seconds);
+      pause.seconds -= passed;
+      left -= passed;
+      if (pause.seconds <= 1e-9) steps_.pop_front();
+    }
     return false;
   }
   if (steps_.empty()) {
@@ -64,6 +105,12 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
     return false;
   }
   Step& step = steps_.front();
+  if (step.cols > 0) {
+    cols = step.cols;
+    rows = step.rows;
+    steps_.pop_front();
+    return true;  // a resize wakes the program as a redraw would
+  }
   if (step.seconds > 0) {
     const double passed = std::min(step.seconds, maxSeconds);
     clock_.Advance(passed);
@@ -71,15 +118,8 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
     if (step.seconds <= 1e-9) steps_.pop_front();
     return false;
   }
-  events.push_back(step.event);
+  events.insert(events.end(), step.events.begin(), step.events.end());
   steps_.pop_front();
-  // A press and its release arrive in one read, as they do from a real terminal.
-  if (events.back().kind == InputEvent::Kind::kMouse && events.back().buttons != 0 && !steps_.empty() &&
-      steps_.front().seconds == 0 && steps_.front().event.kind == InputEvent::Kind::kMouse &&
-      steps_.front().event.buttons == 0) {
-    events.push_back(steps_.front().event);
-    steps_.pop_front();
-  }
   clock_.Advance(std::min(stepSeconds, maxSeconds));
   return true;
 }
