@@ -30,6 +30,14 @@ void VirtualTerminal::Keys(std::string_view text) {
   }
 }
 
+void VirtualTerminal::OneRead(std::size_t n) {
+  n = std::min(n, steps_.size());
+  if (n < 2) return;
+  const auto first = steps_.end() - static_cast<std::ptrdiff_t>(n);
+  for (auto it = first + 1; it != steps_.end(); ++it) first->events.insert(first->events.end(), it->events.begin(), it->events.end());
+  steps_.erase(first + 1, steps_.end());
+}
+
 void VirtualTerminal::Extended(std::uint8_t scanCode) { Key({0, scanCode}); }
 
 void VirtualTerminal::MouseMove(int col, int row, int buttons) {
@@ -44,9 +52,7 @@ void VirtualTerminal::MouseMove(int col, int row, int buttons) {
 void VirtualTerminal::Click(int col, int row, int buttons) {
   MouseMove(col, row, buttons);
   MouseMove(col, row, 0);
-  // A press and its release arrive in one read, as they often do from a real terminal.
-  steps_[steps_.size() - 2].events.push_back(steps_.back().events.front());
-  steps_.pop_back();
+  OneRead(2);  // a press and its release in one read, as they often come from a terminal
 }
 
 void VirtualTerminal::Press(int col, int row, int buttons) { MouseMove(col, row, buttons); }
@@ -87,7 +93,7 @@ void VirtualTerminal::Pass(double seconds) {
 void VirtualTerminal::Render(const VideoMemory&, const MouseState&) { ++renders; }
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
-  if (!wantInput) {  // a sleep: time passes, for the script's pauses too; input waits
+  if (!wantInput) {  // a sleep: the script's pauses pass, and what comes after one arrives
     clock_.Advance(maxSeconds);
     double left = maxSeconds;
     while (left > 1e-9 && !steps_.empty() && steps_.front().seconds > 0) {
@@ -95,9 +101,14 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
       const double passed = std::min(left, pause.seconds);
       pause.seconds -= passed;
       left -= passed;
-      if (pause.seconds <= 1e-9) steps_.pop_front();
+      if (pause.seconds > 1e-9) break;
+      steps_.pop_front();
+      while (!steps_.empty() && steps_.front().seconds <= 0 && steps_.front().cols == 0) {
+        events.insert(events.end(), steps_.front().events.begin(), steps_.front().events.end());
+        steps_.pop_front();
+      }
     }
-    return false;
+    return !events.empty();
   }
   if (steps_.empty()) {
     if (endWhenEmpty) throw ScriptEnded{};
