@@ -115,6 +115,18 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
     clock_.Advance(maxSeconds);
     return false;
   }
+  // A pause passes within the wait, and input scripted after it ends the wait, as it does
+  // when a terminal delivers it; the wait returns empty at its limit or the script's end.
+  double left = maxSeconds;
+  while (steps_.front().seconds > 0) {
+    Step& pause = steps_.front();
+    const double passed = std::min(pause.seconds, left);
+    clock_.Advance(passed);
+    pause.seconds -= passed;
+    left -= passed;
+    if (pause.seconds <= 1e-9) steps_.pop_front();
+    if (left <= 1e-9 || steps_.empty()) return false;
+  }
   Step& step = steps_.front();
   if (step.cols > 0) {
     cols = step.cols;
@@ -122,16 +134,9 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
     steps_.pop_front();
     return true;  // a resize wakes the program as a redraw would
   }
-  if (step.seconds > 0) {
-    const double passed = std::min(step.seconds, maxSeconds);
-    clock_.Advance(passed);
-    step.seconds -= passed;
-    if (step.seconds <= 1e-9) steps_.pop_front();
-    return false;
-  }
   events.insert(events.end(), step.events.begin(), step.events.end());
   steps_.pop_front();
-  clock_.Advance(std::min(stepSeconds, maxSeconds));
+  clock_.Advance(std::min(stepSeconds, left));
   return true;
 }
 

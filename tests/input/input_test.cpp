@@ -167,6 +167,7 @@ TEST(Clicks, ARightClickThatClosesTheMenuIsNotTakenByTheScreenBelow) {
   TestConsole tc(bbs);
   tc.vm.terminal->Extended(sc::F(6));
   SlowClick(*tc.vm.terminal, 40, 10, platform::kRightButton);  // a menu row over list row 5
+  tc.vm.terminal->Pass(1);
   tc.Run();
   EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
   EXPECT_EQ(tc.con->state.currentNode, 1);
@@ -179,6 +180,7 @@ TEST(Clicks, NoInTheYesNoBoxDoesNotMoveTheNodeCursor) {
   for (int i = 1; i < 4; ++i) tc.vm.terminal->Extended(sc::kDown);
   tc.vm.terminal->Keys("\r");  // the system down as callers log off: "Are you Sure ?"
   SlowClick(*tc.vm.terminal, 45, 11);  // "No", over list row 6
+  tc.vm.terminal->Pass(1);
   tc.Run();
   EXPECT_EQ(tc.con->state.SystemDownState, 0);
   EXPECT_EQ(tc.con->state.currentNode, 1);
@@ -191,6 +193,7 @@ TEST(Clicks, AClickWhileTheViewerIsOpenDoesNotActAfterIt) {
   tc.vm.terminal->Extended(sc::F(9));
   SlowClick(*tc.vm.terminal, 40, 8);  // over list row 3
   tc.vm.terminal->Keys("\x1b");
+  tc.vm.terminal->Pass(1);  // the main loop's next passes
   tc.Run();
   EXPECT_EQ(tc.con->state.currentNode, 1);
 }

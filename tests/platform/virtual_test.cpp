@@ -28,9 +28,8 @@ TEST(VirtualTerminal, ScriptFeedsKeysPausesAndEnds) {
   const double start = pf.clock().SecondsSinceMidnight();
   EXPECT_TRUE(pf.WaitInput(1));
   EXPECT_TRUE(pf.WaitInput(1));
-  EXPECT_FALSE(pf.WaitInput(1));  // the pause passes a second at a time
-  EXPECT_FALSE(pf.WaitInput(5));
-  EXPECT_TRUE(pf.WaitInput(1));
+  EXPECT_FALSE(pf.WaitInput(1));  // a second of the pause passes
+  EXPECT_TRUE(pf.WaitInput(5));   // the other two, then the key ends the wait
   EXPECT_NEAR(pf.clock().SecondsSinceMidnight() - start, 3.03, 1e-6);
   Key k;
   ASSERT_TRUE(pf.keys.Get(k));
