@@ -34,7 +34,8 @@ void VirtualTerminal::OneRead(std::size_t n) {
   n = std::min(n, steps_.size());
   if (n < 2) return;
   const auto first = steps_.end() - static_cast<std::ptrdiff_t>(n);
-  for (auto it = first + 1; it != steps_.end(); ++it) first->events.insert(first->events.end(), it->events.begin(), it->events.end());
+  for (auto it = first + 1; it != steps_.end(); ++it)
+    first->events.insert(first->events.end(), it->events.begin(), it->events.end());
   steps_.erase(first + 1, steps_.end());
 }
 
@@ -55,9 +56,13 @@ void VirtualTerminal::Click(int col, int row, int buttons) {
   OneRead(2);  // a press and its release in one read, as they often come from a terminal
 }
 
-void VirtualTerminal::Press(int col, int row, int buttons) { MouseMove(col, row, buttons); }
+void VirtualTerminal::Press(int col, int row, int buttons) {
+  MouseMove(col, row, buttons);
+}
 
-void VirtualTerminal::Release(int col, int row) { MouseMove(col, row, 0); }
+void VirtualTerminal::Release(int col, int row) {
+  MouseMove(col, row, 0);
+}
 
 void VirtualTerminal::Paste(std::string_view text) {
   Step s;

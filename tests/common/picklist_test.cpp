@@ -157,7 +157,7 @@ TEST_F(Pick, APressTakenByTheOpenerIsNotTheLists) {
   vm.terminal->Press(32, 11, platform::kRightButton);
   pf.WaitInput(1);
   platform::MousePress opener;
-  ASSERT_TRUE(TakeClick(pf, opener));  // the click that opened the list
+  ASSERT_TRUE(TakeClick(pf, opener));                      // the click that opened the list
   vm.terminal->MouseMove(33, 11, platform::kRightButton);  // still held, moved
   vm.terminal->Release(33, 11);
   vm.terminal->Keys("x");

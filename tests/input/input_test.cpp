@@ -46,7 +46,8 @@ struct Editor {
     tc.Run();
     std::string cfg = bbs.dir.Read("MVMON.CFG");
     const std::string dir = Upper(bbs.dir.path());
-    for (std::size_t at; (at = Upper(cfg).find(dir)) != std::string::npos;) cfg.replace(at, dir.size(), "DIR");
+    for (std::size_t at; (at = Upper(cfg).find(dir)) != std::string::npos;)
+      cfg.replace(at, dir.size(), "DIR");
     return cfg;
   }
   TestBbs bbs{3};
@@ -119,7 +120,8 @@ struct GroupChat {
     std::vector<std::string> texts;
     const std::string bytes = bbs.dir.Read("CHAT.GRP");
     for (std::size_t at = 0; at + 78 <= bytes.size(); at += 78)
-      texts.push_back(bytes.substr(at + 18, std::min<std::size_t>(static_cast<std::uint8_t>(bytes[at + 17]), 60)));
+      texts.push_back(
+          bytes.substr(at + 18, std::min<std::size_t>(static_cast<std::uint8_t>(bytes[at + 17]), 60)));
     return texts;
   }
   TestBbs bbs{2, "HELLOCHAT=WELCOME\r\n"};
@@ -178,7 +180,7 @@ TEST(Clicks, NoInTheYesNoBoxDoesNotMoveTheNodeCursor) {
   TestConsole tc(bbs);
   tc.vm.terminal->Extended(sc::F(6));
   for (int i = 1; i < 4; ++i) tc.vm.terminal->Extended(sc::kDown);
-  tc.vm.terminal->Keys("\r");  // the system down as callers log off: "Are you Sure ?"
+  tc.vm.terminal->Keys("\r");          // the system down as callers log off: "Are you Sure ?"
   SlowClick(*tc.vm.terminal, 45, 11);  // "No", over list row 6
   tc.vm.terminal->Pass(1);
   tc.Run();

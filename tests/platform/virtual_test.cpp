@@ -1,10 +1,10 @@
+#include "platform/virtual.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
-
-#include "platform/virtual.h"
 
 namespace platform {
 namespace {
@@ -53,7 +53,8 @@ TEST(VirtualTerminal, EachPressIsTakenOnceHoweverShortOrLong) {
   std::vector<std::array<int, 3>> presses;
   MousePress p;
   while (pf.TakePress(p)) presses.push_back({p.button, p.col, p.row});
-  EXPECT_EQ(presses, (std::vector<std::array<int, 3>>{{kRightButton, 10, 5}, {kLeftButton, 20, 6}, {kLeftButton, 20, 6}}));
+  EXPECT_EQ(presses, (std::vector<std::array<int, 3>>{
+                         {kRightButton, 10, 5}, {kLeftButton, 20, 6}, {kLeftButton, 20, 6}}));
   EXPECT_FALSE(pf.TakePress(p));
 }
 

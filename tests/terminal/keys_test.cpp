@@ -151,8 +151,8 @@ const Row kRows[] = {
     {"SGR wheel ignored", "\x1b[<64;1;1M\x1b[<65;1;1M", ""},
     {"X10 press and release", "\x1b[M !!\x1b[M#!!", "m1,1,1 m1,1,0"},
     // Bracketed paste: text only, whatever it holds
-    {"paste: +, Escape and a sequence are characters, CR LF one Enter",
-     "\x1b[200~a+\x1b[A\r\nb\x1b[201~x", "p97/30 p43/13 p27/0 p91/26 p65/30 p13/28 p98/48 120/45"},
+    {"paste: +, Escape and a sequence are characters, CR LF one Enter", "\x1b[200~a+\x1b[A\r\nb\x1b[201~x",
+     "p97/30 p43/13 p27/0 p91/26 p65/30 p13/28 p98/48 120/45"},
     {"paste: lone CR and LF are line ends, UTF-8 becomes CP437", "\x1b[200~\r\n\n\xe2\x96\x91\x1b[201~",
      "p13/28 p13/28 p176/0"},
     {"paste: characters CP437 lacks and broken UTF-8 are left out", "\x1b[200~\xe2\x82\xac\xffz\x1b[201~",
@@ -181,9 +181,9 @@ struct Timeline {
 };
 
 TEST(KeyDecoder, SequenceSplitOverTwoReads) {
-  const std::string sequences[] = {"\x1b[1;3P",     "\x1b[20;3~",  "\x1bOP",       "\x1b[[A",
-                                   "\x1b[<0;10;5M", "\x1b[57443u", "\xe2\x96\x91", "\x1b\x1bOP",
-                                   "\x1b[200~a\x1b[201~"};
+  const std::string sequences[] = {"\x1b[1;3P",    "\x1b[20;3~",    "\x1bOP",
+                                   "\x1b[[A",      "\x1b[<0;10;5M", "\x1b[57443u",
+                                   "\xe2\x96\x91", "\x1b\x1bOP",    "\x1b[200~a\x1b[201~"};
   for (const std::string& seq : sequences) {
     const std::string whole = Decode(seq);
     for (std::size_t cut = 1; cut < seq.size(); ++cut) {
