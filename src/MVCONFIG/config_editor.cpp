@@ -231,11 +231,11 @@ void ReportWriteFailure(Console& con, int err) {
 
 }  // namespace
 
-void SetEditorDefaults(Settings& s, const std::string& programDir) {
+void SetEditorDefaults(Settings& s, const std::string& homeDir) {
   s.mvDir.clear();
   s.bbsDir.clear();
   s.bbsDirGiven = false;
-  s.mvLogDir = mvinit::AsDirectory(programDir);
+  s.mvLogDir = mvinit::AsDirectory(homeDir);
   s.maxNode = 10;
   s.refresh = 10;
   s.saver = 30;
@@ -294,7 +294,7 @@ void RunConfigEditor(Console& con) {
   con.state.viewMode = console::kViewConfig;
   mvcursor::MousePointer(con, false);
   mvdisp::ShowLibraryScreen(con, "CONFIG");
-  if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.programDir);
+  if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.homeDir);
   ShowConfigValues(con);
   DrainKeys(con.pf);
   CheckBbsFiles(con);

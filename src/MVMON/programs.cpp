@@ -67,7 +67,7 @@ void RunProgram(Console& con, int k) {
 }
 
 std::string NodeBatchFile(const Console& con, int node) {
-  return con.pf.programDir + con.settings.nodeBatPref + std::to_string(node) + ".BAT";
+  return con.pf.homeDir + con.settings.nodeBatPref + std::to_string(node) + ".BAT";
 }
 
 bool RunNodeBatch(Console& con, int node) {

@@ -67,6 +67,17 @@ int Platform::RunCommand(std::string_view commandLine) {
   return code;
 }
 
+std::vector<std::string> Platform::AssetPaths(std::string_view fileName) const {
+  std::vector<std::string> paths;
+  for (const std::string* dir : {&homeDir, &programDir, &dataDir}) {
+    if (dir->empty()) continue;
+    std::string path = *dir + std::string(fileName);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+  }
+  if (paths.empty()) paths.emplace_back(fileName);
+  return paths;
+}
+
 std::string Platform::Env(std::string_view name) const {
   for (const std::string& entry : environment) {
     if (entry.size() > name.size() && entry[name.size()] == '=' && entry.compare(0, name.size(), name) == 0)

@@ -47,7 +47,9 @@ class Platform {
   Terminal& terminal() { return *terminal_; }
 
   // The program's surroundings, as DOS would give them.
+  std::string homeDir;                  // the folder the program was started in, with trailing '/'
   std::string programDir;               // host directory of the executable, with trailing '/'
+  std::string dataDir;                  // the installed data folder, with trailing '/'; may be empty
   std::vector<std::string> environment;  // "NAME=value"
   std::string commandLine;               // arguments joined by blanks
 
@@ -60,6 +62,9 @@ class Platform {
   MouseReading ReadMouse();
   // Runs a command line with the terminal handed over; returns its exit code.
   int RunCommand(std::string_view commandLine);
+  // Where a read-only asset such as a screen library is looked for, in order: the home
+  // folder, beside the program, the installed data folder.
+  std::vector<std::string> AssetPaths(std::string_view fileName) const;
   // Value of an environment variable, empty when absent.
   std::string Env(std::string_view name) const;
 

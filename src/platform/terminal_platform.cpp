@@ -34,6 +34,11 @@ bool ReadText(const std::string& path, std::string& text) {
   return true;
 }
 
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
 }  // namespace
 
 std::string ProgramDir(const char* argv0) {
@@ -70,7 +75,11 @@ std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv) {
   auto platform =
       std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(), MakeSystemSpeaker(),
                                  std::make_unique<SystemCommandProcessor>(), std::move(files));
+  platform->homeDir = WithSlash(platform->files().CurrentDir());
   platform->programDir = programDir;
+#ifdef MV_DATA_DIR
+  platform->dataDir = WithSlash(MV_DATA_DIR);
+#endif
   platform->mouse.present = mouse;
   for (char** e = environ; e && *e; ++e) platform->environment.emplace_back(*e);
   std::string line;

@@ -66,9 +66,11 @@ struct VirtualMachine {
   RecordingCommandProcessor* shell = nullptr;
 };
 
-// A virtual machine whose files are the host's, below workDir (the working directory of the
-// program; drive C: maps to it unless the map says otherwise).
-VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives = {});
+// A virtual machine whose files are the host's, below workDir (the folder the program is
+// started in, its home; drive C: maps to it unless the map says otherwise). The program's
+// own folder is programDir, or workDir when none is given.
+VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives = {},
+                                  const std::string& programDir = {});
 
 // The text of one screen row (characters only), for assertions.
 std::string RowText(const VideoMemory& video, int row, int col = 1, int length = kScreenCols);

@@ -101,8 +101,8 @@ TEST_F(LoaderTest, MvdirGivenWinsOverMakemorv) {
   WriteConfig("MVLOGDIR=C:\\BBS\\\r\nMVDIR=C:\\Nodes\r\n");
   LoadConfiguration(con);
   EXPECT_TRUE(con.settings.bbsDirGiven);
-  EXPECT_EQ(con.settings.bbsDir, "C:\\NODES\\");
-  EXPECT_EQ(con.settings.nodeInfoPath, "C:\\NODES\\NODEINFO.DAT");
+  EXPECT_EQ(con.settings.bbsDir, "C:\\Nodes\\");
+  EXPECT_EQ(con.settings.nodeInfoPath, "C:\\Nodes\\NODEINFO.DAT");
 }
 
 TEST_F(LoaderTest, HostPathsSurviveUpperCasing) {

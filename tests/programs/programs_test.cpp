@@ -57,7 +57,8 @@ WatchingShell& WatchCommands(TestConsole& tc, const TestBbs& bbs) {
   tc.vm.platform = std::make_unique<platform::Platform>(
       std::move(terminal), std::move(clock), std::move(speaker), std::move(shell), std::move(files));
   tc.vm.platform->mouse.present = true;
-  tc.vm.platform->programDir = bbs.dir.path() + "/";
+  tc.vm.platform->homeDir = bbs.dir.path() + "/";
+  tc.vm.platform->programDir = tc.programFolder.path() + "/";
   tc.vm.platform->environment = {"COMSPEC=/bin/sh"};
   tc.con = std::make_unique<console::Console>(*tc.vm.platform);
   tc.con->state.splashShown = true;
@@ -149,7 +150,7 @@ TEST(ProgramsList, EveryViewOpensIt) {
     tc.vm.terminal->Keys(toView);
     ChooseProgram(*tc.vm.terminal, 2);
     tc.Run();
-    EXPECT_EQ(tc.vm.shell->commands, std::vector<std::string>{"EDIT C:\\NOTES.TXT >NUL"});
+    EXPECT_EQ(tc.vm.shell->commands, std::vector<std::string>{"edit c:\\notes.txt >nul"});
   }
   TestBbs bbs(2, kTwoPrograms);
   TestConsole tc(bbs);
@@ -215,7 +216,7 @@ TEST(NodeBatch, AnAwkwardHomeDirectoryReachesTheShellAsOneWord) {
   fs::permissions(batch, fs::perms::owner_all);
   TestConsole tc(bbs);
   tc.Run();
-  tc.vm.platform->programDir = home + "/";
+  tc.vm.platform->homeDir = home + "/";
   ASSERT_TRUE(mvmon::RunNodeBatch(*tc.con, 1));
   ASSERT_EQ(tc.vm.shell->commands.size(), 1u);
   EXPECT_NE(tc.vm.shell->commands[0], batch);

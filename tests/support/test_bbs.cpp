@@ -108,7 +108,7 @@ mvfile::NodeRecord Caller(const std::string& name, int speed) {
 }
 
 TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine, platform::DriveMap drives)
-    : vm(platform::MakeVirtualMachine(bbs.dir.path(), std::move(drives))) {
+    : vm(platform::MakeVirtualMachine(bbs.dir.path(), std::move(drives), programFolder.path())) {
   vm.platform->commandLine = commandLine;
   vm.platform->environment = {"COMSPEC=/bin/sh"};
   con = std::make_unique<console::Console>(*vm.platform);
