@@ -58,6 +58,15 @@ TEST(ConfigText, MaxNodeLimits) {
   for (const auto& c : cases) EXPECT_EQ(Read(c.text).maxNode, c.maxNode) << c.text;
 }
 
+// A saver wait of 0 or less would start the saver again a second after every key.
+TEST(ConfigText, SaverOfZeroOrLessIsThirty) {
+  const struct {
+    const char* text;
+    int saver;
+  } cases[] = {{"SAVER=-5", 30}, {"SAVER=0", 30}, {"SAVER=-32768", 30}, {"SAVER=1", 1}, {"SAVER=600", 600}};
+  for (const auto& c : cases) EXPECT_EQ(Read(c.text).saver, c.saver) << c.text;
+}
+
 TEST(ConfigText, TogglesAreOnOnlyForOn) {
   const struct {
     const char* value;
