@@ -58,10 +58,15 @@ MouseReading Platform::ReadMouse() {
   return r;
 }
 
-int Platform::RunCommand(std::string_view commandLine) {
+int Platform::RunCommand(std::string_view commandLine, const CommandTexts& texts) {
   terminal_->Render(video, mouse);
   terminal_->Suspend();
+  if (!texts.before.empty()) terminal_->Say(texts.before);
   const int code = shell_->Run(commandLine, Env("COMSPEC"), files_->CurrentDir());
+  if (!texts.afterWaitKey.empty()) {
+    terminal_->Say(texts.afterWaitKey);
+    terminal_->AwaitKey();
+  }
   terminal_->Resume();
   keys.Clear();
   return code;

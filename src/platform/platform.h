@@ -60,8 +60,14 @@ class Platform {
   void Sleep(double seconds);
   // The mouse as the driver reports it; a press released before it was read shows once.
   MouseReading ReadMouse();
+  // Lines for the plain terminal around a command: before it starts, and after it ended
+  // with a wait for a key, so that what it printed can be read.
+  struct CommandTexts {
+    std::string before;
+    std::string afterWaitKey;
+  };
   // Runs a command line with the terminal handed over; returns its exit code.
-  int RunCommand(std::string_view commandLine);
+  int RunCommand(std::string_view commandLine, const CommandTexts& texts = {});
   // Where a read-only asset such as a screen library is looked for, in order: the home
   // folder, beside the program, the installed data folder.
   std::vector<std::string> AssetPaths(std::string_view fileName) const;

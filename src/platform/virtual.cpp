@@ -51,6 +51,19 @@ void VirtualTerminal::Pass(double seconds) {
   steps_.push_back(s);
 }
 
+void VirtualTerminal::AwaitKey() {
+  while (!steps_.empty()) {
+    const Step step = steps_.front();
+    steps_.pop_front();
+    clock_.Advance(step.seconds > 0 ? step.seconds : stepSeconds);
+    if (step.seconds <= 0 && step.event.kind == InputEvent::Kind::kKey) {
+      ++awaitedKeys;
+      return;
+    }
+  }
+  throw ScriptEnded{};
+}
+
 void VirtualTerminal::Render(const VideoMemory&, const MouseState&) { ++renders; }
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {

@@ -33,6 +33,9 @@ class VirtualTerminal final : public Terminal {
   bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
   void Suspend() override { ++suspends; }
   void Resume() override {}
+  void Say(std::string_view text) override { said.emplace_back(text); }
+  // Takes the next key of the script (what comes before it passes); ScriptEnded when none.
+  void AwaitKey() override;
   bool HasColour() const override { return colour; }
   bool HasMouse() const override { return mouse; }
   bool ReportsAlt() const override { return false; }
@@ -43,6 +46,8 @@ class VirtualTerminal final : public Terminal {
   bool mouse = true;
   int renders = 0;
   int suspends = 0;
+  std::vector<std::string> said;  // the lines said on the plain terminal
+  int awaitedKeys = 0;
   // Each wait for input with an empty script throws ScriptEnded unless this is false, in
   // which case the wait lets maxSeconds pass.
   bool endWhenEmpty = true;

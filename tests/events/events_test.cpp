@@ -86,6 +86,7 @@ TEST(EventRunner, DailyEventRunsOnceAtTheTopOfTheMinuteAndRecordsTheRunAtomicall
   tc.Run();
   ASSERT_EQ(tc.vm.shell->commands.size(), 1u);
   EXPECT_EQ(tc.vm.shell->commands[0], common::Pad("BACKUP.BAT", 20));
+  EXPECT_EQ(tc.vm.terminal->awaitedKeys, 0);  // an event runs unattended: nobody to press a key
   EXPECT_EQ(bbs.dir.Read("MVMON.CFG"), Stamped(before, Value(kNightly), "12-22-2026"));
   EXPECT_EQ(bbs.dir.Read("MVMON.CF1"), before);
   EXPECT_FALSE(bbs.dir.Exists(mvmon::kConfigWorkFile));

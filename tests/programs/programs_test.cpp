@@ -103,10 +103,14 @@ TEST(ProgramsList, AProgramRunsAsConfiguredAndTheConsoleComesBack) {
   tc.Run();
   bbs.WriteNode(3, Caller("CAROL KING"));  // on line while the program ran
   ChooseProgram(*tc.vm.terminal, 3);
+  tc.vm.terminal->Keys("\r");  // read what it printed, then back: the key does nothing else
   tc.Run();
   // The sysop's own command line, as the loader read it, with nothing added.
   ASSERT_EQ(shell.commands, std::vector<std::string>{"BACKUP.BAT %1 && ECHO DONE"});
   EXPECT_EQ(shell.row1, std::string(80, ' '));  // a cleared screen, no hint
+  EXPECT_EQ(tc.vm.terminal->said, std::vector<std::string>{mvmon::kPressKeyHint});
+  EXPECT_EQ(tc.vm.terminal->awaitedKeys, 1);
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
   EXPECT_EQ(tc.vm.platform->files().CurrentDir(), bbs.dir.path());
   EXPECT_EQ(tc.Row(8, 32, 10), "CAROL KING");
   EXPECT_EQ(tc.vm.terminal->suspends, 1);
@@ -124,8 +128,10 @@ TEST(ProgramsList, ShellToDosShowsTheExitHintFirst) {
   ChooseProgram(*tc.vm.terminal, 1);
   tc.Run();
   ASSERT_EQ(shell.commands, std::vector<std::string>{"/bin/sh"});  // COMSPEC
-  EXPECT_EQ(shell.row1, common::Pad(mvmon::kShellHint, 80));
-  EXPECT_EQ(shell.row2, std::string(80, ' '));
+  // On the terminal the shell gets, not on the console's screen, which is put away.
+  EXPECT_EQ(tc.vm.terminal->said, std::vector<std::string>{mvmon::kShellHint});
+  EXPECT_EQ(tc.vm.terminal->awaitedKeys, 0);  // EXIT is the way back
+  EXPECT_EQ(shell.row1, std::string(80, ' '));
   EXPECT_NE(bbs.Log().find(" Running external program /bin/sh\r\n"), std::string::npos);
   EXPECT_NE(tc.Row(1), shell.row1);  // the node list is back
   EXPECT_EQ(tc.Row(6, 6, 4), " UP ");
@@ -180,6 +186,8 @@ TEST(NodeBatch, TheCurrentNodesFileRunsFromAltF1OrAltEnter) {
     EXPECT_EQ(tc.vm.shell->commands, std::vector<std::string>{bbs.dir.File(c.fileName)}) << c.fileName;
     EXPECT_EQ(tc.con->state.viewMode, c.detail ? console::kViewDetail : console::kViewNodeList);
     EXPECT_EQ(Count(bbs.Log(), "external program"), 0);  // batch files are not logged
+    EXPECT_TRUE(tc.vm.terminal->said.empty());           // nor waited for
+    EXPECT_EQ(tc.vm.terminal->awaitedKeys, 0);
   }
 }
 
