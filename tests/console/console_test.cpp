@@ -419,3 +419,32 @@ TEST(ConsoleChat, CallersAvailableForChatListsTheNodesWithACaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame around the values: the detail's date leaves room for the speed's label, the
+// node list's "more" mark shows only while nodes lie below the list, and the statistics help
+// names no key that does nothing there.
+TEST(ConsoleFrames, LabelsFitTheirValuesAndPromiseOnlyWhatWorks) {
+  for (const int nodes : {3, 16, 17}) {
+    TestBbs bbs(nodes);
+    bbs.WriteNode(1, Caller("CAROL KING"));
+    TestConsole tc(bbs);
+    tc.vm.terminal->Pass(0.5);
+    tc.Run();
+    EXPECT_EQ(tc.Row(22, 36, 10), nodes > 16 ? " \x1F more \x1F " : std::string(10, '\xC4')) << nodes;
+    tc.vm.terminal->Keys("\r");
+    tc.Run();
+    EXPECT_EQ(tc.Row(10, 62, 5), " Bps:");
+    EXPECT_EQ(tc.Row(10, 67, 5), "14400");
+  }
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Extended(sc::F(2));
+  tc.vm.terminal->Extended(sc::F(1));
+  tc.Run();
+  ASSERT_TRUE(tc.con->state.helpShown);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(tc.Row(row).find("F9"), std::string::npos) << tc.Row(row);
+}
+
+}  // namespace
