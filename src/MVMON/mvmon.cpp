@@ -1,9 +1,12 @@
 #include "MVMON/mvmon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "MVCONFIG/config_editor.h"
 #include "MVCONFIG/list_editors.h"
@@ -14,6 +17,7 @@
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/alarm_command.h"
 #include "MVMON/caller_control.h"
 #include "MVMON/chat.h"
 #include "MVMON/chat_callers.h"
@@ -21,6 +25,9 @@
 #include "MVMON/keys.h"
 #include "MVMON/periodic.h"
 #include "MVMON/programs.h"
+#include "MVMON/status_main.h"
+#include "MVMON/status_options.h"
+#include "MVMON/status_setup.h"
 #include "MVMON/system_control.h"
 #include "MVMON/system_menu.h"
 #include "common/input.h"
@@ -175,9 +182,19 @@ int RunConsole(Console& con) {
 }
 
 int MvmonMain(int argc, char** argv) {
+  const StatusOptions options = ParseStatusOptions({argv + std::min(argc, 1), argv + argc});
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", options.error.c_str());
+    return kUsageExitCode;
+  }
+  if (options.status) return RunStatus(options, argv[0]);
+  if (options.watch) return RunWatch(options, argv[0]);
+  // The console sees only its own arguments.
+  std::vector<char*> consoleArgs{argv[0]};
+  for (const std::string& a : options.rest) consoleArgs.push_back(const_cast<char*>(a.c_str()));
   std::unique_ptr<platform::Platform> pf;
   try {
-    pf = platform::MakeTerminalPlatform(argc, argv);
+    pf = platform::MakeTerminalPlatform(static_cast<int>(consoleArgs.size()), consoleArgs.data());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "MVMON: %s\n", e.what());
     return 1;
@@ -186,6 +203,12 @@ int MvmonMain(int argc, char** argv) {
   std::string message;
   {
     Console con(*pf);
+    std::unique_ptr<AlarmCommand> alarm;
+    if (!options.alarmCommand.empty()) {
+      alarm = std::make_unique<AlarmCommand>(options.alarmCommand, options.alarmTimeout,
+                                             [&con](std::string_view line) { console::WriteLogLine(con, line); });
+      InstallAlarmCommand(con, *alarm);
+    }
     try {
       code = RunConsole(con);
     } catch (const platform::ProgramExit& e) {
