@@ -6,7 +6,7 @@
 namespace mvmon {
 namespace {
 
-using nlohmann::ordered_json;
+using json = nlohmann::ordered_json;
 
 json Code(int code, const std::string& text) { return {{"code", code}, {"text", Cp437Trimmed(text)}}; }
 
