@@ -46,13 +46,13 @@ double Seconds() {
 }
 
 // Waits until `until` (steady seconds) or a stop signal, giving the alarm commands their turn.
-bool WaitOrStop(platform::StopSignals& stop, AlarmCommand* alarm, double until) {
+bool WaitOrStop(AlarmCommand* alarm, double until) {
   for (;;) {
     if (alarm) alarm->Poll();
     const double left = until - Seconds();
     if (left <= 0) return false;
     const double slice = alarm && alarm->Running() > 0 ? std::min(left, kAlarmPollSeconds) : left;
-    if (stop.Wait(slice)) return true;
+    if (platform::WaitForTermination(slice)) return true;
   }
 }
 
@@ -73,8 +73,7 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
   return ok ? 0 : 1;
 }
 
-int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm,
-              platform::StopSignals& stop) {
+int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm) {
   ChangeDetector detector(settings);
   const double interval = std::max(1, settings.refresh);
   bool openFailed = false;
@@ -95,12 +94,12 @@ int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, Al
       }
     }
     if (Seconds() > next) next = Seconds();  // a slow pass does not make the next ones rush
-    if (WaitOrStop(stop, alarm, next)) return 0;
+    if (WaitOrStop(alarm, next)) return 0;
   }
 }
 
 int RunWatch(const StatusOptions& options, const char* argv0) {
-  platform::StopSignals stop;  // first, so that a signal during the start is not lost
+  platform::WaitForTermination(0);  // catches the signals from here on
   platform::DosFiles files;
   mvinit::Settings settings;
   if (const int rc = Setup(options, argv0, files, settings)) return rc;
@@ -111,7 +110,7 @@ int RunWatch(const StatusOptions& options, const char* argv0) {
       std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
       std::fflush(stderr);
     });
-  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get(), stop);
+  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get());
 }
 
 }  // namespace mvmon

@@ -10,7 +10,6 @@
 namespace platform {
 class Clock;
 class DosFiles;
-class StopSignals;
 }  // namespace platform
 
 namespace mvmon {
@@ -29,7 +28,7 @@ struct WatchIo {
   std::FILE* out;
   std::FILE* err;
 };
-int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm,
-              platform::StopSignals& stop);
+// Ends with 0 when a termination signal arrives.
+int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm);
 
 }  // namespace mvmon

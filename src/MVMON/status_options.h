@@ -1,9 +1,10 @@
-// The command-line options of the reader modes (--status, --watch) and of the alarm
-// command, taken out of the arguments before the console sees them.
+// The reader modes (--status, --watch) and the alarm command on the command line: which
+// combinations make sense, and the values they take.
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "common/options.h"
 
 namespace mvmon {
 
@@ -14,13 +15,12 @@ struct StatusOptions {
   std::string config = "MVMON.CFG";
   std::string alarmCommand;
   double alarmTimeout = 30.0;
-  std::string error;              // bad usage, for standard error (exit code 2)
-  std::vector<std::string> rest;  // every other argument, in order
+  std::string error;  // bad usage, for standard error (exit code 2)
 };
 
-StatusOptions ParseStatusOptions(const std::vector<std::string>& args);
+StatusOptions StatusOptionsFrom(const common::ParsedArguments& args);
 
-// The lines of --help about these options.
+// The paragraph of --help about the reader modes and the alarm command.
 extern const char* const kStatusUsage;
 
 }  // namespace mvmon
