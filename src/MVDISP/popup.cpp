@@ -37,7 +37,8 @@ MenuBox MakeMenuBox(std::span<const std::string> items, std::string_view title, 
   MenuBox b;
   b.n = static_cast<int>(items.size());
   b.rows = std::min(b.n, kMenuMaxRows);
-  b.width = static_cast<int>(std::min({std::max({items[0].size(), title.size(), prompt.size()}), kMenuMaxWidth}));
+  b.width =
+      static_cast<int>(std::min({std::max({items[0].size(), title.size(), prompt.size()}), kMenuMaxWidth}));
   b.left = 39 - b.width / 2;
   b.right = b.width / 2 + 43;
   return b;

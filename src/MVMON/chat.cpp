@@ -23,7 +23,9 @@ constexpr char kNamePlaceholder[] = "%N%";
 constexpr std::uint8_t kEscapeCode = 27, kBackspaceCode = 8, kFirstPrintable = 32, kDeleteCode = 127;
 
 // Control codes never go into a chat file: the BBS would show them to the caller.
-bool Printable(std::uint8_t ch) { return ch >= kFirstPrintable && ch != kDeleteCode; }
+bool Printable(std::uint8_t ch) {
+  return ch >= kFirstPrintable && ch != kDeleteCode;
+}
 
 struct MenuItem {
   const char* text;

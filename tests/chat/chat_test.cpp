@@ -341,7 +341,7 @@ TEST(ChatTyping, ControlCodesNeverReachTheChatFile) {
   tc.Run();
   const std::vector<std::string> recs = Records(bbs.dir.Read("CHAT.001"));
   ASSERT_EQ(recs.size(), 3u);  // the creation record, WELCOME and the typed line
-  EXPECT_EQ(recs[2].substr(17, 6), "\x04" "ABC\x80 ");
+  EXPECT_EQ(recs[2].substr(17, 6), std::string("\x04") + "ABC\x80 ");
   EXPECT_EQ(tc.Row(22, 2, 5), "ABC\x80 ");
 }
 

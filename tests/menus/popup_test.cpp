@@ -214,7 +214,8 @@ TEST(PopupMenu, BoxIsAsWideAsItsWidestLine) {
     EXPECT_EQ(rig.At(8, c.left).ch, 0xDA) << c.title;
     EXPECT_EQ(rig.At(8, c.right).ch, 0xBF) << c.title;
     EXPECT_EQ(rig.Row(8, c.left + 2, static_cast<int>(c.title.size())), c.title);
-    EXPECT_EQ(rig.Row(12, c.left, width + 1), "\xB3" + common::Pad(c.prompt, static_cast<std::size_t>(width - 1)) + "\xB3")
+    EXPECT_EQ(rig.Row(12, c.left, width + 1),
+              "\xB3" + common::Pad(c.prompt, static_cast<std::size_t>(width - 1)) + "\xB3")
         << c.title;
     EXPECT_EQ(rig.Attr(9, c.left + 2), rig.con.colours.highlight) << c.title;
     EXPECT_EQ(rig.Attr(9, c.right - 3), rig.con.colours.highlight) << c.title;  // the bar spans the box

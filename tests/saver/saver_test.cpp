@@ -244,8 +244,8 @@ TEST(SaverScreen, NeverStartsInAWindowAndNeverRestoresAClosedOne) {
 // An event that runs while the saver shows leaves the saver alone; the stop brings the
 // screen of the saver's start back, with the frame's texts as they are now.
 TEST(SaverScreen, AnEventRunUnderItLeavesItAloneAndTheFrameIsCurrentAfter) {
-  const std::string event = common::Pad("NIGHTLY BACKUP", 20) + common::Pad("12-19-2026", 10) + "02:0002:30D" +
-                            common::Pad("1 1 1 1", 7) + "  " + common::Pad("BACKUP.BAT", 20);
+  const std::string event = common::Pad("NIGHTLY BACKUP", 20) + common::Pad("12-19-2026", 10) +
+                            "02:0002:30D" + common::Pad("1 1 1 1", 7) + "  " + common::Pad("BACKUP.BAT", 20);
   TestBbs bbs(2, "EVENT=" + event + "\r\nSAVER=30\r\n");
   TestConsole tc(bbs);
   tc.vm.clock->Set({2026, 12, 22}, 2 * 3600 - 50);
