@@ -122,6 +122,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   NoteInput(con, now.seconds);
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
+  if (con.hooks.backgroundWork) con.hooks.backgroundWork();
   if (Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
     mvfile::RefreshNodeInfo(con);
