@@ -53,14 +53,6 @@ void PrepareMouse(Console& con) {
 
 }  // namespace
 
-bool ShowLibraryScreen(Console& con, std::string_view name) {
-  common::ScreenLibrary lib;
-  if (common::SlbOpen(con.pf, lib, con.pf.programDir + "MVMON.SLB") != common::kSlbOk) return false;
-  const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
-  common::SlbClose(con.pf, lib);
-  return shown;
-}
-
 void ShowFrameTexts(Console& con) {
   platform::Platform& pf = con.pf;
   const console::ConsoleState& s = con.state;
@@ -76,6 +68,17 @@ void ShowFrameTexts(Console& con) {
   } else {
     common::FastPrint(pf, "System is Down", 1, 23, con.colours.alert);
   }
+}
+
+bool ShowLibraryScreen(Console& con, std::string_view name) {
+  for (const std::string& file : con.pf.AssetPaths("MVMON.SLB")) {
+    common::ScreenLibrary lib;
+    if (common::SlbOpen(con.pf, lib, file) != common::kSlbOk) continue;
+    const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
+    common::SlbClose(con.pf, lib);
+    if (shown) return true;
+  }
+  return false;
 }
 
 void ShowScreen(Console& con) {
