@@ -10,7 +10,7 @@ command -v tmux >/dev/null || exit 77
 dir=$(mktemp -d)
 sock="mvmon-signals-$$"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+cleanup() { t kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$dir" 2>/dev/null || true; }
 trap cleanup EXIT
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null
 
@@ -55,7 +55,7 @@ ended() {  # expected log line
   rm -f "$dir/stty.after"
 }
 
-t new-session -d -x 80 -y 25 "env -i HOME='$dir' PATH='$PATH' LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' bash --norc --noprofile -i"
+t new-session -d -x 80 -y 25 "env -i HOME='$dir' HISTFILE=/dev/null PATH='$PATH' LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' bash --norc --noprofile -i"
 sleep 0.5
 
 # --help and --version print and end without the terminal; an unknown option is one line.

@@ -7,7 +7,8 @@ build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 
 dir=$(mktemp -d)
-sock="mvmon-locale-$$"
+run=0
+sock="mvmon-locale-$$-$run"
 t() { tmux -L "$sock" "$@"; }
 cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
 trap cleanup EXIT
@@ -16,6 +17,8 @@ trap cleanup EXIT
 start() {  # environment words for the console
   rm -f "$dir/exit"
   t kill-server 2>/dev/null || true
+  run=$((run + 1))
+  sock="mvmon-locale-$$-$run"  # a server of its own: the last one may still be ending
   t new-session -d -x 80 -y 25 "cd '$dir' && env $* '$build/MVMON' 2>'$dir/err'; echo EXIT=\$? >'$dir/exit'; sleep 60"
 }
 screen() { t capture-pane -p "$@"; }
