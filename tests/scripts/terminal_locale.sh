@@ -67,10 +67,12 @@ if infocmp ansi >/dev/null 2>&1; then
 fi
 
 # A terminal that cannot move the cursor is refused.
+started() { cat "$dir/MVMON.LOG" "$build/MVMON.LOG" 2>/dev/null | grep -c "MVMON Started" || true; }
+before=$(started)
 start LANG=C.UTF-8 TERM=dumb
 for _ in $(seq 1 50); do [ -f "$dir/exit" ] && break; sleep 0.1; done
 [ "$(cat "$dir/exit" 2>/dev/null)" = "EXIT=1" ] || fail "TERM=dumb: $(cat "$dir/exit" 2>/dev/null)"
 [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q "cannot move the cursor" "$dir/err" || fail "message: $(cat "$dir/err")"
 [ "$(t display -p '#{alternate_on}')" = "0" ] || fail "TERM=dumb took the screen"
-[ ! -f "$dir/MVMON.LOG" ] || ! grep -q "MVMON Started" "$dir/MVMON.LOG" || fail "TERM=dumb started the console"
+[ "$(started)" = "$before" ] || fail "TERM=dumb started the console"
 echo "terminal and locale: ok"
