@@ -48,9 +48,11 @@ void Platform::Take(const std::vector<InputEvent>& events) {
     switch (e.kind) {
       case InputEvent::Kind::kKey:
         keys.Push(e.key);
+        ++inputCount;
         break;
       case InputEvent::Kind::kMouse:
         TakeMouse(e);
+        if (e.buttons != 0) ++inputCount;
         break;
       case InputEvent::Kind::kAlt:
         keyboard.altDown = e.alt;
