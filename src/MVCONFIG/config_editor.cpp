@@ -346,7 +346,8 @@ void ShowConfigValues(Console& con) {
   Show(con, s.helloChat, 21, 30, kChatShown);
   Show(con, s.byeChat, 22, 30, kChatShown);
   const int numbers[] = {s.maxNode, s.refresh, s.saver};
-  for (int i = 0; i < 3; ++i) Show(con, std::to_string(numbers[i]), 8 + i, 71, static_cast<std::size_t>(kNumberWidth));
+  for (int i = 0; i < 3; ++i)
+    Show(con, std::to_string(numbers[i]), 8 + i, 71, static_cast<std::size_t>(kNumberWidth));
   Show(con, s.nodeBatPref, 11, 71, 5);
   const mvinit::Toggles* groups[] = {&s.onLoad, &s.onExit};
   for (int g = 0; g < 2; ++g) {

@@ -230,7 +230,8 @@ std::optional<std::string> CheckedEventValue(EventCheck check, const std::string
 }
 
 void ShowFormMessage(console::Console& con, std::string_view text) {
-  common::FastPrint(con.pf, text, kFormMessageRow, 40 - static_cast<int>(text.size()) / 2, con.colours.window);
+  common::FastPrint(con.pf, text, kFormMessageRow, 40 - static_cast<int>(text.size()) / 2,
+                    con.colours.window);
   common::WaitKey(con.pf, kFormMessageSeconds);  // a key typed meanwhile stays for the form
 }
 

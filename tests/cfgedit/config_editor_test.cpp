@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/format.h"
 #include "cfgedit/editor_rig.h"
+#include "common/format.h"
 
 namespace {
 

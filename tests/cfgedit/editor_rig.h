@@ -71,7 +71,7 @@ struct EditorRun {
     static constexpr struct {
       std::string_view name;
       std::uint8_t scan;
-    } kNames[] = {{"Up", sc::kUp},     {"Down", sc::kDown}, {"Left", sc::kLeft},
+    } kNames[] = {{"Up", sc::kUp},       {"Down", sc::kDown}, {"Left", sc::kLeft},
                   {"Right", sc::kRight}, {"Del", sc::kDel},   {"F4", kF4}};
     while (!keys.empty()) {
       const std::size_t close = keys.find('}');

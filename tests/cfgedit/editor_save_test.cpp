@@ -64,9 +64,10 @@ TEST(EditorSave, ABackupThatCannotBeMadeKeepsTheOldOneAndTheSaveStands) {
     EXPECT_EQ(run.Config(), run.after());
     c.check(run);
     EXPECT_EQ(run.tc.con->state.viewMode, 0);  // the editor was left
-    EXPECT_NE(run.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75); MVMON.CFG was saved; the old "
-                                 "MVMON.CF1 is kept"),
-              std::string::npos)
+    EXPECT_NE(
+        run.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75); MVMON.CFG was saved; the old "
+                           "MVMON.CF1 is kept"),
+        std::string::npos)
         << run.bbs.Log();
     EXPECT_FALSE(run.bbs.dir.Exists("MVMON.CF$"));
   }
@@ -130,7 +131,8 @@ TEST(EditorSave, AFullDiskForMVMONCFGKeepsBothFilesAndTheEditorOpen) {
   EXPECT_EQ(small.dir.Read("MVMON.CFG"), before);
   EXPECT_EQ(small.dir.Read("MVMON.CF1"), kOldBackup);
   EXPECT_FALSE(small.dir.Exists("MVMON.CF$"));
-  EXPECT_NE(tc.Row(13).find("MVMON.CFG could not be written (DOS error 61)"), std::string::npos) << tc.Row(13);
+  EXPECT_NE(tc.Row(13).find("MVMON.CFG could not be written (DOS error 61)"), std::string::npos)
+      << tc.Row(13);
   EXPECT_EQ(tc.con->state.viewMode, 4);
   EXPECT_EQ(tc.con->settings.refresh, 7);
 }

@@ -62,10 +62,9 @@ TEST(EditorValues, NumbersAboveThreeDigitsKeepEveryDigit) {
 
 TEST(EditorValues, TheScreenShowsWholeNumbers) {
   EditorRun run;
-  run.bbs.dir.Write("MVMON.CFG",
-                    WithLine(WithLine(WithLine(KnownConfig(run.Dir()), "SAVER", "SAVER=3600"), "REFRESH",
-                                      "REFRESH=1000"),
-                             "HUNGTOLERANCE", "HUNGTOLERANCE=1200"));
+  run.bbs.dir.Write("MVMON.CFG", WithLine(WithLine(WithLine(KnownConfig(run.Dir()), "SAVER", "SAVER=3600"),
+                                                   "REFRESH", "REFRESH=1000"),
+                                          "HUNGTOLERANCE", "HUNGTOLERANCE=1200"));
   run.Keys("e\r\r");  // on to the tolerance prompt
   run.tc.Run();
   EXPECT_EQ(run.Cell(9, 71, 6), "1000  ");
@@ -76,7 +75,7 @@ TEST(EditorValues, TheScreenShowsWholeNumbers) {
 // What the sysop does not change is never cut, however long the file has it.
 TEST(EditorValues, TextsLongerThanTheirFieldsAreKeptWhenLeftAlone) {
   const std::string hello = "HELLO %N%, THE SYSOP IS HERE. WHAT CAN I DO FOR YOU?";  // 52
-  const std::string bye = "THANKS FOR THE CHAT, BACK TO THE BOARD YOU GO!";         // 46
+  const std::string bye = "THANKS FOR THE CHAT, BACK TO THE BOARD YOU GO!";          // 46
   const std::string command = "C:\\TOOLS\\REPORTS\\MAKE-REPORT.EXE /ALL /QUIET /OUT=C:\\BBS\\R.TXT";
   ExpectLines({
       {"Enter on a long greeting", "HELLOCHAT", "HELLOCHAT=" + hello, "q\r", "HELLOCHAT=" + hello},
@@ -84,7 +83,8 @@ TEST(EditorValues, TextsLongerThanTheirFieldsAreKeptWhenLeftAlone) {
       {"Enter on a long good-bye", "BYECHAT", "BYECHAT=" + bye, "r\r", "BYECHAT=" + bye},
       {"a change at its end", "BYECHAT", "BYECHAT=" + bye, "r" + Repeat("{Right}", 45) + "?",
        "BYECHAT=" + bye.substr(0, 45) + "?"},
-      {"Enter on a long batch prefix", "NODEBATPREF", "NODEBATPREF=NODEBATCH", "j\r", "NODEBATPREF=NODEBATCH"},
+      {"Enter on a long batch prefix", "NODEBATPREF", "NODEBATPREF=NODEBATCH", "j\r",
+       "NODEBATPREF=NODEBATCH"},
       {"Enter on a long program command", "PROG", "PROG=EDITOR;" + command, "p\r\rb\r\x1b\x1b",
        "PROG=EDITOR;" + command},
   });
@@ -107,7 +107,8 @@ TEST(EditorValues, ADirectoryLongerThanItsFieldIsKept) {
 // A ";" ends the name in a PROG line: the name field does not take it.
 TEST(EditorValues, AProgramNameTakesNoSemicolon) {
   ExpectLines({
-      {"; typed into a name", "PROG", "", "p\r\ra" + std::string("a;b\r") + "\x1b\x1b", "PROG=ABITOR;EDIT.COM /X"},
+      {"; typed into a name", "PROG", "", "p\r\ra" + std::string("a;b\r") + "\x1b\x1b",
+       "PROG=ABITOR;EDIT.COM /X"},
       {"+ and other marks are taken", "PROG", "", "p\r\ra" + std::string("c++\r") + "\x1b\x1b",
        "PROG=C++TOR;EDIT.COM /X"},
   });
@@ -158,7 +159,8 @@ TEST(EditorValues, ARefusedTimeOrDateIsToldOnTheFormForTwoSeconds) {
       if (waited) run.tc.vm.terminal->Pass(2.1);
       EXPECT_EQ(run.tc.Run(), -1);
       const std::string row = run.tc.Row(17);
-      EXPECT_EQ(row.find(c.message) != std::string::npos, !waited) << c.keys << (waited ? " after 2 s" : "") << row;
+      EXPECT_EQ(row.find(c.message) != std::string::npos, !waited)
+          << c.keys << (waited ? " after 2 s" : "") << row;
       if (waited) EXPECT_TRUE(run.Shows("C - Event Start Time: 02:00")) << c.keys;  // the form again
     }
   }

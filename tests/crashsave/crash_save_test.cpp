@@ -38,8 +38,15 @@ mvinit::Settings SavedSettings(const std::string& dir, const std::string& run, c
   s.vipCallers = {common::Pad("ALICE SMITH", 25)};
   s.helloChat = "RUN " + run;
   s.byeChat = "BYE";
-  mvinit::Event e{common::Pad("STAMPED", 20), common::Pad(lastRan, 10), "00:00", "23:59", "D", "1111111",
-                  "  ", std::string(20, ' '), 0};
+  mvinit::Event e{common::Pad("STAMPED", 20),
+                  common::Pad(lastRan, 10),
+                  "00:00",
+                  "23:59",
+                  "D",
+                  "1111111",
+                  "  ",
+                  std::string(20, ' '),
+                  0};
   s.events = {e};
   return s;
 }
@@ -69,9 +76,9 @@ platform::Date DayAfter(long days) {
     std::snprintf(run, sizeof run, "%06ld", i % 1000000);
     con.settings = SavedSettings(dir, run, "");
     con.settings.events[0].lineNumber = 15;
-    mvconfig::SaveConfig(con);                                     // F2
+    mvconfig::SaveConfig(con);                       // F2
     vm.clock->Set(DayAfter(i % 5000), 12 * 3600.0);  // a day the event is due
-    mvmon::RunDueEvents(con);                                      // the event's rewrite
+    mvmon::RunDueEvents(con);                        // the event's rewrite
   }
 }
 
@@ -123,9 +130,10 @@ TEST(CrashSave, KillsDuringSavesAndEventRunsLeaveBothFilesWhole) {
   EXPECT_FALSE(dir.Exists("MVMON.CF$"));
   EXPECT_FALSE(dir.Exists("MVMON.CB$"));
   EXPECT_TRUE(Whole(dir.Read("MVMON.CF1"), dir.path()));
-  std::printf("%d kills: %d torn files, %d with MVMON.CFG changed since the kill before, %d left a work file "
-              "(removed by the next save)\n",
-              kills, torn, moved, stale);
+  std::printf(
+      "%d kills: %d torn files, %d with MVMON.CFG changed since the kill before, %d left a work file "
+      "(removed by the next save)\n",
+      kills, torn, moved, stale);
 }
 
 }  // namespace
