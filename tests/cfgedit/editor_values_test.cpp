@@ -161,7 +161,9 @@ TEST(EditorValues, ARefusedTimeOrDateIsToldOnTheFormForTwoSeconds) {
       const std::string row = run.tc.Row(17);
       EXPECT_EQ(row.find(c.message) != std::string::npos, !waited)
           << c.keys << (waited ? " after 2 s" : "") << row;
-      if (waited) EXPECT_TRUE(run.Shows("C - Event Start Time: 02:00")) << c.keys;  // the form again
+      if (waited) {
+        EXPECT_TRUE(run.Shows("C - Event Start Time: 02:00")) << c.keys;  // the form again
+      }
     }
   }
 }
