@@ -23,11 +23,9 @@ struct ViewScreens {
   const char* screen;
   const char* help;
 };
-constexpr ViewScreens kViewScreens[] = {{"MVMON", "MVMONHELP"},
-                                        {"SYSSTAT", "SYSHELP"},
-                                        {"NODEDETAIL", "NODETAILHELP"},
-                                        {"CHAT", "CHATHELP"},
-                                        {"CONFIG", nullptr}};
+constexpr ViewScreens kViewScreens[] = {
+    {"MVMON", "MVMONHELP"}, {"SYSSTAT", "SYSHELP"}, {"NODEDETAIL", "NODETAILHELP"}, {"CHAT", "CHATHELP"},
+    {"CONFIG", nullptr}};
 
 const char* ScreenName(const console::ConsoleState& s) {
   if (!s.splashShown) return "COPYRIGHT";

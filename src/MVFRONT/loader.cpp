@@ -81,7 +81,10 @@ std::optional<int> KeyDecision(platform::Platform& pf) {
 }  // namespace
 
 DownWatch::DownWatch(platform::Platform& pf, FrontConfig cfg, int node)
-    : pf_(pf), cfg_(std::move(cfg)), node_(node), downFile_(DownFileName(cfg_, node)) {}
+    : pf_(pf),
+      cfg_(std::move(cfg)),
+      node_(node),
+      downFile_(DownFileName(cfg_, node)) {}
 
 double DownWatch::SinceLastCheck(double now) const {
   return Elapsed(lastCheck_, now);

@@ -15,9 +15,7 @@
 namespace mvmon {
 namespace {
 
-double Since(double now, double then) {
-  return std::fabs(now - then);
-}
+double Since(double now, double then) { return std::fabs(now - then); }
 
 void WakeSaver(console::Console& con, double now) {
   console::ConsoleState& s = con.state;

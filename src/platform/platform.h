@@ -31,8 +31,9 @@ struct MouseReading {
 
 class Platform {
  public:
-  Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock, std::unique_ptr<Speaker> speaker,
-           std::unique_ptr<CommandProcessor> shell, std::unique_ptr<DosFiles> files);
+  Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock,
+           std::unique_ptr<Speaker> speaker, std::unique_ptr<CommandProcessor> shell,
+           std::unique_ptr<DosFiles> files);
   ~Platform();
 
   VideoMemory video;
@@ -46,7 +47,7 @@ class Platform {
   Terminal& terminal() { return *terminal_; }
 
   // The program's surroundings, as DOS would give them.
-  std::string programDir;                // host directory of the executable, with trailing '/'
+  std::string programDir;               // host directory of the executable, with trailing '/'
   std::vector<std::string> environment;  // "NAME=value"
   std::string commandLine;               // arguments joined by blanks
 

@@ -37,15 +37,11 @@ std::string TempDir::Read(const std::string& name) const {
   return s.str();
 }
 
-bool TempDir::Exists(const std::string& name) const {
-  return fs::exists(File(name));
-}
+bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
 
 namespace {
 
-std::string Bytes(const mvfile::RecordBytes& rec) {
-  return std::string(rec.begin(), rec.end());
-}
+std::string Bytes(const mvfile::RecordBytes& rec) { return std::string(rec.begin(), rec.end()); }
 
 mvfile::RecordBytes Encoded(const mvfile::NodeRecord& node) {
   mvfile::RecordBytes rec{};
@@ -68,8 +64,8 @@ std::string MakemorvBytes(const std::string& bbsDir) {
 }  // namespace
 
 TestBbs::TestBbs(int nodes, const std::string& extraConfig) : nodeCount(nodes) {
-  dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() +
-                             "\r\nMAXNODE=" + std::to_string(nodes) + "\r\n" + extraConfig);
+  dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() + "\r\nMAXNODE=" +
+                             std::to_string(nodes) + "\r\n" + extraConfig);
   dir.Write("MAKEMORV.DAT", MakemorvBytes(dir.path()));
   std::string info = Bytes(mvfile::RecordBytes{});
   mvfile::NodeRecord waiting;
@@ -83,8 +79,7 @@ TestBbs::TestBbs(int nodes, const std::string& extraConfig) : nodeCount(nodes) {
 void TestBbs::WriteNode(int node, const mvfile::NodeRecord& rec) {
   std::string info = dir.Read("NODEINFO.DAT");
   const mvfile::RecordBytes bytes = Encoded(rec);
-  info.replace(static_cast<std::size_t>(node) * mvfile::kNodeRecordLength, mvfile::kNodeRecordLength,
-               Bytes(bytes));
+  info.replace(static_cast<std::size_t>(node) * mvfile::kNodeRecordLength, mvfile::kNodeRecordLength, Bytes(bytes));
   dir.Write("NODEINFO.DAT", info);
 }
 
@@ -92,14 +87,11 @@ mvfile::RecordBytes TestBbs::RawRecord(int recno) const {
   const std::string info = dir.Read("NODEINFO.DAT");
   mvfile::RecordBytes rec = mvfile::BlankRecord();
   const std::size_t at = static_cast<std::size_t>(recno - 1) * mvfile::kNodeRecordLength;
-  if (at + rec.size() <= info.size())
-    std::copy_n(info.begin() + static_cast<long>(at), rec.size(), rec.begin());
+  if (at + rec.size() <= info.size()) std::copy_n(info.begin() + static_cast<long>(at), rec.size(), rec.begin());
   return rec;
 }
 
-mvfile::NodeRecord TestBbs::ReadNode(int node) const {
-  return mvfile::DecodeNodeRecord(RawRecord(node + 1));
-}
+mvfile::NodeRecord TestBbs::ReadNode(int node) const { return mvfile::DecodeNodeRecord(RawRecord(node + 1)); }
 
 mvfile::NodeRecord Caller(const std::string& name, int speed) {
   mvfile::NodeRecord r;
@@ -139,8 +131,6 @@ std::string TestConsole::Row(int row, int col, int length) const {
   return platform::RowText(vm.platform->video, row, col, length);
 }
 
-int TestConsole::Attr(int row, int col) const {
-  return vm.platform->video.at(row, col).attr;
-}
+int TestConsole::Attr(int row, int col) const { return vm.platform->video.at(row, col).attr; }
 
 }  // namespace testing_support
