@@ -45,11 +45,14 @@ struct RecordProblem {
 RecordProblem RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
   platform::DosFiles& files = con.pf.files();
   std::string old;
-  if (const int err = mvinit::ReadWholeFile(files, kConfigFile, old)) return {NotRecorded(e, err), NotRecorded(e, err)};
+  if (const int err = mvinit::ReadWholeFile(files, kConfigFile, old))
+    return {NotRecorded(e, err), NotRecorded(e, err)};
   bool found = false;
   const std::string stamped = StampEventLine(old, e, today, found);
   if (!found)
-    return {{}, "Event " + common::RTrim(e.name) + " is no longer in " + kConfigFile + "; its run is not recorded there"};
+    return {{},
+            "Event " + common::RTrim(e.name) + " is no longer in " + kConfigFile +
+                "; its run is not recorded there"};
   const mvinit::ReplaceResult r = mvinit::ReplaceConfigFile(files, stamped);
   if (!r.ok()) {
     const std::string text = NotRecorded(e, r.configError);
