@@ -97,7 +97,8 @@ void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
   // The log may be on the same full disk: the sysop sees it on row 1 too.
   if (!problem.shown.empty()) con.state.rowOneNotice = problem.shown;
   if (con.hooks.alarmRaised)
-    con.hooks.alarmRaised({"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
+    con.hooks.alarmRaised(
+        {"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
   RunCommand(con, e);
 }
 
