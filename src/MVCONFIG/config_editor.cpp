@@ -43,6 +43,8 @@ constexpr std::uint8_t kScanF4 = 62;
 constexpr std::uint8_t kScanF10 = 68;
 constexpr std::size_t kDirWidth = 43;
 constexpr std::size_t kDirMaxLen = 60;
+// Directories keep the case they are typed in: Linux is not case-blind.
+constexpr const char* kAsTypedMask = "X";
 constexpr std::size_t kChatWidth = 45;
 constexpr std::size_t kChatShown = 43;
 // Room for any 16-bit number with its sign; the screen is free up to column 79 there.
@@ -127,7 +129,7 @@ bool EditText(Console& con, int row, int col, std::size_t width, std::string_vie
 bool EditDirectory(Console& con, int row, std::string& dir, const char* mustHold) {
   const int maxLen = RoomFor(dir, kDirMaxLen);
   std::string text = common::Pad(dir, static_cast<std::size_t>(maxLen));
-  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), maxLen, "U", text)) {
+  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), maxLen, kAsTypedMask, text)) {
     dir = mvinit::AsDirectory(common::RTrim(text));
     return true;
   }
@@ -316,11 +318,11 @@ End HandleKey(Console& con) {
 
 }  // namespace
 
-void SetEditorDefaults(Settings& s, const std::string& programDir) {
+void SetEditorDefaults(Settings& s, const std::string& homeDir) {
   s.mvDir.clear();
   s.bbsDir.clear();
   s.bbsDirGiven = false;
-  s.mvLogDir = mvinit::AsDirectory(programDir);
+  s.mvLogDir = mvinit::AsDirectory(homeDir);
   s.maxNode = 10;
   s.refresh = 10;
   s.saver = 30;
@@ -380,7 +382,7 @@ void RunConfigEditor(Console& con) {
   con.state.viewMode = console::kViewConfig;
   mvcursor::MousePointer(con, false);
   mvdisp::ShowLibraryScreen(con, "CONFIG");
-  if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.programDir);
+  if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.homeDir);
   ShowConfigValues(con);
   DrainKeys(con.pf);
   CheckBbsFiles(con);
