@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -258,22 +257,8 @@ void ShowEditorHelp(Console& con) {
 // F4: the saver until a key, a mouse movement or click, or Alt. The key only wakes the
 // screen: a letter would otherwise open an item the sysop did not look at.
 void RunSaver(Console& con) {
-  platform::Platform& pf = con.pf;
-  const platform::MouseReading start = pf.ReadMouse();
-  const bool alt = common::AltDown(pf);
-  mvdisp::Saver(con, true);
-  for (;;) {
-    const double now = pf.clock().SecondsSinceMidnight();
-    pf.WaitInput(1.0 - (now - std::floor(now)) + 0.002);  // the saver's clock ticks each second
-    if (!pf.keys.Empty()) {
-      common::ReadKey(pf);
-      break;
-    }
-    const platform::MouseReading m = pf.ReadMouse();
-    if (m.buttons != 0 || m.col != start.col || m.row != start.row || common::AltDown(pf) != alt) break;
-    mvdisp::Saver(con, true);
-  }
-  mvdisp::Saver(con, false);
+  mvdisp::RunSaver(con);
+  if (!con.pf.keys.Empty()) common::ReadKey(con.pf);
   RedrawEditor(con);
 }
 

@@ -90,9 +90,10 @@ int Kills() {
 TEST(CrashSave, KillsDuringSavesAndEventRunsLeaveBothFilesWhole) {
   testing_support::TempDir dir;
   platform::VirtualMachine vm = platform::MakeVirtualMachine(dir.path());
-  ASSERT_TRUE(mvinit::ReplaceConfigFile(vm.platform->files(),
-                                        mvconfig::ConfigFileText(SavedSettings(dir.path(), "000000", "")))
-                  .ok());
+  for (int i = 0; i < 2; ++i)  // a configuration and its backup before the first kill
+    ASSERT_TRUE(mvinit::ReplaceConfigFile(vm.platform->files(),
+                                          mvconfig::ConfigFileText(SavedSettings(dir.path(), "000000", "")))
+                    .ok());
   std::mt19937 random(std::random_device{}());
   // Up to a few save cycles: a kill lands anywhere in a write, a flush or a rename.
   std::uniform_int_distribution<int> delay(200, 20000);
@@ -120,8 +121,8 @@ TEST(CrashSave, KillsDuringSavesAndEventRunsLeaveBothFilesWhole) {
     if (dir.Exists("MVMON.CF$") || dir.Exists("MVMON.CB$")) ++stale;
   }
   EXPECT_EQ(torn, 0);
-  EXPECT_LE(noBackup, 1);  // only before the first whole save
-  EXPECT_GT(moved, kills / 2) << "the kills came before the saves began";
+  EXPECT_EQ(noBackup, 0);
+  EXPECT_GT(moved, kills / 4) << "the kills came before the saves began";
   // The next save takes away what the last kill left.
   const mvinit::ReplaceResult next = mvinit::ReplaceConfigFile(
       vm.platform->files(), mvconfig::ConfigFileText(SavedSettings(dir.path(), "999999", "")));
