@@ -254,11 +254,9 @@ void ShowEditorHelp(Console& con) {
   RedrawEditor(con);
 }
 
-// F4: the saver until a key, a mouse movement or click, or Alt. The key only wakes the
-// screen: a letter would otherwise open an item the sysop did not look at.
+// F4: the saver until a key, a mouse movement or click, or Alt; then the editor again.
 void RunSaver(Console& con) {
   mvdisp::RunSaver(con);
-  if (!con.pf.keys.Empty()) common::ReadKey(con.pf);
   RedrawEditor(con);
 }
 
