@@ -24,6 +24,7 @@ void Platform::Take(const std::vector<InputEvent>& events) {
     switch (e.kind) {
       case InputEvent::Kind::kKey:
         keys.Push(e.key);
+        ++inputCount;
         break;
       case InputEvent::Kind::kMouse:
         mouse.col = std::clamp(e.col, mouse.minCol, mouse.maxCol);
@@ -31,6 +32,7 @@ void Platform::Take(const std::vector<InputEvent>& events) {
         // A button released before the program looked still counts as pressed once.
         mouse.pendingRelease |= mouse.buttons & ~e.buttons;
         mouse.buttons = e.buttons;
+        if (e.buttons != 0) ++inputCount;
         break;
       case InputEvent::Kind::kAlt:
         keyboard.altDown = e.alt;
@@ -71,13 +73,29 @@ MouseReading Platform::ReadMouse() {
   return r;
 }
 
-int Platform::RunCommand(std::string_view commandLine) {
+int Platform::RunCommand(std::string_view commandLine, const CommandTexts& texts) {
   terminal_->Render(video, mouse);
   terminal_->Suspend();
+  if (!texts.before.empty()) terminal_->Say(texts.before);
   const int code = shell_->Run(commandLine, Env("COMSPEC"), files_->CurrentDir());
+  if (!texts.afterWaitKey.empty()) {
+    terminal_->Say(texts.afterWaitKey);
+    terminal_->AwaitKey();
+  }
   terminal_->Resume();
   keys.Clear();
   return code;
+}
+
+std::vector<std::string> Platform::AssetPaths(std::string_view fileName) const {
+  std::vector<std::string> paths;
+  for (const std::string* dir : {&homeDir, &programDir, &dataDir}) {
+    if (dir->empty()) continue;
+    std::string path = *dir + std::string(fileName);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+  }
+  if (paths.empty()) paths.emplace_back(fileName);
+  return paths;
 }
 
 std::string Platform::Env(std::string_view name) const {

@@ -3,6 +3,7 @@
 // Platform& and cannot tell which backends it has.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -49,10 +50,15 @@ class Platform {
   Terminal& terminal() { return *terminal_; }
 
   // The program's surroundings, as DOS would give them.
+  std::string homeDir;                  // the folder the program was started in, with trailing '/'
   std::string programDir;               // host directory of the executable, with trailing '/'
+  std::string dataDir;                  // the installed data folder, with trailing '/'; may be empty
   std::vector<std::string> environment;  // "NAME=value"
   std::vector<std::string> arguments;   // the words of the command line that are no options
   std::string commandLine;               // the same words joined by blanks
+  // Keys and button presses taken from the terminal so far, whoever read them: the
+  // console counts them as activity even when a window took them.
+  std::uint64_t inputCount = 0;
 
   // Shows the screen, then takes input for up to maxSeconds; returns early when a key or a
   // mouse event arrived. 0 polls.
@@ -61,8 +67,17 @@ class Platform {
   void Sleep(double seconds);
   // The mouse as the driver reports it; a press released before it was read shows once.
   MouseReading ReadMouse();
+  // Lines for the plain terminal around a command: before it starts, and after it ended
+  // with a wait for a key, so that what it printed can be read.
+  struct CommandTexts {
+    std::string before;
+    std::string afterWaitKey;
+  };
   // Runs a command line with the terminal handed over; returns its exit code.
-  int RunCommand(std::string_view commandLine);
+  int RunCommand(std::string_view commandLine, const CommandTexts& texts = {});
+  // Where a read-only asset such as a screen library is looked for, in order: the home
+  // folder, beside the program, the installed data folder.
+  std::vector<std::string> AssetPaths(std::string_view fileName) const;
   // Value of an environment variable, empty when absent.
   std::string Env(std::string_view name) const;
 
