@@ -27,7 +27,7 @@ inline constexpr double kLockRetryLimit = 5.0;   // seconds of the clock
 inline constexpr int kLockBurstAttempts = 200;   // quick tries before each pause
 inline constexpr double kLockRetryPause = 0.01;  // seconds between bursts
 inline constexpr double kOpenRetryLimit = 5.0;
-inline constexpr int kNoFileSharingExitCode = 3;
+inline constexpr int kNoFileSharingExitCode = 1;  // a failure at run time
 
 // Reads (mode 0) or writes (other modes) record recno (1-based) of the open handle, under a
 // lock of exactly its bytes; mode 1 moves recno to the end of the file after a refused lock.

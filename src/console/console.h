@@ -14,11 +14,12 @@
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
 #include "MVMON/chat.h"
+#include "common/options.h"
 #include "platform/platform.h"
 
 namespace console {
 
-inline constexpr const char* kVersion = "2.16";
+inline constexpr const char* kVersion = common::kSystemVersion;
 
 // viewMode values.
 inline constexpr int kViewNodeList = 0;

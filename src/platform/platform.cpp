@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/signals.h"
+
 namespace platform {
 
 Platform::Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock,
@@ -37,19 +39,30 @@ void Platform::Take(const std::vector<InputEvent>& events) {
   }
 }
 
+// A termination signal ends every wait, however deep the program is in its windows; once
+// the way out has begun the waits work as before, so that it can finish.
+static void ThrowIfTerminated() {
+  const int sig = TerminationSignal();
+  if (sig != 0 && !TerminationBegun()) throw Terminated{sig};
+}
+
 bool Platform::WaitInput(double maxSeconds) {
+  ThrowIfTerminated();
   terminal_->Render(video, mouse);
   std::vector<InputEvent> events;
   const bool got = terminal_->Wait(std::max(0.0, maxSeconds), true, events);
   Take(events);
+  ThrowIfTerminated();
   return got;
 }
 
 void Platform::Sleep(double seconds) {
+  ThrowIfTerminated();
   terminal_->Render(video, mouse);
   std::vector<InputEvent> events;
   terminal_->Wait(std::max(0.0, seconds), false, events);
   Take(events);
+  ThrowIfTerminated();
 }
 
 MouseReading Platform::ReadMouse() {

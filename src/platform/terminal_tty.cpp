@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/signals.h"
 #include "platform/terminal_caps.h"
 
 namespace platform {
@@ -52,7 +53,8 @@ struct TtyRestore {
 };
 TtyRestore gTty;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGTERM, SIGHUP and SIGINT ask the program to end its own way (platform/signals.h).
+constexpr int kFatalSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -185,6 +187,7 @@ TtyTerminal::TtyTerminal() {
   for (int sig : kFatalSignals) Install(sig, OnFatalSignal);
   Install(SIGTSTP, OnStop);
   Install(SIGWINCH, OnResize);
+  SetEmergencyRestore(RestoreTerminal);
   static bool atExitSet = false;
   if (!atExitSet) {
     std::atexit(RestoreTerminal);
@@ -213,6 +216,7 @@ TtyTerminal::~TtyTerminal() {
   for (int sig : kFatalSignals) signal(sig, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
+  SetEmergencyRestore(nullptr);
   close(gTty.wakeRead);
   close(gTty.wakeWrite);
   gTty.wakeRead = gTty.wakeWrite = -1;
@@ -300,6 +304,7 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
   const double start = Monotonic();
   const double until = start + std::max(0.0, maxSeconds);
   for (;;) {
+    if (TerminationSignal() != 0 && !TerminationBegun()) break;
     const double now = Monotonic();
     decoder_.Expire(now, events);
     PollConsoleAlt(events);
@@ -314,8 +319,10 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
     }
     if (linuxConsole_) wake = std::min(wake, now + kConsoleAltPoll);
 
-    pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {gTty.wakeRead, POLLIN, 0}};
-    const int ready = poll(fds, 2, PollMillis(wake - now));
+    pollfd fds[3] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                     {gTty.wakeRead, POLLIN, 0},
+                     {TerminationBegun() ? -1 : TerminationWakeFd(), POLLIN, 0}};
+    const int ready = poll(fds, 3, PollMillis(wake - now));
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       char why[64];
