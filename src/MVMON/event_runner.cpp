@@ -77,6 +77,8 @@ void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
   else if (err)
     console::WriteLogLine(
         con, name + " could not be recorded in " + kConfigFile + " (DOS error " + std::to_string(err) + ")");
+  if (con.hooks.alarmRaised)
+    con.hooks.alarmRaised({"event", 0, "", name + " started: " + common::RTrim(e.command)});
   RunCommand(con, e);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <cstdio>
 #include <stdexcept>
@@ -22,9 +23,11 @@
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
 #include "MVMON/options.h"
+#include "MVMON/alarm_command.h"
 #include "MVMON/periodic.h"
 #include "MVMON/programs.h"
 #include "MVMON/quit.h"
+#include "MVMON/status_main.h"
 #include "MVMON/system_control.h"
 #include "MVMON/system_menu.h"
 #include "common/input.h"
@@ -213,7 +216,7 @@ std::optional<int> InformationOnly(const common::ParsedArguments& args, platform
   return std::nullopt;
 }
 
-int RunOnTerminal(platform::PlatformOptions options) {
+int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -228,6 +231,12 @@ int RunOnTerminal(platform::PlatformOptions options) {
   std::string message;
   {
     Console con(*pf);
+    std::unique_ptr<AlarmCommand> alarm;
+    if (!status.alarmCommand.empty()) {
+      alarm = std::make_unique<AlarmCommand>(status.alarmCommand, status.alarmTimeout,
+                                             [&con](std::string_view line) { console::WriteLogLine(con, line); });
+      InstallAlarmCommand(con, *alarm);
+    }
     try {
       code = RunConsole(con);
     } catch (const platform::ProgramExit& e) {
@@ -255,8 +264,15 @@ int MvmonMain(int argc, char** argv) {
   platform::PlatformOptions options;
   if (const std::optional<int> code = InformationOnly(args, options.sound)) return *code;
   options.argv0 = argc > 0 ? argv[0] : nullptr;
+  const StatusOptions status = StatusOptionsFrom(args);
+  if (!status.error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", status.error.c_str());
+    return common::kExitUsage;
+  }
+  if (status.status) return RunStatus(status, options.argv0);
+  if (status.watch) return RunWatch(status, options.argv0);
   options.arguments = args.words;
-  return RunOnTerminal(std::move(options));
+  return RunOnTerminal(std::move(options), status);
 }
 
 }  // namespace mvmon

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "MVMON/status_options.h"
+
 namespace mvmon {
 
 std::string UsageText() {
@@ -30,6 +32,7 @@ std::string UsageText() {
       "Ctrl-C, Ctrl-Z and Ctrl-\\ typed at the console are keys. SIGTERM, SIGHUP and SIGINT\n"
       "end it as F10 does (the on-exit node settings apply; MVMON.LOG names the signal).\n"
       "\n";
+  text += kStatusUsage;
   text += common::kExitCodeHelp;
   return text;
 }

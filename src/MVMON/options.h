@@ -15,6 +15,12 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--help", "-h", "", "print this text and end"},
     {"--version", "", "", "print the version and end"},
     {"--sound", "", "NAME", "speaker backend: auto, pcspkr, console, alsa, bell or silent"},
+    {"--status", "", "", "print every node and the system totals once, then end"},
+    {"--watch", "", "", "print one line per change until SIGTERM or SIGINT"},
+    {"--json", "", "", "with --status one JSON document, with --watch one JSON object a line"},
+    {"--config", "", "FILE", "with --status or --watch: read FILE instead of MVMON.CFG"},
+    {"--alarm-command", "", "CMD", "run CMD through /bin/sh -c on each alarm (console, --watch)"},
+    {"--alarm-timeout", "", "SECONDS", "kill an alarm command still running after SECONDS (30)"},
 };
 
 // The whole usage text of --help.
