@@ -32,10 +32,10 @@ void Centre(platform::Platform& pf, std::string_view text, int row, int attr) {
   common::FastPrint(pf, text, row, std::max(col, 1), attr);
 }
 
-// The hold screen of the library, looked for beside the configuration first and then beside
-// the program; false when neither shows it.
+// The hold screen of the library, looked for in the home folder (beside the configuration),
+// beside the program and in the installed data folder; false when none shows it.
 bool ShowLibraryHold(platform::Platform& pf) {
-  for (const std::string& file : {std::string(kLibraryFile), pf.programDir + std::string(kLibraryFile)}) {
+  for (const std::string& file : pf.AssetPaths(kLibraryFile)) {
     common::ScreenLibrary lib;
     if (common::SlbOpen(pf, lib, file) != common::kSlbOk) continue;
     const int shown = common::SlbShow(pf, lib, 0, 0, kHoldScreen);

@@ -71,13 +71,29 @@ MouseReading Platform::ReadMouse() {
   return r;
 }
 
-int Platform::RunCommand(std::string_view commandLine) {
+int Platform::RunCommand(std::string_view commandLine, const CommandTexts& texts) {
   terminal_->Render(video, mouse);
   terminal_->Suspend();
+  if (!texts.before.empty()) terminal_->Say(texts.before);
   const int code = shell_->Run(commandLine, Env("COMSPEC"), files_->CurrentDir());
+  if (!texts.afterWaitKey.empty()) {
+    terminal_->Say(texts.afterWaitKey);
+    terminal_->AwaitKey();
+  }
   terminal_->Resume();
   keys.Clear();
   return code;
+}
+
+std::vector<std::string> Platform::AssetPaths(std::string_view fileName) const {
+  std::vector<std::string> paths;
+  for (const std::string* dir : {&homeDir, &programDir, &dataDir}) {
+    if (dir->empty()) continue;
+    std::string path = *dir + std::string(fileName);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+  }
+  if (paths.empty()) paths.emplace_back(fileName);
+  return paths;
 }
 
 std::string Platform::Env(std::string_view name) const {

@@ -49,7 +49,9 @@ class Platform {
   Terminal& terminal() { return *terminal_; }
 
   // The program's surroundings, as DOS would give them.
+  std::string homeDir;                  // the folder the program was started in, with trailing '/'
   std::string programDir;               // host directory of the executable, with trailing '/'
+  std::string dataDir;                  // the installed data folder, with trailing '/'; may be empty
   std::vector<std::string> environment;  // "NAME=value"
   std::vector<std::string> arguments;   // the words of the command line that are no options
   std::string commandLine;               // the same words joined by blanks
@@ -61,8 +63,17 @@ class Platform {
   void Sleep(double seconds);
   // The mouse as the driver reports it; a press released before it was read shows once.
   MouseReading ReadMouse();
+  // Lines for the plain terminal around a command: before it starts, and after it ended
+  // with a wait for a key, so that what it printed can be read.
+  struct CommandTexts {
+    std::string before;
+    std::string afterWaitKey;
+  };
   // Runs a command line with the terminal handed over; returns its exit code.
-  int RunCommand(std::string_view commandLine);
+  int RunCommand(std::string_view commandLine, const CommandTexts& texts = {});
+  // Where a read-only asset such as a screen library is looked for, in order: the home
+  // folder, beside the program, the installed data folder.
+  std::vector<std::string> AssetPaths(std::string_view fileName) const;
   // Value of an environment variable, empty when absent.
   std::string Env(std::string_view name) const;
 

@@ -36,6 +36,11 @@ bool ReadText(const std::string& path, std::string& text) {
   return true;
 }
 
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
 }  // namespace
 
 std::string ProgramDir(const char* argv0) {
@@ -78,6 +83,10 @@ std::unique_ptr<Platform> Assemble(const PlatformOptions& options, std::unique_p
                                              std::move(speaker), std::make_unique<SystemCommandProcessor>(),
                                              std::make_unique<DosFiles>(std::move(drives)));
   platform->programDir = ProgramDir(options.argv0);
+  platform->homeDir = WithSlash(platform->files().CurrentDir());
+#ifdef MV_DATADIR
+  platform->dataDir = WithSlash(MV_DATADIR);
+#endif
   platform->mouse.present = mouse;
   for (char** e = environ; e && *e; ++e) platform->environment.emplace_back(*e);
   platform->arguments = options.arguments;

@@ -37,6 +37,7 @@ constexpr double kQueryTimeout = 0.5;
 constexpr double kConsoleAltPoll = 0.1;  // the Linux console reports Alt only when asked
 constexpr int kConsoleShiftState = 6;
 constexpr int kConsoleAltBit = 1 << 3;
+constexpr int kKeyTailMillis = 30;  // the bytes of one key's escape sequence come together
 
 // What a signal handler needs to give the terminal back. It has to be reachable without
 // an object, so it is the one piece of global state of the backend; only async-signal-safe
@@ -346,6 +347,32 @@ void TtyTerminal::Suspend() {
   if (suspended_) return;
   suspended_ = true;
   Leave();
+}
+
+void TtyTerminal::Say(std::string_view text) {
+  std::string line = "\r\n";
+  line.append(text).append("\r\n");
+  WriteAll(STDOUT_FILENO, line.data(), line.size());
+}
+
+// One key on the plain terminal: no echo, no line editing, Ctrl-C a key like any other.
+// What was typed before the question is not its answer, and the rest of a key's sequence
+// goes with it.
+void TtyTerminal::AwaitKey() {
+  if (inputClosed_) return;
+  termios key = gTty.saved;
+  key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  key.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  key.c_cc[VMIN] = 1;
+  key.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &key);
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do ready = poll(&p, 1, -1);
+  while (ready < 0 && errno == EINTR);
+  char buf[256];
+  while (ready > 0 && read(STDIN_FILENO, buf, sizeof buf) > 0) ready = poll(&p, 1, kKeyTailMillis);
+  tcsetattr(STDIN_FILENO, TCSANOW, &gTty.saved);
 }
 
 void TtyTerminal::Resume() {
