@@ -1,5 +1,5 @@
-// The key bar under the mouse: a click on either edge column of a slot (columns 8k-7 and
-// 8k) is function key k, in each view whose bar is clickable.
+// The key bar: the labels of every view, and under the mouse a click on either edge column
+// of a slot (columns 8k-7 and 8k) is function key k, in each view whose bar is clickable.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +43,48 @@ void Record(console::Actions& a, std::string& ran) {
                {&console::Actions::systemControl, "down"},  {&console::Actions::userControl, "user"},
                {&console::Actions::programs, "programs"}};
   for (const auto& h : hooks) a.*h.hook = [&ran, name = h.name] { ran = name; };
+}
+
+TEST(KeyBar, EveryViewShowsItsLabels) {
+  const struct {
+    const char* name;
+    int row;
+    void (*enter)(platform::VirtualTerminal&);
+    const char* labels[10];
+  } bars[] = {
+      {"node list", 24, [](platform::VirtualTerminal&) {},
+       {"Help!", "Stats", "Alarm", "Chat!", "Evnts", "Down ", "User ", "DOS  ", "A Log", "Exit"}},
+      {"statistics", 24, [](platform::VirtualTerminal& t) { t.Extended(sc::F(2)); },
+       {"Help!", "", "Globl", "Reset", "", "", "", "DOS  ", "", "Exit"}},
+      {"node detail", 25, [](platform::VirtualTerminal& t) { t.Keys("\r"); },
+       {"Help!", "Stat ", "Edit ", "Chat ", "", "Down ", "User ", "DOS  ", "A Log", "Exit"}},
+      {"chat", 25,
+       [](platform::VirtualTerminal& t) {
+         t.Extended(sc::F(4));  // watch node 1's chat
+         t.Extended(sc::kDown);
+         t.Extended(sc::kDown);
+         t.Keys("\r");
+       },
+       {"Help!", "Join ", "List ", "Menu ", "Page ", "", "", "DOS  ", "", "Exit"}},
+      {"configuration editor", 25, [](platform::VirtualTerminal& t) { t.Extended(sc::kAltF4); },
+       {"Help!", "Save ", "Quit ", "Saver", "", "", "", "", "", "Exit"}},
+  };
+  TestBbs bbs(2);
+  bbs.dir.Write("CHAT.001", std::string(78, ' '));
+  for (const auto& b : bars) {
+    SCOPED_TRACE(b.name);
+    TestConsole tc(bbs);
+    b.enter(*tc.vm.terminal);
+    tc.Run();
+    for (int k = 1; k <= 10; ++k) {
+      const int col = 8 * k - 7;
+      const std::string label = std::string(b.labels[k - 1]) + std::string(5 - std::string(b.labels[k - 1]).size(), ' ');
+      const std::string slot = k < 10 ? std::to_string(k) + " " + label : "10 " + label.substr(0, 4);
+      EXPECT_EQ(tc.Row(b.row, col, 7), slot) << "F" << k;
+      EXPECT_EQ(tc.Attr(b.row, col), tc.con->colours.value) << "F" << k;
+      EXPECT_EQ(tc.Attr(b.row, col + (k < 10 ? 2 : 3)), tc.con->colours.field) << "F" << k;
+    }
+  }
 }
 
 TEST(KeyBarClicks, BothEdgeColumnsOfEverySlotAreItsKey) {
