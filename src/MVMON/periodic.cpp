@@ -27,7 +27,7 @@ void WakeSaver(console::Console& con, double now) {
 void TopOfMinute(console::Console& con, int seconds) {
   console::ConsoleState& s = con.state;
   if (con.hooks.checkEvents && con.hooks.checkEvents()) {
-    mvdisp::ShowScreen(con);
+    if (!s.SaverActive) mvdisp::ShowScreen(con);  // else the saver's stop redraws
     mvfile::RefreshNodeInfo(con);
   }
   if (!s.SaverActive) {
@@ -75,7 +75,23 @@ void SoundAlarms(console::Console& con, double now, int seconds) {
   }
 }
 
-void EverySecond(console::Console& con, const platform::Now& now, const std::string& clockText) {
+// Keys and clicks count as activity wherever they were read, in a window too.
+void NoteInput(console::Console& con, double now) {
+  console::ConsoleState& s = con.state;
+  if (con.pf.inputCount == s.seenInputCount) return;
+  s.seenInputCount = con.pf.inputCount;
+  s.LastActivityTime = now;
+}
+
+void SaverTiming(console::Console& con, double now, TasksCaller caller) {
+  console::ConsoleState& s = con.state;
+  if (s.LastActivityTime == 0) s.LastActivityTime = now;
+  if (Since(now, s.LastActivityTime) <= con.settings.saver || !con.hooks.saver) return;
+  if (s.SaverActive || caller == TasksCaller::kMainLoop) con.hooks.saver(true);
+}
+
+void EverySecond(console::Console& con, const platform::Now& now, const std::string& clockText,
+                 TasksCaller caller) {
   console::ConsoleState& s = con.state;
   const int seconds = static_cast<int>(now.seconds) % 60;
   if (seconds == 0) TopOfMinute(con, seconds);
@@ -86,8 +102,7 @@ void EverySecond(console::Console& con, const platform::Now& now, const std::str
     common::FastPrint(con.pf, common::DateText(now.date), 2, 3, mvinit::kListColour);
   }
   s.lastClockText = clockText;
-  if (s.LastActivityTime == 0) s.LastActivityTime = now.seconds;
-  if (Since(now.seconds, s.LastActivityTime) > con.settings.saver && con.hooks.saver) con.hooks.saver(true);
+  SaverTiming(con, now.seconds, caller);
 }
 
 void FirstRefresh(console::Console& con) {
@@ -101,11 +116,12 @@ void FirstRefresh(console::Console& con) {
 
 }  // namespace
 
-void PeriodicTasks(console::Console& con) {
+void PeriodicTasks(console::Console& con, TasksCaller caller) {
   console::ConsoleState& s = con.state;
   const platform::Now now = con.pf.clock().Read();
+  NoteInput(con, now.seconds);
   const std::string clockText = common::SecsToTime(now.seconds);
-  if (clockText != s.lastClockText) EverySecond(con, now, clockText);
+  if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.hooks.backgroundWork) con.hooks.backgroundWork();
   if (Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
