@@ -91,15 +91,15 @@ TEST(ConsoleTimers, RefreshIsDueOnlyPastItsInterval) {
   tc.Run();
   const platform::Date day{2026, 12, 22};
   tc.vm.clock->Set(day, 43230.0);  // whole seconds, so that the difference is exactly 5
-  mvmon::PeriodicTasks(*tc.con);
+  mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kMainLoop);
   ASSERT_EQ(tc.con->state.LastRefreshTime, 43230.0);
   bbs.WriteNode(1, Caller("LATE COMER"));
   tc.vm.clock->Set(day, 43235.0);
-  mvmon::PeriodicTasks(*tc.con);
+  mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kMainLoop);
   EXPECT_EQ(tc.con->state.LastRefreshTime, 43230.0);
   EXPECT_EQ(tc.Row(6, 32, 10), "Waiting Fo");
   tc.vm.clock->Set(day, 43235.0 + 1 / 18.2);
-  mvmon::PeriodicTasks(*tc.con);
+  mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kMainLoop);
   EXPECT_EQ(tc.Row(6, 32, 10), "LATE COMER");
 }
 
