@@ -265,8 +265,9 @@ std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes)
   line("EVENT", EventValue("NIGHTLY MAINTENANCE", "04:00", "04:15", 'D', "1111111", "  ", "DOWN"));
   line("EVENT", EventValue("BOARD BACK ON LINE", "04:30", "04:45", 'D', "1111111", "  ", "UP"));
   line("EVENT", EventValue("MONTHLY REBOOT", "05:00", "05:10", 'M', "       ", "01", "REBOOT"));
-  line("HELLOCHAT", "Hello %N%, the sysop is here. What can I do for you?");
-  line("BYECHAT", "Thanks for the chat, back to the board you go!");
+  // Both within the 45 characters the configuration editor's chat fields hold.
+  line("HELLOCHAT", "Hello %N%, the sysop is here. How can I help?");
+  line("BYECHAT", "Thanks for the chat. Back to the board!");
   line("UPPRINTER", "OFF");
   line("UPPAGE", "ON");
   line("UPBELL", "ON");
@@ -290,8 +291,10 @@ std::string MakeNodeBatch(int node) {
   return "#!/bin/sh\n"
          "# Node " + n + " of the Morvane! BBS. On a node machine this batch file runs the BBS and\n"
          "# then the loader, over and over:\n"
-         "#   :TOP  MORVANE /N" + n + "  MVFRONT " + n + "  IF ERRORLEVEL 2 GOTO REBOOT  IF ERRORLEVEL 1 GOTO END\n"
-         "#   GOTO TOP\n"
+         "#   :TOP  MORVANE /N" + n + "  MVFRONT " + n + "\n"
+         "#   IF ERRORLEVEL 3 GOTO END  IF ERRORLEVEL 2 GOTO REBOOT  IF ERRORLEVEL 1 GOTO END  GOTO TOP\n"
+         "# (each code exactly: 0 the BBS again, 2 reboot, anything else - 1, or 143 when the\n"
+         "# loader was ended by SIGTERM - stops the node)\n"
          "# Here bbs-sim plays the node, and the console (Alt-F1, or Ctrl-A Enter) runs this file\n"
          "# to show what the node did last.\n"
          "cd \"$(dirname \"$0\")\" || exit 1\n"
