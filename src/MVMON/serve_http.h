@@ -1,0 +1,38 @@
+// The HTTP side of the web status page: the routes, the checks every request passes (Host,
+// method, token) and the security headers of every response. It only ever answers from
+// memory: no request reads or writes a file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "MVMON/serve_options.h"
+
+namespace mvmon {
+
+class EventHub;
+
+class WebServer {
+ public:
+  WebServer(const ServeOptions& options, EventHub& hub);
+  ~WebServer();
+
+  // Binds and serves in the background; false with a message when the address cannot be had.
+  bool Start(std::string& error);
+  void Stop();
+
+  // What "/" and "/status.json" answer from now on.
+  void SetContent(std::string page, std::string statusJson);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Equal texts, in a time that depends only on the lengths.
+bool ConstantTimeEqual(const std::string& a, const std::string& b);
+
+// The name part of a Host header ("[::1]:8080" is "::1"), in lower case.
+std::string HostName(const std::string& host);
+
+}  // namespace mvmon
