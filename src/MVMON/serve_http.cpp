@@ -1,6 +1,7 @@
 #include "MVMON/serve_http.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,9 @@ constexpr double kKeepAliveSeconds = 15;
 constexpr std::size_t kSpareWorkers = 16;  // beside the event clients, for everything else
 constexpr time_t kTimeoutSeconds = 5;
 constexpr const char* kCookie = "mvmon_token";
+// Bounds what the kernel holds for a client that stops reading, so that the write timeout
+// finds it soon; the connections inherit it from the listening socket.
+constexpr int kSendBuffer = 64 * 1024;
 
 const httplib::Headers kSecurityHeaders = {
     {"Content-Security-Policy",
@@ -159,6 +163,11 @@ struct WebServer::Impl {
   void Routes() {
     server.new_task_queue = [] { return new httplib::ThreadPool(kMaxEventClients + kSpareWorkers); };
     server.set_default_headers(kSecurityHeaders);
+    server.set_socket_options([](int sock) {
+      const int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+    });
     server.set_read_timeout(kTimeoutSeconds);
     server.set_write_timeout(kTimeoutSeconds);  // a client that stops reading is dropped
     server.set_keep_alive_timeout(kTimeoutSeconds);
