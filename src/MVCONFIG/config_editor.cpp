@@ -19,6 +19,7 @@
 #include "MVINIT/bbs_files.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/config_parse.h"
+#include "common/files.h"
 #include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
@@ -220,7 +221,7 @@ void ReportWriteFailure(Console& con, int err) {
   mvdisp::ScreenRect whole{1, 1, 25, 80};
   mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
   const std::string text =
-      std::string(mvinit::kConfigFileName) + " could not be written (DOS error " + std::to_string(err) + ")";
+      std::string(mvinit::kConfigFileName) + " could not be written (" + common::DosErrorText(err) + ")";
   const int len = static_cast<int>(text.size());
   const int col = 40 - len / 2;
   mvdisp::DrawWindow(con.pf, 12, col - 2, 14, col + len + 1, 1, con.colours.window);

@@ -16,7 +16,9 @@ namespace {
 using common::FastPrint;
 using common::Pad;
 
-int NodeCount(const console::Console& con) { return con.nodes.MaxNode(); }
+int NodeCount(const console::Console& con) {
+  return con.nodes.MaxNode();
+}
 
 template <typename Table>
 int CodeColour(const Table& table, int code) {
@@ -24,7 +26,18 @@ int CodeColour(const Table& table, int code) {
                                                                 : mvinit::kListColour;
 }
 
-bool ChatWithShown(const mvfile::NodeEntry& e) { return std::atoi(e.chatWith.c_str()) != 0 && e.chatCode > 1; }
+bool ChatWithShown(const mvfile::NodeEntry& e) {
+  return std::atoi(e.chatWith.c_str()) != 0 && e.chatCode > 1;
+}
+
+// The columns of a list row after the node number: where each starts and how wide it is.
+constexpr struct {
+  int col, width;
+} kListFields[] = {{6, 4}, {11, 4}, {16, 3}, {20, 5}, {26, 5}, {32, 19}, {52, 17}, {70, 10}};
+
+// The frame beside the node number; a "?" there marks a row that shows an earlier pass.
+constexpr char kFrameBar = '\xB3';
+constexpr char kStaleMark = '?';
 
 void ShowListRow(console::Console& con, int n, int row) {
   platform::Platform& pf = con.pf;
@@ -32,6 +45,12 @@ void ShowListRow(console::Console& con, int n, int row) {
   const mvinit::Colours& cc = con.colours;
   const int v = con.settings.callerAlarm.on && e.vipFlag ? mvinit::kListBlinkColour : mvinit::kListColour;
   FastPrint(pf, Pad(std::to_string(n), 3), row, 2, mvinit::kListColour);
+  FastPrint(pf, std::string(1, e.stale ? kStaleMark : kFrameBar), row, 5, mvinit::kListColour);
+  if (e.absent) {  // a node the BBS's file does not hold: an empty row
+    for (const auto& f : kListFields)
+      FastPrint(pf, std::string(static_cast<std::size_t>(f.width), ' '), row, f.col, mvinit::kListColour);
+    return;
+  }
   FastPrint(pf, e.statusText, row, 6, CodeColour(cc.statusColours, e.statusCode));
   FastPrint(pf, e.chatText, row, 11, CodeColour(cc.chatColours, e.chatCode));
   if (ChatWithShown(e))
@@ -88,11 +107,13 @@ void ShowDetail(console::Console& con) {
   const struct {
     const std::string& text;
     int row, col;
-  } fields[] = {{e.statusText, 6, 34},     {e.chatText, 6, 57},    {e.activityText, 7, 34}, {e.extraText, 7, 57},
-                {e.callerName, 9, 14},     {e.callerExtra, 9, 49}, {e.secLevel, 10, 19},    {e.time1, 10, 43},
-                {e.date1, 10, 52},         {e.speedText, 10, 67},  {e.number1, 11, 23},     {e.time3, 11, 43},
-                {e.date3, 11, 52},         {e.activityDesc, 13, 16}, {e.time2, 14, 17},     {e.date2, 14, 28}};
+  } fields[] = {
+      {e.statusText, 6, 34}, {e.chatText, 6, 57},      {e.activityText, 7, 34}, {e.extraText, 7, 57},
+      {e.callerName, 9, 14}, {e.callerExtra, 9, 49},   {e.secLevel, 10, 19},    {e.time1, 10, 43},
+      {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.number1, 11, 23},     {e.time3, 11, 43},
+      {e.date3, 11, 52},     {e.activityDesc, 13, 16}, {e.time2, 14, 17},       {e.date2, 14, 28}};
   FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
+  FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 13, mvinit::kListColour);
   for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
   FastPrint(pf, Pad(e.number2, 11), 22, 20, a);
   for (int flag = 1; flag <= mvfile::kNodeFlagCount; ++flag) {
@@ -193,8 +214,9 @@ Cursor MoveCursor(Cursor c, std::uint8_t scan, int n) {
 }
 
 static bool IsListKey(std::uint8_t scan) {
-  static constexpr std::uint8_t kListKeys[] = {platform::scan::kHome, platform::scan::kEnd,  platform::scan::kUp,
-                                               platform::scan::kDown, platform::scan::kPgUp, platform::scan::kPgDn};
+  static constexpr std::uint8_t kListKeys[] = {platform::scan::kHome, platform::scan::kEnd,
+                                               platform::scan::kUp,   platform::scan::kDown,
+                                               platform::scan::kPgUp, platform::scan::kPgDn};
   return std::find(std::begin(kListKeys), std::end(kListKeys), scan) != std::end(kListKeys);
 }
 

@@ -8,6 +8,7 @@
 
 #include "MVFILE/shared_io.h"
 #include "MVINIT/start_message.h"
+#include "common/files.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
 
@@ -33,7 +34,7 @@ int ReadRecords(console::Console& con, const std::string& path, std::int32_t cou
 }
 
 std::string ErrorText(int err) {
-  return " (error " + std::to_string(err) + ")";
+  return " (" + common::DosErrorText(err) + ")";
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "MVDISP/events_list.h"
+#include "MVFILE/refresh.h"
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
 #include "MVMON/node_control.h"
 #include "MVMON/system_control.h"
 #include "common/dates.h"
+#include "common/files.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
@@ -45,7 +47,8 @@ int RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
 
 // Every node down now and marked for a reboot by its loader.
 void RebootAll(Console& con) {
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+  const int last = mvfile::LastNodeInFile(con);
+  for (int n = 1; n <= last; ++n) {
     SetNodeFlag(con, 9, -1, n);
     LogOffCaller(con, n);
     CreateDownFile(con, n);
@@ -76,7 +79,7 @@ void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
     console::WriteLogLine(con, name + " is no longer in " + kConfigFile + "; its run is not recorded there");
   else if (err)
     console::WriteLogLine(
-        con, name + " could not be recorded in " + kConfigFile + " (DOS error " + std::to_string(err) + ")");
+        con, name + " could not be recorded in " + kConfigFile + " (" + common::DosErrorText(err) + ")");
   RunCommand(con, e);
 }
 

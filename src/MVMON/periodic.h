@@ -9,6 +9,8 @@ struct Console;
 namespace mvmon {
 
 void PeriodicTasks(console::Console& con);
+// The clock, the alarm tunes and the saver while the console waits for its own update.
+void KeepAlive(console::Console& con);
 // How long the loop may block on input before the next periodic work is due.
 double SecondsToNextWork(console::Console& con);
 
