@@ -306,11 +306,14 @@ void RefreshNodeInfo(console::Console& con) {
   file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
 
   // Each pass waits a little for locked records, in all; a record locked at the last pass
-  // too is tried once, so one record locked for good costs nothing.
+  // too gets a few milliseconds, so one record locked for good costs next to nothing.
   double waitLeft = kRefreshLockWait;
   const auto read = [&](RecordBytes& record, std::int32_t recno, bool wasStale) {
-    double none = 0;
-    return ReadRecordForRefresh(con, end.handle, record, recno, wasStale ? none : waitLeft);
+    double allowance = wasStale ? std::min(waitLeft, kStaleRecordWait) : waitLeft;
+    const double before = allowance;
+    const int rc = ReadRecordForRefresh(con, end.handle, record, recno, allowance);
+    waitLeft -= before - allowance;
+    return rc;
   };
   std::vector<int> newlyLocked;
   bool systemNewlyLocked = false;

@@ -28,11 +28,13 @@ inline constexpr double kLockRetryLimit = 5.0;   // seconds of the clock
 inline constexpr int kLockBurstAttempts = 200;   // quick tries before each pause
 inline constexpr double kLockRetryPause = 0.01;  // seconds between bursts
 inline constexpr double kOpenRetryLimit = 5.0;
-// A refresh pass waits this long in all for records locked by the nodes; a record still
-// locked keeps its last values until a later pass.
+// A refresh pass waits this long in all for records locked by the nodes, and a record
+// that was locked at the last pass too this long at most; a record still locked keeps its
+// last values until a later pass.
 inline constexpr double kRefreshLockWait = 0.05;
-inline constexpr int kRefreshLockTries = 8;  // quick tries before each pause
-inline constexpr double kRefreshLockPause = 0.005;
+inline constexpr double kStaleRecordWait = 0.005;
+inline constexpr int kRefreshLockTries = 64;  // quick tries before each pause
+inline constexpr double kRefreshLockPause = 0.001;
 inline constexpr int kNoFileSharingExitCode = 3;
 
 // Reads (mode 0) or writes (other modes) record recno (1-based) of the open handle, under a
