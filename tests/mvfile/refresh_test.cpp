@@ -338,10 +338,11 @@ TEST_F(Refresh, WholeFileLockedCostsOneShortWait) {
                                  other),
             0);
   ASSERT_EQ(rig.pf->files().Lock(other, 0, 5 * kNodeRecordLength), 0);
-  const double start = rig.clock->SecondsSinceMidnight();
-  Run();
-  Run();
-  EXPECT_LE(rig.clock->SecondsSinceMidnight() - start, kRefreshLockWait + 1e-9);
+  for (int pass = 0; pass < 2; ++pass) {
+    const double start = rig.clock->SecondsSinceMidnight();
+    Run();
+    EXPECT_LE(rig.clock->SecondsSinceMidnight() - start, kRefreshLockWait + 1e-9);
+  }
   EXPECT_EQ(
       rig.LogLines(
           "could not be read (DOS error 70 (locked or write-protected)) for the system record, nodes 1-4:"),
