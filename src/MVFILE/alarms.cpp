@@ -30,7 +30,9 @@ std::string TodayText(const platform::Date& d) {
           digit(d.year)};
 }
 
-bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }
+bool KnownNode(const console::Console& con, int n) {
+  return n >= 1 && n <= con.nodes.MaxNode();
+}
 
 bool PastDueOff(console::Console& con, const NodeEntry& node) {
   const int dueDay = common::DateToDay(node.date3);

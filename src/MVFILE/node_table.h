@@ -50,15 +50,16 @@ struct NodeEntry {
   // file holds no whole record for the node.
   bool stale = false;
   bool absent = false;
+  int refusedPasses = 0;  // passes in a row that met the record's lock refused
 };
 
 // What the last refresh pass found of NODEINFO.DAT as a whole.
 struct NodeFileState {
-  int nodesInFile = -1;        // node records the file held whole; -1 before the first pass
-  int openError = 0;           // why the last pass could not open the file; 0 when it opened
-  bool readOnly = false;       // opened only for reading: updates cannot be written
-  bool readOnlyNoted = false;  // the log and the indicator have said so
-  bool systemStale = false;    // the system record's lock was refused
+  int nodesInFile = -1;         // node records the file held whole; -1 before the first pass
+  int openError = 0;            // why the last pass could not open the file; 0 when it opened
+  bool readOnly = false;        // opened only for reading: updates cannot be written
+  bool readOnlyNoted = false;   // the log and the indicator have said so
+  int systemRefusedPasses = 0;  // passes in a row that met the system record's lock refused
 };
 
 struct NodeTable {

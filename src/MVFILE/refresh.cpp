@@ -306,10 +306,13 @@ void RefreshNodeInfo(console::Console& con) {
   file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
 
   // Each pass waits a little for locked records, in all; a record locked at the last pass
-  // too gets a few milliseconds, so one record locked for good costs next to nothing.
+  // too gets a few milliseconds, and one locked pass after pass a round of tries, so a
+  // record locked for good costs nothing.
   double waitLeft = kRefreshLockWait;
-  const auto read = [&](RecordBytes& record, std::int32_t recno, bool wasStale) {
-    double allowance = wasStale ? std::min(waitLeft, kStaleRecordWait) : waitLeft;
+  const auto read = [&](RecordBytes& record, std::int32_t recno, int refusedPasses) {
+    double allowance = refusedPasses == 0             ? waitLeft
+                       : refusedPasses < kStuckPasses ? std::min(waitLeft, kStaleRecordWait)
+                                                      : 0;
     const double before = allowance;
     const int rc = ReadRecordForRefresh(con, end.handle, record, recno, allowance);
     waitLeft -= before - allowance;
@@ -320,11 +323,11 @@ void RefreshNodeInfo(console::Console& con) {
   int lockError = 0;
   RecordBytes record = BlankRecord();
   if (file.nodesInFile >= 0) {
-    const int rc = read(record, 1, file.systemStale);
+    const int rc = read(record, 1, file.systemRefusedPasses);
     if (rc == 0) FillStats(con.stats, record);
-    systemNewlyLocked = rc != 0 && !file.systemStale;
+    systemNewlyLocked = rc != 0 && file.systemRefusedPasses == 0;
     if (systemNewlyLocked) lockError = rc;
-    file.systemStale = rc != 0;
+    file.systemRefusedPasses = rc != 0 ? file.systemRefusedPasses + 1 : 0;
   }
 
   int sum = 0;
@@ -334,19 +337,22 @@ void RefreshNodeInfo(console::Console& con) {
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
     NodeEntry& node = con.nodes[n];
-    const int rc = n <= file.nodesInFile ? read(record, n + 1, node.stale) : platform::doserr::kShortRead;
+    const int rc =
+        n <= file.nodesInFile ? read(record, n + 1, node.refusedPasses) : platform::doserr::kShortRead;
     if (rc == platform::doserr::kShortRead) {
       MarkAbsent(node);
       continue;
     }
     if (rc != 0) {
       // Not granted: the node keeps what the last pass showed.
-      if (!node.stale) newlyLocked.push_back(n), lockError = rc;
+      if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
+      ++node.refusedPasses;
       node.stale = true;
       if (con.state.SystemDownState != 0) sum += node.statusCode;
       continue;
     }
     node.stale = node.absent = false;
+    node.refusedPasses = 0;
     HandleNode(con, n, limit, record, dates, sum);
   }
   LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);

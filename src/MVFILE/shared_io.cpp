@@ -300,10 +300,11 @@ int ReadRecordForRefresh(console::Console& con, int handle, RecordSpan buffer, s
       if (!LockRefused(rc)) return rc;
     }
     if (rc == 0) break;
-    // A key waiting is answered first; the record is tried again next pass.
+    // A key is answered first: the pause ends when one arrives, and the record is tried
+    // again next pass.
     if (waitLeft <= 0 || !con.pf.keys.Empty()) return rc;
     const double pause = std::min(kRefreshLockPause, waitLeft);
-    con.pf.Sleep(pause);
+    con.pf.WaitInput(pause);
     waitLeft -= pause;
   }
   std::size_t got = 0;

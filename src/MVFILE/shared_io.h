@@ -33,6 +33,8 @@ inline constexpr double kOpenRetryLimit = 5.0;
 // last values until a later pass.
 inline constexpr double kRefreshLockWait = 0.05;
 inline constexpr double kStaleRecordWait = 0.005;
+// A record refused in this many passes in a row is held for good: one round of tries a pass.
+inline constexpr int kStuckPasses = 3;
 inline constexpr int kRefreshLockTries = 64;  // quick tries before each pause
 inline constexpr double kRefreshLockPause = 0.001;
 inline constexpr int kNoFileSharingExitCode = 3;
