@@ -4,8 +4,12 @@ ASAN_BUILD ?= build-asan
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(HOME)/.cache/mvmon-demo
+PREFIX ?= /usr/local
+DESTDIR ?=
+# What the demo runs: the two programs (with their screen libraries) and the stand-in BBS.
+DEMO_TARGETS := MVMON MVFRONT bbs-sim
 
-.PHONY: all deps build test asan test-asan demo bench fuzz clean
+.PHONY: all deps build test asan test-asan demo install bench fuzz clean
 
 all: build
 
@@ -30,8 +34,15 @@ asan: $(ASAN_BUILD)/CMakeCache.txt
 test-asan: asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-demo: build
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@bash scripts/demo.sh $(BUILD) $(DEMO_DIR)
+
+# The programs, screen libraries, man pages and README under $(DESTDIR)$(PREFIX).
+install: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::VirtualMachine vm = platform::MakeVirtualMachine(scratch.path);
   vm.terminal->endWhenEmpty = false;
   mvfront::FrontConfig cfg;
-  if (!mvfront::ReadFrontConfig(*vm.platform, cfg) || cfg.mvDir != parsed.mvDir ||
+  std::string error;
+  if (mvfront::ReadFrontConfig(*vm.platform, cfg, error) != mvfront::ConfigRead::kRead || cfg.mvDir != parsed.mvDir ||
       cfg.waitTime != parsed.waitTime)
     std::abort();
   mvfront::DownWatch watch(*vm.platform, cfg, 1);

@@ -37,6 +37,8 @@ constexpr std::uint8_t kScanF3 = 61;
 constexpr std::uint8_t kScanF10 = 68;
 constexpr std::size_t kDirWidth = 43;
 constexpr int kDirMaxLen = 60;
+// Directories keep the case they are typed in: Linux is not case-blind.
+constexpr const char* kAsTypedMask = "X";
 constexpr std::size_t kChatWidth = 45;
 constexpr std::size_t kChatShown = 43;
 constexpr int kMinSaver = 10;
@@ -103,7 +105,7 @@ bool EditText(Console& con, int row, int col, int width, std::string_view mask, 
 // its file ends the program.
 bool EditDirectory(Console& con, int row, std::string& dir, const char* mustHold) {
   std::string text = common::Pad(dir, kDirMaxLen);
-  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), kDirMaxLen, "U", text)) {
+  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), kDirMaxLen, kAsTypedMask, text)) {
     dir = mvinit::AsDirectory(common::RTrim(text));
     return true;
   }
@@ -232,11 +234,11 @@ void ReportWriteFailure(Console& con, int err) {
 
 }  // namespace
 
-void SetEditorDefaults(Settings& s, const std::string& programDir) {
+void SetEditorDefaults(Settings& s, const std::string& homeDir) {
   s.mvDir.clear();
   s.bbsDir.clear();
   s.bbsDirGiven = false;
-  s.mvLogDir = mvinit::AsDirectory(programDir);
+  s.mvLogDir = mvinit::AsDirectory(homeDir);
   s.maxNode = 10;
   s.refresh = 10;
   s.saver = 30;
@@ -295,7 +297,7 @@ void RunConfigEditor(Console& con) {
   con.state.viewMode = console::kViewConfig;
   mvcursor::MousePointer(con, false);
   mvdisp::ShowLibraryScreen(con, "CONFIG");
-  if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.programDir);
+  if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.homeDir);
   ShowConfigValues(con);
   DrainKeys(con.pf);
   CheckBbsFiles(con);

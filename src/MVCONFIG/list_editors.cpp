@@ -52,6 +52,8 @@ constexpr std::size_t kEventName = 20, kLastRan = 10, kTime = 5, kFrequency = 1,
                       kEventCommand = 20;
 constexpr std::size_t kDetailWidth = 28;
 constexpr int kProgramCommandShown = 30, kProgramCommandMax = 50;
+// Command lines keep the case they are typed in: Linux is not case-blind.
+constexpr const char* kAsTypedMask = "X";
 
 struct Field {
   int row, col, width, maxLen;
@@ -379,7 +381,7 @@ void EditEvent(console::Console& con, int entry, bool adding) {
     } else if (c == 'F') {
       Window(con, 11, 15, 15, 65);
       Print(con, "Enter DOS Command Line for this event", 14, 25);
-      EditEventField(con, {12, 30, 20, static_cast<int>(kEventCommand), "U"}, e.command);
+      EditEventField(con, {12, 30, 20, static_cast<int>(kEventCommand), kAsTypedMask}, e.command);
     } else {
       for (const EventFieldItem& f : kEventFields)
         if (f.letter == c) EditEventField(con, f.field, e.*f.member);
@@ -409,7 +411,7 @@ void EditProgram(console::Console& con, int entry, bool adding) {
         p.name = common::Pad(text, mvinit::kProgramNameWidth);
     } else if (c == 'B') {
       std::string text = p.command;
-      if (EditText(con, {13, 33, kProgramCommandShown, kProgramCommandMax, "U"}, text, con.colours.window))
+      if (EditText(con, {13, 33, kProgramCommandShown, kProgramCommandMax, kAsTypedMask}, text, con.colours.window))
         p.command = text;
     }
   }

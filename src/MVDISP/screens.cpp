@@ -71,11 +71,14 @@ void FrameTexts(Console& con) {
 }  // namespace
 
 bool ShowLibraryScreen(Console& con, std::string_view name) {
-  common::ScreenLibrary lib;
-  if (common::SlbOpen(con.pf, lib, con.pf.programDir + "MVMON.SLB") != common::kSlbOk) return false;
-  const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
-  common::SlbClose(con.pf, lib);
-  return shown;
+  for (const std::string& file : con.pf.AssetPaths("MVMON.SLB")) {
+    common::ScreenLibrary lib;
+    if (common::SlbOpen(con.pf, lib, file) != common::kSlbOk) continue;
+    const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
+    common::SlbClose(con.pf, lib);
+    if (shown) return true;
+  }
+  return false;
 }
 
 void ShowScreen(Console& con) {

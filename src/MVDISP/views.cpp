@@ -64,8 +64,19 @@ void ShowListRow(console::Console& con, int n, int row) {
   FastPrint(pf, e.secLevel, row, 70, v);
 }
 
+// The frame's "more" mark below the list, only while there are nodes below it to scroll to.
+void ShowMoreMark(console::Console& con, int nodes) {
+  constexpr int kRow = kListFirstRow + kListRows, kCol = 36, kAttr = 23;
+  constexpr std::string_view kMore = " \x1F more \x1F ";
+  if (nodes > kListRows)
+    FastPrint(con.pf, kMore, kRow, kCol, kAttr);
+  else
+    FastPrint(con.pf, std::string(kMore.size(), '\xC4'), kRow, kCol, mvinit::kListColour);
+}
+
 void ShowNodeList(console::Console& con) {
   const int n = NodeCount(con);
+  ShowMoreMark(con, n);
   const console::ConsoleState& s = con.state;
   for (int i = 1; i <= std::min(kListRows, n); ++i) {
     int node = s.firstNode + i - 1;

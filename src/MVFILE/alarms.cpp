@@ -30,23 +30,49 @@ std::string TodayText(const platform::Date& d) {
           digit(d.year)};
 }
 
-bool KnownNode(const console::Console& con, int n) {
-  return n >= 1 && n <= con.nodes.MaxNode();
+void RaiseAlarm(console::Console& con, std::string_view kind, int n, std::string_view caller, std::string_view text) {
+  if (con.hooks.alarmRaised) con.hooks.alarmRaised({kind, n, caller, text});
 }
 
-bool PastDueOff(console::Console& con, const NodeEntry& node) {
-  const int dueDay = common::DateToDay(node.date3);
-  const int today = common::DateToDay(TodayText(con.pf.clock().Today()));
-  if (today > dueDay) return true;
-  if (today < dueDay) return false;
-  const double due = static_cast<double>(common::TimeToSecs(common::RTrim(node.time3) + ":00"));
-  if (!(due < Now(con))) return false;
-  const double limit = std::round(due + con.settings.hungTolerance);
-  if (limit > kSecondsPerDay) return false;  // the date test takes over after midnight
-  return Now(con) > limit;
-}
+bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }
 
 }  // namespace
+
+bool PastDueOff(std::string_view date3, std::string_view time3, const platform::Now& now, int tolerance) {
+  const int dueDay = common::DateToDay(date3);
+  const int today = common::DateToDay(TodayText(now.date));
+  if (today > dueDay) return true;
+  if (today < dueDay) return false;
+  const double due = static_cast<double>(common::TimeToSecs(common::RTrim(time3) + ":00"));
+  if (!(due < now.seconds)) return false;
+  const double limit = std::round(due + tolerance);
+  if (limit > kSecondsPerDay) return false;  // the date test takes over after midnight
+  return now.seconds > limit;
+}
+
+std::string HungLogLine(int n) { return "Possible Hung Node # " + std::to_string(n) + " Detected"; }
+
+std::string HungDetailLine(std::string_view callerName, std::string_view time3, std::string_view date3) {
+  return "  " + std::string(callerName) + " was due off system at " + std::string(time3) + " On " +
+         std::string(date3);
+}
+
+std::string HungAlarmText(int n, std::string_view callerName, std::string_view time3, std::string_view date3) {
+  return HungLogLine(n) + ";" + HungDetailLine(callerName, time3, date3);
+}
+
+std::string PageLogLine(std::string_view callerName) { return "User " + std::string(callerName) + " Paged the sysop!"; }
+
+std::string VipLogLine(std::string_view callerName) {
+  return "VIP caller " + std::string(callerName) + " detected on system";
+}
+
+std::string BadCallerLogLine(std::string_view callerName) { return common::RTrim(callerName) + " Autologged off"; }
+
+std::string SecTrapLogLine(std::string_view callerName, std::string_view secLevel) {
+  return "Security Trap caller " + std::string(callerName) + " At level " + common::RTrim(secLevel) +
+         " detected on system";
+}
 
 int MatchList(std::string_view text, const std::vector<std::string>& list) {
   const std::string_view wanted = TrimmedEnd(text);
@@ -59,7 +85,7 @@ int MatchList(std::string_view text, const std::vector<std::string>& list) {
 void CheckHung(console::Console& con, int n, std::string_view callerName) {
   if (!KnownNode(con, n)) return;
   NodeEntry& node = con.nodes[n];
-  node.hungFlag = PastDueOff(con, node) ? -1 : 0;
+  node.hungFlag = PastDueOff(node.date3, node.time3, con.pf.clock().Read(), con.settings.hungTolerance) ? -1 : 0;
   if (!node.hungFlag) {
     node.hungLogged = 0;
     return;
@@ -67,9 +93,10 @@ void CheckHung(console::Console& con, int n, std::string_view callerName) {
   node.statusCode = kStatusHung;
   node.statusText = StatusText(kStatusHung);
   if (!node.hungLogged) {
-    console::WriteLogLine(con, "Possible Hung Node # " + std::to_string(n) + " Detected");
-    console::WriteLogLine(
-        con, "  " + std::string(callerName) + " was due off system at " + node.time3 + " On " + node.date3);
+    console::WriteLogLine(con, HungLogLine(n));
+    const std::string detail = HungDetailLine(callerName, node.time3, node.date3);
+    console::WriteLogLine(con, detail);
+    RaiseAlarm(con, "hung", n, callerName, HungAlarmText(n, callerName, node.time3, node.date3));
     node.hungLogged = -1;
   }
   if (con.state.HungAlarmState == 0) con.state.HungAlarmState = -1;
@@ -84,7 +111,8 @@ void CheckPage(console::Console& con, int n, std::string_view callerName) {
   if (node.pageMark == -1) return;
   con.state.pageAlarmStart = Now(con);
   node.pageMark = -1;
-  console::WriteLogLine(con, "User " + std::string(callerName) + " Paged the sysop!");
+  console::WriteLogLine(con, PageLogLine(callerName));
+  RaiseAlarm(con, "page", n, callerName, PageLogLine(callerName));
 }
 
 void CheckVip(console::Console& con, int n, std::string_view callerName) {
@@ -95,7 +123,8 @@ void CheckVip(console::Console& con, int n, std::string_view callerName) {
   if (!node.vipFlag) return;
   con.state.vipAlarmStart = Now(con);
   node.vipMark = -1;
-  console::WriteLogLine(con, "VIP caller " + std::string(callerName) + " detected on system");
+  console::WriteLogLine(con, VipLogLine(callerName));
+  RaiseAlarm(con, "vip", n, callerName, VipLogLine(callerName));
 }
 
 void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
@@ -107,7 +136,8 @@ void CheckBadCaller(console::Console& con, int n, std::string_view callerName) {
   }
   if (node.DownRequest != kNoRequest) return;
   mvmon::LogOffCaller(con, n);
-  console::WriteLogLine(con, common::RTrim(callerName) + " Autologged off");
+  console::WriteLogLine(con, BadCallerLogLine(callerName));
+  RaiseAlarm(con, "badcaller", n, callerName, BadCallerLogLine(callerName));
   node.DownRequest = kBadCallerLoggedOff;
 }
 
@@ -122,8 +152,9 @@ void CheckSecurityTrap(console::Console& con, int n, std::string_view callerName
     con.state.secAlarmStart = 1;
     common::Delay(con.pf, kMidnightDelayTicks);
   }
-  console::WriteLogLine(con, "Security Trap caller " + std::string(callerName) + " At level " +
-                                 common::RTrim(node.secLevel) + " detected on system");
+  const std::string line = SecTrapLogLine(callerName, node.secLevel);
+  console::WriteLogLine(con, line);
+  RaiseAlarm(con, "sectrap", n, callerName, line);
 }
 
 }  // namespace mvfile

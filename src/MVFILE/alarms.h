@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace console {
 struct Console;
 }
@@ -16,6 +18,21 @@ namespace mvfile {
 // -1 when text without trailing blanks is not empty and equals, with case, some entry
 // without its trailing blanks; else 0.
 int MatchList(std::string_view text, const std::vector<std::string>& list);
+
+// The hung rule on the shown due-off texts (date3 mm-dd-yyyy, time3 hh:mm): past the due-off
+// time plus the tolerance today, or due off on an earlier day (a blank or bad date is long
+// past). A limit past midnight waits for the date test.
+bool PastDueOff(std::string_view date3, std::string_view time3, const platform::Now& now, int tolerance);
+
+// The log lines of the alarms, also the texts the alarm command and the change events carry.
+std::string HungLogLine(int n);
+std::string HungDetailLine(std::string_view callerName, std::string_view time3, std::string_view date3);
+// Both hung lines as one text, for a reader of one line.
+std::string HungAlarmText(int n, std::string_view callerName, std::string_view time3, std::string_view date3);
+std::string PageLogLine(std::string_view callerName);
+std::string VipLogLine(std::string_view callerName);
+std::string BadCallerLogLine(std::string_view callerName);
+std::string SecTrapLogLine(std::string_view callerName, std::string_view secLevel);
 
 // callerName is the name as read from the record (length byte and first "@" removed, not
 // padded), as the node's entry holds it for this pass.

@@ -187,4 +187,14 @@ std::string ExtraText(int code) {
   return CodeText(kExtraTexts, code);
 }
 
+std::string_view NodeFlagName(int flag) {
+  static constexpr std::array<std::string_view, kNodeFlagCount> kNames{
+      "Paged Displayed", "Printer Present", "Page allowed", "Bell Enable",  "Keyboard Enable",
+      "Flag 6",          "Screen Writes",   "Event Next",   "Next Down",    "Logoff Caller",
+      "Paging Sysop",    "Sysop Window",    "Flag 13",      "Flag 14",      "Sysop Next",
+      "Local VGA",       "No 300 Baud",     "No 1200 Baud", "No 2400 Baud"};
+  if (flag < 1 || flag > kNodeFlagCount) return {};
+  return kNames[static_cast<std::size_t>(flag) - 1];
+}
+
 }  // namespace mvfile

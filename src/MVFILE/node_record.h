@@ -142,4 +142,8 @@ std::string ChatText(int code);      // 4
 std::string ActivityText(int code);  // 5
 std::string ExtraText(int code);     // 5 (code 3: 4)
 
+// The name of node flag 1..19 as the sysop's menu gives it ("Paging Sysop"); the flags
+// without a menu item are "Flag 6", "Flag 13" and "Flag 14". Empty outside 1..19.
+std::string_view NodeFlagName(int flag);
+
 }  // namespace mvfile

@@ -356,7 +356,11 @@ void RefreshNodeInfo(console::Console& con) {
     HandleNode(con, n, limit, record, dates, sum);
   }
   LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);
-  if (sum == 0 && con.state.SystemDownState != 0) con.state.SystemDownState = 1;
+  if (sum == 0 && con.state.SystemDownState != 0) {
+    if (con.state.SystemDownState != 1 && con.hooks.alarmRaised)
+      con.hooks.alarmRaised({"systemdown", 0, "", "Every node is down"});
+    con.state.SystemDownState = 1;
+  }
 }
 
 }  // namespace mvfile

@@ -37,7 +37,7 @@ inline constexpr double kStaleRecordWait = 0.005;
 inline constexpr int kStuckPasses = 3;
 inline constexpr int kRefreshLockTries = 64;  // quick tries before each pause
 inline constexpr double kRefreshLockPause = 0.001;
-inline constexpr int kNoFileSharingExitCode = 3;
+inline constexpr int kNoFileSharingExitCode = 1;  // a failure at run time
 
 // Reads (mode 0) or writes (other modes) record recno (1-based) of the open handle, under a
 // lock of exactly its bytes; mode 1 moves recno to the end of the file after a refused lock.

@@ -120,18 +120,26 @@ FrontConfig ParseFrontConfig(std::string_view text) {
   return cfg;
 }
 
-bool ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg) {
+ConfigRead ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg, std::string& error) {
   platform::DosFiles& files = pf.files();
-  if (!files.Exists(kConfigFile)) return false;
+  if (!files.Exists(kConfigFile)) return ConfigRead::kMissing;
   int handle = -1;
-  if (files.Open(kConfigFile, platform::Access::kRead, platform::Share::kDenyNone, handle) != 0) return false;
+  if (const int code = files.Open(kConfigFile, platform::Access::kRead, platform::Share::kDenyNone, handle)) {
+    error = std::string(kConfigFile) + " cannot be read (DOS error " + std::to_string(code) + ")";
+    return ConfigRead::kUnreadable;
+  }
   std::string text;
   std::array<std::uint8_t, 4096> chunk{};
   std::size_t got = 0;
-  while (files.Read(handle, chunk, got) == 0 && got > 0) text.append(chunk.begin(), chunk.begin() + got);
+  int code = 0;
+  while ((code = files.Read(handle, chunk, got)) == 0 && got > 0) text.append(chunk.begin(), chunk.begin() + got);
   files.Close(handle);
+  if (code != 0) {
+    error = std::string(kConfigFile) + " cannot be read (DOS error " + std::to_string(code) + ")";
+    return ConfigRead::kUnreadable;
+  }
   cfg = ParseFrontConfig(text);
-  return true;
+  return ConfigRead::kRead;
 }
 
 int NodeNumber(std::string_view commandLine) {

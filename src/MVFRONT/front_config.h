@@ -26,8 +26,11 @@ void ApplyFrontConfigLine(FrontConfig& cfg, std::string_view rawLine);
 // A whole file's text; lines end at CR, LF or both, a Ctrl-Z ends the text.
 FrontConfig ParseFrontConfig(std::string_view text);
 
-// Reads MVFRONT.CFG from the current directory; false when there is none.
-bool ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg);
+enum class ConfigRead { kRead, kMissing, kUnreadable };
+
+// Reads MVFRONT.CFG from the current directory. A file that exists but cannot be read
+// leaves cfg as it was (the current directory) and says why in error.
+ConfigRead ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg, std::string& error);
 
 // The node number of the command line; 0 when it names no node (missing, not a number,
 // or below 1).

@@ -32,10 +32,10 @@ void Centre(platform::Platform& pf, std::string_view text, int row, int attr) {
   common::FastPrint(pf, text, row, std::max(col, 1), attr);
 }
 
-// The hold screen of the library, looked for beside the configuration first and then beside
-// the program; false when neither shows it.
+// The hold screen of the library, looked for in the home folder (beside the configuration),
+// beside the program and in the installed data folder; false when none shows it.
 bool ShowLibraryHold(platform::Platform& pf) {
-  for (const std::string& file : {std::string(kLibraryFile), pf.programDir + std::string(kLibraryFile)}) {
+  for (const std::string& file : pf.AssetPaths(kLibraryFile)) {
     common::ScreenLibrary lib;
     if (common::SlbOpen(pf, lib, file) != common::kSlbOk) continue;
     const int shown = common::SlbShow(pf, lib, 0, 0, kHoldScreen);
@@ -98,7 +98,7 @@ std::optional<LoaderResult> DownWatch::Pass() {
     // A reboot request wins; Space or Escape taken in the same pass beats the end of the wait.
     if (done && (done->code == kExitReboot || !key)) return done;
   }
-  if (key) return LoaderResult{*key, {}};
+  if (key) return LoaderResult{*key, {}, {}};
   if (pf_.keys.Empty()) {
     const double due = kCheckSeconds - SinceLastCheck(pf_.clock().SecondsSinceMidnight());
     pf_.WaitInput(std::clamp(due, 0.0, kCheckSeconds));
@@ -117,12 +117,12 @@ std::optional<LoaderResult> DownWatch::Check(double now) {
     released_ = false;
     return std::nullopt;
   }
-  if (!held_) return LoaderResult{kExitGoOn, {}};
+  if (!held_) return LoaderResult{kExitGoOn, {}, {}};
   if (!released_) {
     released_ = true;
     releasedAt_ = now;
   }
-  if (Elapsed(releasedAt_, now) >= cfg_.waitTime) return LoaderResult{kExitGoOn, {}};
+  if (Elapsed(releasedAt_, now) >= cfg_.waitTime) return LoaderResult{kExitGoOn, {}, {}};
   ShowWaiting(now);
   return std::nullopt;
 }
@@ -134,7 +134,7 @@ LoaderResult DownWatch::Reboot() {
   common::PrintLine(pf_, kRebootText);
   DeleteRequest(pf_, downFile_);
   common::Delay(pf_, kRebootDelayTicks);
-  return {kExitReboot, std::string(kRebootText)};
+  return {kExitReboot, std::string(kRebootText), {}};
 }
 
 void DownWatch::ShowHold() {
@@ -153,19 +153,46 @@ void DownWatch::ShowWaiting(double now) {
   common::Locate(pf_, 2, 1);
 }
 
+std::string MvDirWarning(platform::Platform& pf, const FrontConfig& cfg) {
+  if (cfg.mvDir.empty()) return {};
+  std::string dir = cfg.mvDir;
+  // "C:\" and "\" are roots; any other folder is looked at without its trailing backslash.
+  const bool root = dir.size() <= 1 || (dir.size() == 3 && dir[1] == ':');
+  if (!root && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  if (pf.files().IsDirectory(dir)) return {};
+  std::string shown;
+  for (const char c : cfg.mvDir) shown += c == '\t' ? std::string("\\t") : std::string(1, c);
+  return "warning: MVDIR \"" + shown + "\" in " + std::string(kConfigFile) +
+         " is not an existing folder; down requests there can never hold this node";
+}
+
 LoaderResult RunLoader(platform::Platform& pf) {
   FrontConfig cfg;
-  if (!ReadFrontConfig(pf, cfg)) {
-    common::ClearScreen(pf);
-    common::PrintLine(pf, kMissingConfigText);
-    return {kExitGoOn, std::string(kMissingConfigText)};
+  std::string error;
+  std::vector<std::string> warnings;
+  switch (ReadFrontConfig(pf, cfg, error)) {
+    case ConfigRead::kMissing:
+      common::ClearScreen(pf);
+      common::PrintLine(pf, kMissingConfigText);
+      return {kExitGoOn, std::string(kMissingConfigText), {}};
+    case ConfigRead::kUnreadable:
+      // The down request is still looked for, where it is without a configuration.
+      warnings.push_back(error + "; watching the current folder");
+      break;
+    case ConfigRead::kRead:
+      if (std::string w = MvDirWarning(pf, cfg); !w.empty()) warnings.push_back(std::move(w));
+      break;
   }
   const int node = NodeNumber(pf.commandLine);
-  if (node == 0) return {};
+  if (node == 0) return {kExitGoOn, {}, std::move(warnings)};
   EmptyKeyboard(pf);
   DownWatch watch(pf, std::move(cfg), node);
-  for (;;)
-    if (std::optional<LoaderResult> done = watch.Pass()) return *done;
+  for (;;) {
+    if (std::optional<LoaderResult> done = watch.Pass()) {
+      done->warnings = std::move(warnings);
+      return *done;
+    }
+  }
 }
 
 }  // namespace mvfront

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MVFRONT/front_config.h"
 #include "platform/platform.h"
@@ -32,6 +33,8 @@ struct LoaderResult {
   int code = kExitGoOn;
   // The text the screen ended with that should stay readable once the terminal is restored.
   std::string message;
+  // Lines for standard error: why the loader could not work as configured.
+  std::vector<std::string> warnings;
 };
 
 // The watch over one node's down-request file. A node without a request goes on at the first
@@ -63,6 +66,10 @@ class DownWatch {
   bool released_ = false;  // held, and the request has since gone
   double releasedAt_ = 0;
 };
+
+// The warning for an MVDIR that names no existing folder (an unmapped drive, a blank after
+// the "=", a trailing tab): down requests could never be seen there. Empty when it is fine.
+std::string MvDirWarning(platform::Platform& pf, const FrontConfig& cfg);
 
 // The whole program after the platform is made: MVFRONT.CFG, the node number from the
 // platform's command line, the watch.

@@ -1,35 +1,81 @@
 // The loader on the real terminal. The terminal's own screen comes back when the program
 // ends, so the last message is written to it again after the restore, where the batch file's
-// output goes on.
+// output goes on. A loader that cannot have its screen still watches the node without one:
+// an exit code of 1 would take the node out of service for a fault of the terminal.
 #include "MVFRONT/mvfront.h"
 
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "MVFRONT/loader.h"
+#include "MVFRONT/options.h"
+#include "platform/terminal_platform.h"
 
 namespace mvfront {
+namespace {
 
-int MvfrontMain(int argc, char** argv) {
-  std::unique_ptr<platform::Platform> pf;
+std::optional<int> InformationOnly(const common::ParsedArguments& args, platform::SpeakerBackend& sound) {
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "MVFRONT: %s (MVFRONT --help lists the options)\n", args.error.c_str());
+    return common::kExitUsage;
+  }
+  if (args.Has("--help")) {
+    std::fputs(UsageText().c_str(), stdout);
+    return common::kExitDone;
+  }
+  if (args.Has("--version")) {
+    std::printf("MVFRONT %s\n", common::kSystemVersion);
+    return common::kExitDone;
+  }
+  if (args.Has("--sound") && !platform::ParseSpeakerBackend(args.Value("--sound"), sound)) {
+    std::fprintf(stderr, "MVFRONT: unknown sound backend %s\n", args.Value("--sound").c_str());
+    return common::kExitUsage;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<platform::Platform> MakeScreenless(const platform::PlatformOptions& options) {
+  platform::DriveMap drives;
   try {
-    pf = platform::MakeTerminalPlatform(argc, argv);
+    drives = platform::LoadDriveMap("", platform::ProgramDir(options.argv0));
+  } catch (const platform::DriveMapError&) {
+    // Said already; paths without a drive letter still work.
+  }
+  std::fprintf(stderr, "MVFRONT: watching the down request without a screen\n");
+  return platform::MakeScreenlessPlatform(options, std::move(drives));
+}
+
+std::unique_ptr<platform::Platform> MakePlatform(const platform::PlatformOptions& options) {
+  try {
+    return platform::MakeTerminalPlatform(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "MVFRONT: %s\n", e.what());
-    return kExitStop;
   }
-  if (!pf) {
-    std::fprintf(stderr, "MVFRONT: needs a terminal\n");
-    return kExitStop;
-  }
+  return MakeScreenless(options);
+}
+
+}  // namespace
+
+int MvfrontMain(int argc, char** argv) {
+  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv);
+  platform::PlatformOptions options;
+  if (const std::optional<int> code = InformationOnly(args, options.sound)) return *code;
+  options.argv0 = argc > 0 ? argv[0] : nullptr;
+  options.arguments = args.words;
+  std::unique_ptr<platform::Platform> pf = MakePlatform(options);
   LoaderResult result;
   try {
     result = RunLoader(*pf);
   } catch (const platform::ProgramExit& e) {
     result.code = e.code;
+  } catch (const platform::Terminated& t) {
+    platform::BeginTermination();
+    result.code = platform::SignalExitCode(t.signal);
   }
   pf.reset();  // restores the terminal
+  for (const std::string& w : result.warnings) std::fprintf(stderr, "MVFRONT: %s\n", w.c_str());
   if (!result.message.empty()) std::printf("%s\n", result.message.c_str());
   return result.code;
 }

@@ -28,6 +28,8 @@ void SetAlarm(Alarm& alarm, std::string_view value) {
   if (n != 0) alarm.seconds = n;  // off keeps the duration it had
 }
 
+constexpr std::size_t kEventCommandColumn = 51, kEventCommandWidth = 20;
+
 // One field of an EVENT value: 1-based columns, blank-padded when the value is short.
 std::string Column(std::string_view value, std::size_t first, std::size_t width) {
   return common::Pad(first - 1 < value.size() ? value.substr(first - 1, width) : std::string_view{}, width);
@@ -42,15 +44,19 @@ Event ParseEvent(std::string_view v, int lineNumber) {
   e.frequency = Column(v, 41, 1);
   e.days = Column(v, 42, 7);
   e.dayOfMonth = Column(v, 49, 2);
-  e.command = Column(v, 51, 20);
+  e.command = Column(v, kEventCommandColumn, kEventCommandWidth);
   e.lineNumber = lineNumber;
   return e;
 }
 
+// Each key sees the line upper-cased; the keys whose values are commands or paths take
+// them as written, since Linux is not case-blind.
 struct LineContext {
   Settings& s;
-  std::string& line;  // the later keys see what an earlier one leaves here
+  std::string& line;     // the later keys see what an earlier one leaves here
+  std::string& written;  // the same text as written in the file, byte for byte beside line
   int lineNumber;
+  std::string_view writtenValue;  // the value the key sees, as written
 };
 
 using KeyHandler = void (*)(LineContext&, std::string_view value);
@@ -64,14 +70,22 @@ void AddProgram(LineContext& c, std::string_view v) {
   const std::size_t semi = v.find(';');
   if (semi != std::string_view::npos)
     c.s.programs.push_back(
-        {common::Pad(v.substr(0, semi), kProgramNameWidth), std::string(v.substr(semi + 1))});
+        {common::Pad(v.substr(0, semi), kProgramNameWidth), std::string(c.writtenValue.substr(semi + 1))});
   c.line = std::string(v);
+  c.written = std::string(c.writtenValue);
 }
 
 void AddSysopName(LineContext& c, std::string_view v) {
   std::string name = common::Pad(common::RTrim(v), kSysopNameWidth);
   c.s.sysopNames.push_back(name);
   c.line = std::move(name);
+  c.written = common::Pad(common::RTrim(c.writtenValue), kSysopNameWidth);
+}
+
+void AddEvent(LineContext& c, std::string_view v) {
+  Event e = ParseEvent(v, c.lineNumber);
+  e.command = Column(c.writtenValue, kEventCommandColumn, kEventCommandWidth);
+  c.s.events.push_back(std::move(e));
 }
 
 Toggles& OnLoad(Settings& s) {
@@ -107,10 +121,10 @@ void AddPadded(LineContext& c, std::string_view v) {
 }
 
 constexpr KeyRule kKeys[] = {
-    {"MVLOGDIR", [](LineContext& c, std::string_view v) { c.s.mvLogDir = AsDirectory(v); }},
+    {"MVLOGDIR", [](LineContext& c, std::string_view) { c.s.mvLogDir = AsDirectory(c.writtenValue); }},
     {"MVDIR",
-     [](LineContext& c, std::string_view v) {
-       c.s.mvDir = AsDirectory(v);
+     [](LineContext& c, std::string_view) {
+       c.s.mvDir = AsDirectory(c.writtenValue);
        c.s.bbsDirGiven = true;
      }},
     {"MAXNODE", SetNumber<&Settings::maxNode>},
@@ -134,7 +148,7 @@ constexpr KeyRule kKeys[] = {
     {"SAVER", SetNumber<&Settings::saver>},
     {"BYECHAT", SetText<&Settings::byeChat>},
     {"HELLOCHAT", SetText<&Settings::helloChat>},
-    {"EVENT", [](LineContext& c, std::string_view v) { c.s.events.push_back(ParseEvent(v, c.lineNumber)); }},
+    {"EVENT", AddEvent},
     {"UPPRINTER", SetToggle<OnLoad, &Toggles::printer>},
     {"UPPAGE", SetToggle<OnLoad, &Toggles::page>},
     {"UPBELL", SetToggle<OnLoad, &Toggles::bell>},
@@ -219,12 +233,16 @@ std::int16_t ConfigNumber(std::string_view v) {
 }
 
 void ApplyConfigLine(Settings& s, std::string_view rawLine, int lineNumber) {
-  std::string line = NormaliseConfigLine(rawLine);
+  std::string written(common::RTrim(rawLine));
+  std::string line = UpperCase(written);
   if (!IsSettingLine(line)) return;
-  LineContext c{s, line, lineNumber};
+  LineContext c{s, line, written, lineNumber, {}};
   for (const KeyRule& rule : kKeys) {
     if (line.find(rule.key) == std::string::npos) continue;
-    const std::string value(ValueOf(line));  // a copy: the handler may replace the line
+    // Copies: the handler may replace the lines.
+    const std::string value(ValueOf(line));
+    const std::string writtenValue(ValueOf(written));
+    c.writtenValue = writtenValue;
     rule.apply(c, value);
   }
 }
@@ -246,7 +264,7 @@ void ApplyConfigText(Settings& s, std::string_view text) {
 
 void LimitConfigValues(Settings& s) {
   if (s.maxNode < 1 || s.maxNode > kMaxNodes) s.maxNode = kMaxNodes;
-  if (s.saver == 0) s.saver = 30;
+  if (s.saver <= 0) s.saver = 30;  // a negative wait would start the saver again at once
 }
 
 }  // namespace mvinit

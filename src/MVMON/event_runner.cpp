@@ -58,12 +58,14 @@ void RebootAll(Console& con) {
 }
 
 void RunCommand(Console& con, const mvinit::Event& e) {
+  // The command keeps the case it was written in; the three built-in words are words in any case.
   const std::string command = common::RTrim(e.command);
-  if (command == "DOWN") {
+  const std::string word = mvinit::UpperCase(command);
+  if (word == "DOWN") {
     StartSystemDown(con);
-  } else if (command == "UP") {
-    BringAllNodesUp(con);
-  } else if (command == "REBOOT") {
+  } else if (word == "UP") {
+    BringSystemBackUp(con);
+  } else if (word == "REBOOT") {
     RebootAll(con);
   } else if (!command.empty()) {
     con.pf.RunCommand(e.command);
@@ -80,6 +82,8 @@ void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
   else if (err)
     console::WriteLogLine(
         con, name + " could not be recorded in " + kConfigFile + " (" + common::DosErrorText(err) + ")");
+  if (con.hooks.alarmRaised)
+    con.hooks.alarmRaised({"event", 0, "", name + " started: " + common::RTrim(e.command)});
   RunCommand(con, e);
 }
 

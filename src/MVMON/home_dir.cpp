@@ -14,7 +14,7 @@ std::string EnterableDir(const std::string& dir) {
 
 void ReturnHome(console::Console& con) {
   platform::DosFiles& files = con.pf.files();
-  const std::string& home = con.pf.programDir;
+  const std::string& home = con.pf.homeDir;
   if (home.empty()) return;
   if (home.size() >= 2 && home[1] == ':' && std::isalpha(static_cast<unsigned char>(home[0])))
     files.ChangeDrive(home[0]);

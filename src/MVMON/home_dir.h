@@ -1,5 +1,5 @@
-// The console's home directory (where the program lies) and the way back to it after a
-// log view or an external program moved the current directory.
+// The console's home directory (the folder it was started in, where MVMON.CFG is) and the
+// way back to it after a log view or an external program moved the current directory.
 #pragma once
 
 #include <string>

@@ -1,6 +1,9 @@
 #include "MVMON/mvmon.h"
 
 #include <cmath>
+#include <csignal>
+#include <memory>
+#include <optional>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -19,8 +22,12 @@
 #include "MVMON/chat_callers.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
+#include "MVMON/options.h"
+#include "MVMON/alarm_command.h"
 #include "MVMON/periodic.h"
 #include "MVMON/programs.h"
+#include "MVMON/quit.h"
+#include "MVMON/status_main.h"
 #include "MVMON/system_control.h"
 #include "MVMON/system_menu.h"
 #include "common/input.h"
@@ -36,7 +43,7 @@ using console::Console;
 constexpr double kClickGuardSeconds = 0.25;
 
 bool Switch(const Console& con, std::string_view name) {
-  return con.pf.commandLine.find(name) != std::string::npos;
+  return HasSwitch(con.pf.arguments, name);
 }
 
 void LeaveHelp(Console& con) {
@@ -175,28 +182,98 @@ int RunConsole(Console& con) {
   return RunLoop(con);
 }
 
-int MvmonMain(int argc, char** argv) {
+namespace {
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+  }
+  return "a signal";
+}
+
+// --help, --version and a bad command line end here, before the terminal is touched.
+std::optional<int> InformationOnly(const common::ParsedArguments& args, platform::SpeakerBackend& sound) {
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", args.error.c_str());
+    return common::kExitUsage;
+  }
+  if (args.Has("--help")) {
+    std::fputs(UsageText().c_str(), stdout);
+    return common::kExitDone;
+  }
+  if (args.Has("--version")) {
+    std::printf("MVMON %s\n", console::kVersion);
+    return common::kExitDone;
+  }
+  if (args.Has("--sound") && !platform::ParseSpeakerBackend(args.Value("--sound"), sound)) {
+    std::fprintf(stderr, "MVMON: unknown sound backend %s (MVMON --help lists them)\n", args.Value("--sound").c_str());
+    return common::kExitUsage;
+  }
+  return std::nullopt;
+}
+
+int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status) {
   std::unique_ptr<platform::Platform> pf;
   try {
-    pf = platform::MakeTerminalPlatform(argc, argv);
+    pf = platform::MakeTerminalPlatform(options);
+  } catch (const platform::DriveMapError& e) {
+    std::fprintf(stderr, "MVMON: %s\n", e.what());
+    return common::kExitUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "MVMON: %s\n", e.what());
-    return 1;
+    return common::kExitFailure;
   }
-  int code = 0;
+  int code = common::kExitDone;
   std::string message;
   {
     Console con(*pf);
+    std::unique_ptr<AlarmCommand> alarm;
+    if (!status.alarmCommand.empty()) {
+      alarm = std::make_unique<AlarmCommand>(status.alarmCommand, status.alarmTimeout,
+                                             [&con](std::string_view line) { console::WriteLogLine(con, line); });
+      InstallAlarmCommand(con, *alarm);
+    }
     try {
       code = RunConsole(con);
     } catch (const platform::ProgramExit& e) {
       code = e.code;
       message = con.settings.exitMessage;
+    } catch (const platform::Terminated& t) {
+      EndBySignal(con, t.signal);
     }
   }
   pf.reset();  // restores the terminal
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   return code;
+}
+
+}  // namespace
+
+void EndBySignal(Console& con, int sig) {
+  platform::BeginTermination();
+  Quit(con);
+  console::WriteLogLine(con, std::string("MVMON Ended by ") + SignalName(sig));
+}
+
+int MvmonMain(int argc, char** argv) {
+  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv);
+  platform::PlatformOptions options;
+  if (const std::optional<int> code = InformationOnly(args, options.sound)) return *code;
+  options.argv0 = argc > 0 ? argv[0] : nullptr;
+  const StatusOptions status = StatusOptionsFrom(args);
+  if (!status.error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", status.error.c_str());
+    return common::kExitUsage;
+  }
+  if (status.status) return RunStatus(status, options.argv0);
+  if (status.watch) return RunWatch(status, options.argv0);
+  options.arguments = args.words;
+  return RunOnTerminal(std::move(options), status);
 }
 
 }  // namespace mvmon

@@ -15,6 +15,8 @@ bool MainLoopPass(console::Console& con);
 int RunLoop(console::Console& con);
 // Start-up and the loop, blocking on input between passes; returns the exit code.
 int RunConsole(console::Console& con);
+// The way out after SIGTERM, SIGHUP or SIGINT: as F10, and a log line naming the signal.
+void EndBySignal(console::Console& con, int sig);
 int MvmonMain(int argc, char** argv);
 
 }  // namespace mvmon

@@ -118,6 +118,7 @@ void PeriodicTasks(console::Console& con) {
   const platform::Now now = con.pf.clock().Read();
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText);
+  if (con.hooks.backgroundWork) con.hooks.backgroundWork();
   if (Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
     mvfile::RefreshNodeInfo(con);

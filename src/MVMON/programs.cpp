@@ -23,7 +23,6 @@ namespace {
 
 using console::Console;
 
-constexpr int kShellHintAttr = 15;
 constexpr int kShellEntry = 1;
 
 // A file name the console puts on a command line reaches the shell as one word, whatever
@@ -56,18 +55,21 @@ void RunProgram(Console& con, int k) {
   mvcursor::MousePointer(con, false);
   common::ClearScreen(con.pf);
   console::WriteLogLine(con, "Running external program " + command);
-  if (k == kShellEntry) {
-    common::ClearScreen(con.pf);
-    common::FastPrint(con.pf, kShellHint, 1, 1, kShellHintAttr);
-  }
-  con.pf.RunCommand(command);  // whatever the command did, the console goes on
+  // The texts go to the terminal the command gets: the console's own screen is put away
+  // while it runs. A program's output stays there until the sysop has read it.
+  platform::Platform::CommandTexts texts;
+  if (k == kShellEntry)
+    texts.before = kShellHint;
+  else
+    texts.afterWaitKey = kPressKeyHint;
+  con.pf.RunCommand(command, texts);  // whatever the command did, the console goes on
   ReturnHome(con);
   console::WriteLogLine(con, "Back from external program");
   RedrawWithRefresh(con);
 }
 
 std::string NodeBatchFile(const Console& con, int node) {
-  return con.pf.programDir + con.settings.nodeBatPref + std::to_string(node) + ".BAT";
+  return con.pf.homeDir + con.settings.nodeBatPref + std::to_string(node) + ".BAT";
 }
 
 bool RunNodeBatch(Console& con, int node) {

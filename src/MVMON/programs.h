@@ -11,6 +11,7 @@ struct Console;
 namespace mvmon {
 
 inline constexpr const char* kShellHint = "Type EXIT to return to Morvane! Monitor and Control System";
+inline constexpr const char* kPressKeyHint = "Press any key to return to Morvane! Monitor and Control System";
 
 // Runs entry k of the program list (1 is "Shell To Dos"), logs it, goes back to the home
 // directory and redraws with a refresh. An entry without a command line does nothing.

@@ -34,19 +34,35 @@ void StartSystemDown(console::Console& con) {
   common::FastPrint(con.pf, kBringingDownText, 1, 23, con.colours.alert);
 }
 
-void BringAllNodesUp(console::Console& con) {
-  const int last = con.nodes.MaxNode();
-  for (int n = 1; n <= last; ++n) {
+namespace {
+
+void ReleaseNextDown(console::Console& con) {
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
     SetNodeFlag(con, 9, 0, n);
     DeleteDownFile(con, n);
     con.nodes[n].DownRequest = mvfile::kNoRequest;
   }
-  con.state.SystemDownState = 0;
-  common::FastPrint(con.pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);
-  for (int n = 1; n <= last; ++n) {
+}
+
+void ReleaseLogoff(console::Console& con) {
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
     DeleteDownFile(con, n);
     SetNodeFlag(con, 10, 0, n);
   }
+}
+
+}  // namespace
+
+void BringAllNodesUp(console::Console& con) {
+  ReleaseNextDown(con);
+  ReleaseLogoff(con);
+}
+
+void BringSystemBackUp(console::Console& con) {
+  ReleaseNextDown(con);
+  con.state.SystemDownState = 0;
+  common::FastPrint(con.pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);
+  ReleaseLogoff(con);
 }
 
 }  // namespace mvmon

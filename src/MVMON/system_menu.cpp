@@ -147,7 +147,7 @@ constexpr std::array<SystemItem, kSystemMenuItems> kSystemItems{{
     {"Bring Entire system Down NOW!", SystemDownNow},
     {"Bring Entire system Down NOW! and reboot nodes", SystemDownAndReboot},
     {"Bring This Node Back up", NodeUp},
-    {"Bring All Downed Nodes Back up", BringAllNodesUp},
+    {"Bring All Downed Nodes Back up", BringSystemBackUp},
 }};
 
 // Node flag menu items: "Toggle <name>" for these flags, then the total-calls reset.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MVCURSOR/regions.h"
@@ -14,11 +15,12 @@
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
 #include "MVMON/chat.h"
+#include "common/options.h"
 #include "platform/platform.h"
 
 namespace console {
 
-inline constexpr const char* kVersion = "2.16";
+inline constexpr const char* kVersion = common::kSystemVersion;
 
 // viewMode values.
 inline constexpr int kViewNodeList = 0;
@@ -78,6 +80,15 @@ struct ConsoleState {
   std::array<std::string, 16> chatWork{};
 };
 
+// An alarm raised (hung, page, vip, badcaller, sectrap), a scheduled event started (event)
+// or the whole system down (systemdown), for the alarm command. node is 0 for the system.
+struct AlarmOccasion {
+  std::string_view alarm;
+  int node = 0;
+  std::string_view caller;
+  std::string_view text;  // the log line
+};
+
 // Calls that go up the module stack (a lower module asks the console to do its periodic
 // work or run the editor). Set by the program's start; tests may replace them.
 struct Hooks {
@@ -98,6 +109,9 @@ struct Hooks {
   std::function<void()> chatSendBye;
   // The configuration editor's list items (VIP callers ... external programs, letters K-P).
   std::function<void(char item)> editConfigList;
+  // The alarm command: told of each occasion once, and given a turn on every loop pass.
+  std::function<void(const AlarmOccasion&)> alarmRaised;
+  std::function<void()> backgroundWork;
 };
 
 // Actions of the function keys that later subsystems provide (menus, chat, editors).

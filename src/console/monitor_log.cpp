@@ -9,7 +9,7 @@ namespace console {
 
 void WriteLogLine(Console& con, std::string_view message) {
   platform::DosFiles& files = con.pf.files();
-  const std::string path = con.pf.programDir + "MVMON.LOG";
+  const std::string path = con.pf.homeDir + "MVMON.LOG";
   const bool existed = files.Exists(path);
   int handle = -1;
   if (existed ? files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle)

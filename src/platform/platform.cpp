@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/signals.h"
+
 namespace platform {
 
 Platform::Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock,
@@ -37,19 +39,30 @@ void Platform::Take(const std::vector<InputEvent>& events) {
   }
 }
 
+// A termination signal ends every wait, however deep the program is in its windows; once
+// the way out has begun the waits work as before, so that it can finish.
+static void ThrowIfTerminated() {
+  const int sig = TerminationSignal();
+  if (sig != 0 && !TerminationBegun()) throw Terminated{sig};
+}
+
 bool Platform::WaitInput(double maxSeconds) {
+  ThrowIfTerminated();
   terminal_->Render(video, mouse);
   std::vector<InputEvent> events;
   const bool got = terminal_->Wait(std::max(0.0, maxSeconds), true, events);
   Take(events);
+  ThrowIfTerminated();
   return got;
 }
 
 void Platform::Sleep(double seconds) {
+  ThrowIfTerminated();
   terminal_->Render(video, mouse);
   std::vector<InputEvent> events;
   terminal_->Wait(std::max(0.0, seconds), false, events);
   Take(events);
+  ThrowIfTerminated();
 }
 
 MouseReading Platform::ReadMouse() {
@@ -58,13 +71,29 @@ MouseReading Platform::ReadMouse() {
   return r;
 }
 
-int Platform::RunCommand(std::string_view commandLine) {
+int Platform::RunCommand(std::string_view commandLine, const CommandTexts& texts) {
   terminal_->Render(video, mouse);
   terminal_->Suspend();
+  if (!texts.before.empty()) terminal_->Say(texts.before);
   const int code = shell_->Run(commandLine, Env("COMSPEC"), files_->CurrentDir());
+  if (!texts.afterWaitKey.empty()) {
+    terminal_->Say(texts.afterWaitKey);
+    terminal_->AwaitKey();
+  }
   terminal_->Resume();
   keys.Clear();
   return code;
+}
+
+std::vector<std::string> Platform::AssetPaths(std::string_view fileName) const {
+  std::vector<std::string> paths;
+  for (const std::string* dir : {&homeDir, &programDir, &dataDir}) {
+    if (dir->empty()) continue;
+    std::string path = *dir + std::string(fileName);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+  }
+  if (paths.empty()) paths.emplace_back(fileName);
+  return paths;
 }
 
 std::string Platform::Env(std::string_view name) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -47,9 +49,12 @@ class Platform {
   Terminal& terminal() { return *terminal_; }
 
   // The program's surroundings, as DOS would give them.
+  std::string homeDir;                  // the folder the program was started in, with trailing '/'
   std::string programDir;               // host directory of the executable, with trailing '/'
+  std::string dataDir;                  // the installed data folder, with trailing '/'; may be empty
   std::vector<std::string> environment;  // "NAME=value"
-  std::string commandLine;               // arguments joined by blanks
+  std::vector<std::string> arguments;   // the words of the command line that are no options
+  std::string commandLine;               // the same words joined by blanks
 
   // Shows the screen, then takes input for up to maxSeconds; returns early when a key or a
   // mouse event arrived. 0 polls.
@@ -58,8 +63,17 @@ class Platform {
   void Sleep(double seconds);
   // The mouse as the driver reports it; a press released before it was read shows once.
   MouseReading ReadMouse();
+  // Lines for the plain terminal around a command: before it starts, and after it ended
+  // with a wait for a key, so that what it printed can be read.
+  struct CommandTexts {
+    std::string before;
+    std::string afterWaitKey;
+  };
   // Runs a command line with the terminal handed over; returns its exit code.
-  int RunCommand(std::string_view commandLine);
+  int RunCommand(std::string_view commandLine, const CommandTexts& texts = {});
+  // Where a read-only asset such as a screen library is looked for, in order: the home
+  // folder, beside the program, the installed data folder.
+  std::vector<std::string> AssetPaths(std::string_view fileName) const;
   // Value of an environment variable, empty when absent.
   std::string Env(std::string_view name) const;
 
@@ -73,11 +87,26 @@ class Platform {
   std::unique_ptr<DosFiles> files_;
 };
 
+struct PlatformOptions {
+  const char* argv0 = nullptr;          // gives the program directory
+  std::vector<std::string> arguments;  // the program's words (options taken out)
+  SpeakerBackend sound = SpeakerBackend::kAuto;
+};
+
+// MVDRIVES.CFG cannot be read or has a bad line: a configuration fault, not a run-time one.
+struct DriveMapError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // The real machine: this process's terminal (stdin/stdout), the system clock and speaker.
-// argv[0] gives the program directory. The drive map is read from MVDRIVES.CFG in the
-// current directory, else beside the program.
-// Throws std::runtime_error, before the terminal is taken, when stdin/stdout is not a
-// terminal or MVDRIVES.CFG cannot be read.
+// The drive map is read from MVDRIVES.CFG in the current directory, else beside the program.
+// Throws, before the terminal is taken, DriveMapError for a bad map and std::runtime_error
+// when stdin/stdout is not a terminal the program can drive. The platform catches
+// SIGTERM, SIGHUP and SIGINT: its waits then throw Terminated (platform/signals.h).
+std::unique_ptr<Platform> MakeTerminalPlatform(const PlatformOptions& options);
 std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv);
+// The same machine without a screen or keyboard (stdin/stdout need not be a terminal):
+// for a loader that must still watch its node when it cannot show anything.
+std::unique_ptr<Platform> MakeScreenlessPlatform(const PlatformOptions& options, DriveMap drives);
 
 }  // namespace platform

@@ -346,6 +346,22 @@ const char* SpeakerBackendName(SpeakerBackend backend) {
   return "silent";
 }
 
+bool ParseSpeakerBackend(std::string_view name, SpeakerBackend& backend) {
+  for (SpeakerBackend b : {SpeakerBackend::kAuto, SpeakerBackend::kSilent}) {
+    if (name == SpeakerBackendName(b)) {
+      backend = b;
+      return true;
+    }
+  }
+  for (const auto& entry : kBackends) {
+    if (name == entry.name) {
+      backend = entry.backend;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<Speaker> MakeSystemSpeaker(SpeakerBackend backend, SpeakerBackend* chosen) {
   for (const auto& entry : kBackends) {
     if (backend != SpeakerBackend::kAuto && backend != entry.backend) continue;

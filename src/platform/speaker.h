@@ -36,6 +36,8 @@ enum class SpeakerBackend {
 };
 
 const char* SpeakerBackendName(SpeakerBackend backend);
+// The backend of a name that SpeakerBackendName gives; false for any other text.
+bool ParseSpeakerBackend(std::string_view name, SpeakerBackend& backend);
 
 // Picks the best backend this machine has: the PC speaker device, the console's tone
 // generator, an audio device, the terminal bell, or silence. A backend asked for by name that

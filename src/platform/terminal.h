@@ -1,6 +1,7 @@
 // The terminal seen from the platform: it shows video memory and delivers input events.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -28,6 +29,9 @@ class Terminal {
   // Hands the terminal to another program and takes it back (full redraw on Resume).
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // While suspended: a line of text on the plain terminal, and a wait for one key there.
+  virtual void Say(std::string_view) {}
+  virtual void AwaitKey() {}
   virtual bool HasColour() const = 0;
   virtual bool HasMouse() const = 0;
   virtual bool ReportsAlt() const = 0;

@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "platform/screenless_terminal.h"
+#include "platform/signals.h"
 #include "platform/terminal_tty.h"
 
 extern char** environ;
@@ -34,6 +36,11 @@ bool ReadText(const std::string& path, std::string& text) {
   return true;
 }
 
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
 }  // namespace
 
 std::string ProgramDir(const char* argv0) {
@@ -53,33 +60,62 @@ DriveMap LoadDriveMap(const std::string& currentDir, const std::string& programD
   DriveMap map;
   for (const std::string& path : {currentDir + kDriveMapFile, programDir + kDriveMapFile}) {
     std::string text;
-    if (!ReadText(path, text)) continue;
+    try {
+      if (!ReadText(path, text)) continue;
+    } catch (const std::runtime_error& e) {
+      throw DriveMapError(e.what());
+    }
     std::string error;
-    if (!map.Parse(text, error)) throw std::runtime_error(path + ": " + error);
+    if (!map.Parse(text, error)) throw DriveMapError(path + ": " + error);
     break;
   }
   return map;
 }
 
-std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv) {
-  const std::string programDir = ProgramDir(argc > 0 ? argv[0] : nullptr);
-  // Before the terminal is taken, so that an error shows on the plain terminal.
-  auto files = std::make_unique<DosFiles>(LoadDriveMap("", programDir));
-  auto terminal = std::make_unique<TtyTerminal>();
+namespace {
+
+std::unique_ptr<Platform> Assemble(const PlatformOptions& options, std::unique_ptr<Terminal> terminal,
+                                   DriveMap drives) {
   const bool mouse = terminal->HasMouse();
-  auto platform =
-      std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(), MakeSystemSpeaker(),
-                                 std::make_unique<SystemCommandProcessor>(), std::move(files));
-  platform->programDir = programDir;
+  std::unique_ptr<Speaker> speaker = MakeSystemSpeaker(options.sound);
+  if (!speaker) speaker = MakeSystemSpeaker(SpeakerBackend::kSilent);
+  auto platform = std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(),
+                                             std::move(speaker), std::make_unique<SystemCommandProcessor>(),
+                                             std::make_unique<DosFiles>(std::move(drives)));
+  platform->programDir = ProgramDir(options.argv0);
+  platform->homeDir = WithSlash(platform->files().CurrentDir());
+#ifdef MV_DATADIR
+  platform->dataDir = WithSlash(MV_DATADIR);
+#endif
   platform->mouse.present = mouse;
   for (char** e = environ; e && *e; ++e) platform->environment.emplace_back(*e);
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
+  platform->arguments = options.arguments;
+  for (const std::string& word : options.arguments) {
+    if (!platform->commandLine.empty()) platform->commandLine += ' ';
+    platform->commandLine += word;
   }
-  platform->commandLine = line;
   return platform;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeTerminalPlatform(const PlatformOptions& options) {
+  // Before the terminal is taken, so that an error shows on the plain terminal.
+  DriveMap drives = LoadDriveMap("", ProgramDir(options.argv0));
+  CatchTerminationSignals();
+  return Assemble(options, std::make_unique<TtyTerminal>(), std::move(drives));
+}
+
+std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv) {
+  PlatformOptions options;
+  options.argv0 = argc > 0 ? argv[0] : nullptr;
+  for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
+  return MakeTerminalPlatform(options);
+}
+
+std::unique_ptr<Platform> MakeScreenlessPlatform(const PlatformOptions& options, DriveMap drives) {
+  CatchTerminationSignals();
+  return Assemble(options, std::make_unique<ScreenlessTerminal>(), std::move(drives));
 }
 
 }  // namespace platform

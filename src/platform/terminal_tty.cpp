@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/signals.h"
 #include "platform/terminal_caps.h"
 
 namespace platform {
@@ -36,6 +37,7 @@ constexpr double kQueryTimeout = 0.5;
 constexpr double kConsoleAltPoll = 0.1;  // the Linux console reports Alt only when asked
 constexpr int kConsoleShiftState = 6;
 constexpr int kConsoleAltBit = 1 << 3;
+constexpr int kKeyTailMillis = 30;  // the bytes of one key's escape sequence come together
 
 // What a signal handler needs to give the terminal back. It has to be reachable without
 // an object, so it is the one piece of global state of the backend; only async-signal-safe
@@ -52,7 +54,8 @@ struct TtyRestore {
 };
 TtyRestore gTty;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGTERM, SIGHUP and SIGINT ask the program to end its own way (platform/signals.h).
+constexpr int kFatalSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -185,6 +188,7 @@ TtyTerminal::TtyTerminal() {
   for (int sig : kFatalSignals) Install(sig, OnFatalSignal);
   Install(SIGTSTP, OnStop);
   Install(SIGWINCH, OnResize);
+  SetEmergencyRestore(RestoreTerminal);
   static bool atExitSet = false;
   if (!atExitSet) {
     std::atexit(RestoreTerminal);
@@ -213,6 +217,7 @@ TtyTerminal::~TtyTerminal() {
   for (int sig : kFatalSignals) signal(sig, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
+  SetEmergencyRestore(nullptr);
   close(gTty.wakeRead);
   close(gTty.wakeWrite);
   gTty.wakeRead = gTty.wakeWrite = -1;
@@ -300,6 +305,7 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
   const double start = Monotonic();
   const double until = start + std::max(0.0, maxSeconds);
   for (;;) {
+    if (TerminationSignal() != 0 && !TerminationBegun()) break;
     const double now = Monotonic();
     decoder_.Expire(now, events);
     PollConsoleAlt(events);
@@ -314,8 +320,10 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
     }
     if (linuxConsole_) wake = std::min(wake, now + kConsoleAltPoll);
 
-    pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {gTty.wakeRead, POLLIN, 0}};
-    const int ready = poll(fds, 2, PollMillis(wake - now));
+    pollfd fds[3] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                     {gTty.wakeRead, POLLIN, 0},
+                     {TerminationBegun() ? -1 : TerminationWakeFd(), POLLIN, 0}};
+    const int ready = poll(fds, 3, PollMillis(wake - now));
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       char why[64];
@@ -339,6 +347,32 @@ void TtyTerminal::Suspend() {
   if (suspended_) return;
   suspended_ = true;
   Leave();
+}
+
+void TtyTerminal::Say(std::string_view text) {
+  std::string line = "\r\n";
+  line.append(text).append("\r\n");
+  WriteAll(STDOUT_FILENO, line.data(), line.size());
+}
+
+// One key on the plain terminal: no echo, no line editing, Ctrl-C a key like any other.
+// What was typed before the question is not its answer, and the rest of a key's sequence
+// goes with it.
+void TtyTerminal::AwaitKey() {
+  if (inputClosed_) return;
+  termios key = gTty.saved;
+  key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  key.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  key.c_cc[VMIN] = 1;
+  key.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &key);
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do ready = poll(&p, 1, -1);
+  while (ready < 0 && errno == EINTR);
+  char buf[256];
+  while (ready > 0 && read(STDIN_FILENO, buf, sizeof buf) > 0) ready = poll(&p, 1, kKeyTailMillis);
+  tcsetattr(STDIN_FILENO, TCSANOW, &gTty.saved);
 }
 
 void TtyTerminal::Resume() {

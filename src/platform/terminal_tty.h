@@ -25,6 +25,8 @@ class TtyTerminal final : public Terminal {
   bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
   void Suspend() override;
   void Resume() override;
+  void Say(std::string_view text) override;
+  void AwaitKey() override;
   bool HasColour() const override { return renderer_.caps().colour; }
   bool HasMouse() const override { return mouse_; }
   bool ReportsAlt() const override { return kitty_ || linuxConsole_; }

@@ -51,6 +51,19 @@ void VirtualTerminal::Pass(double seconds) {
   steps_.push_back(s);
 }
 
+void VirtualTerminal::AwaitKey() {
+  while (!steps_.empty()) {
+    const Step step = steps_.front();
+    steps_.pop_front();
+    clock_.Advance(step.seconds > 0 ? step.seconds : stepSeconds);
+    if (step.seconds <= 0 && step.event.kind == InputEvent::Kind::kKey) {
+      ++awaitedKeys;
+      return;
+    }
+  }
+  throw ScriptEnded{};
+}
+
 void VirtualTerminal::Render(const VideoMemory&, const MouseState&) { ++renders; }
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
@@ -84,7 +97,7 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
   return true;
 }
 
-VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives) {
+VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives, const std::string& programDir) {
   if (!drives.roots.count('C')) drives.roots['C'] = workDir;
   auto clock = std::make_unique<VirtualClock>();
   auto terminal = std::make_unique<VirtualTerminal>(*clock);
@@ -100,7 +113,9 @@ VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives) {
   vm.platform = std::make_unique<Platform>(std::move(terminal), std::move(clock), std::move(speaker),
                                            std::move(shell), std::move(files));
   vm.platform->mouse.present = true;
-  vm.platform->programDir = workDir.empty() || workDir.back() == '/' ? workDir : workDir + "/";
+  const auto withSlash = [](const std::string& dir) { return dir.empty() || dir.back() == '/' ? dir : dir + "/"; };
+  vm.platform->homeDir = withSlash(workDir);
+  vm.platform->programDir = withSlash(programDir.empty() ? workDir : programDir);
   return vm;
 }
 

@@ -33,6 +33,9 @@ class VirtualTerminal final : public Terminal {
   bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
   void Suspend() override { ++suspends; }
   void Resume() override {}
+  void Say(std::string_view text) override { said.emplace_back(text); }
+  // Takes the next key of the script (what comes before it passes); ScriptEnded when none.
+  void AwaitKey() override;
   bool HasColour() const override { return colour; }
   bool HasMouse() const override { return mouse; }
   bool ReportsAlt() const override { return false; }
@@ -43,6 +46,8 @@ class VirtualTerminal final : public Terminal {
   bool mouse = true;
   int renders = 0;
   int suspends = 0;
+  std::vector<std::string> said;  // the lines said on the plain terminal
+  int awaitedKeys = 0;
   // Each wait for input with an empty script throws ScriptEnded unless this is false, in
   // which case the wait lets maxSeconds pass.
   bool endWhenEmpty = true;
@@ -66,9 +71,11 @@ struct VirtualMachine {
   RecordingCommandProcessor* shell = nullptr;
 };
 
-// A virtual machine whose files are the host's, below workDir (the working directory of the
-// program; drive C: maps to it unless the map says otherwise).
-VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives = {});
+// A virtual machine whose files are the host's, below workDir (the folder the program is
+// started in, its home; drive C: maps to it unless the map says otherwise). The program's
+// own folder is programDir, or workDir when none is given.
+VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives = {},
+                                  const std::string& programDir = {});
 
 // The text of one screen row (characters only), for assertions.
 std::string RowText(const VideoMemory& video, int row, int col = 1, int length = kScreenCols);

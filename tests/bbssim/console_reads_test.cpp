@@ -87,7 +87,7 @@ std::unique_ptr<platform::Platform> RealTimeMachine(const std::string& dir) {
       std::make_unique<IdleTerminal>(), std::make_unique<platform::SystemClock>(),
       std::make_unique<platform::RecordingSpeaker>(), std::make_unique<platform::RecordingCommandProcessor>(),
       std::move(files));
-  pf->programDir = dir + "/";
+  pf->homeDir = pf->programDir = dir + "/";
   pf->environment = {"COMSPEC=/bin/sh"};
   return pf;
 }

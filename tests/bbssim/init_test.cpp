@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <sstream>
 
 #include "MVFILE/node_record.h"
@@ -120,7 +121,7 @@ TEST_F(Init, NodeinfoHasPlausibleTotalsAndNoZerosWhereTheConsoleDoesNotLook) {
 }
 
 TEST_F(Init, TextFilesHaveCrLfLinesAndChatFilesWholeRecords) {
-  for (const char* name : {"ACTIVITY.001", "ACTIVITY.003", "MVFRONT.CFG", "NODE2.BAT"}) {
+  for (const char* name : {"ACTIVITY.001", "ACTIVITY.003", "MVFRONT.CFG"}) {
     std::vector<std::string> lines;
     EXPECT_TRUE(CrLfLines(dir.Read(name), lines)) << name;
     EXPECT_GE(lines.size(), 3u) << name;
@@ -131,8 +132,24 @@ TEST_F(Init, TextFilesHaveCrLfLinesAndChatFilesWholeRecords) {
     EXPECT_EQ(f.size() % 78, 0u) << name;
     for (std::size_t at = 0; at < f.size(); at += 78) EXPECT_LE(f[at + 1], 16) << name;
   }
-  EXPECT_NE(dir.Read("NODE2.BAT").find("MVFRONT 2\r\n"), std::string::npos);
   EXPECT_NE(dir.Read("MVFRONT.CFG").find("MVDIR=" + DosDir(dir) + "\r\n"), std::string::npos);
+}
+
+// The console runs a node's batch file from its home folder, this one, as a program of this
+// machine: it shows the node's latest activity and returns after Enter.
+TEST_F(Init, NodeBatchFilesRunHere) {
+  const std::string command = "cd / && printf '\\n' | '" + dir.path() + "/NODE2.BAT' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  const std::string log = dir.Read("ACTIVITY.002");
+  const std::size_t lastLine = log.rfind("\r\n", log.size() - 3);
+  EXPECT_NE(out.find("Node 2 of the Morvane! BBS"), std::string::npos) << out;
+  EXPECT_NE(out.find(log.substr(lastLine + 2)), std::string::npos) << out;
+  EXPECT_NE(out.find("Press Enter to return to the console."), std::string::npos) << out;
 }
 
 // The console tests every key on every line, anywhere in it: a line that names a second key

@@ -187,8 +187,7 @@ TEST(ConfigEditor, DirectoryTypedWithOrWithoutBackslashEndsWithOne) {
     run.Keys(run.Dir() + "/LOGS" + end + "\r");
     run.Key(kF2);
     run.tc.Run();
-    std::string want = run.Dir() + "/LOGS\\";
-    for (char& ch : want) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string want = run.Dir() + "/LOGS\\";  // the case as typed
     EXPECT_NE(run.Config().find("MVLOGDIR=" + want + "\r\n"), std::string::npos) << end << run.Config();
   }
 }
@@ -223,6 +222,23 @@ TEST(ConfigEditor, EscapeOnADirectoryWhoseFileIsMissingEndsTheProgram) {
   run.Keys("\x1b");  // the check opens item B; this leaves it
   EXPECT_EQ(run.tc.Run(), 0);
   EXPECT_EQ(run.Config(), cfg);
+}
+
+// Commands and directories are written back in the case they were read in; every other
+// value in upper case.
+TEST(ConfigEditor, F2WritesCommandsAndDirectoriesInTheirOwnCase) {
+  EditorRun run;
+  const std::string event = "EVENT=" + common::Pad("Clean up", 30) + "03:0004:00D1111111  rm -f old/*.tmp";
+  const std::string mixed = "MVDIR=" + run.Dir() + "/\r\nMVLOGDIR=" + run.Dir() +
+                            "/\r\nMAXNODE=3\r\nPROG=Disk Space;df -h .\r\n" + event + "\r\n";
+  run.bbs.dir.Write("MVMON.CFG", mixed);
+  run.Key(kF2);
+  EXPECT_EQ(run.tc.Run(), -1);
+  const std::string cfg = run.Config();
+  for (const std::string& line : {"MVDIR=" + run.Dir() + "/\r\n", "MVLOGDIR=" + run.Dir() + "/\r\n",
+                                  std::string("PROG=DISK SPACE;df -h .\r\n"),
+                                  "EVENT=" + common::Pad("CLEAN UP", 30) + "03:0004:00D1111111  " + common::Pad("rm -f old/*.tmp", 20) + "\r\n"})
+    EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
 }
 
 TEST(ConfigEditor, MissingFileStartsTheEditorWithDefaultsAndF2LetsTheConsoleStart) {

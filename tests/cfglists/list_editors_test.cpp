@@ -254,7 +254,7 @@ TEST(EventsList, NameAndCommandAreStoredAtFullWidth) {
   EXPECT_EQ(rig.s.events[0].startTime, "12:30");
   EXPECT_EQ(rig.s.events[0].endTime, "06:15");
   EXPECT_EQ(rig.s.events[0].name, Pad("NEW NAME", 20));
-  EXPECT_EQ(rig.s.events[0].command, Pad("BACKUP.BAT", 20));
+  EXPECT_EQ(rig.s.events[0].command, Pad("backup.bat", 20));  // a command keeps the case as typed
 }
 
 TEST(EventsList, DaysToggleAndNoDayMarkedShowsEmptyDetail) {
@@ -372,7 +372,7 @@ TEST(ProgramsList, AddAndChangeNameAndCommand) {
   ASSERT_EQ(rig.s.programs.size(), 3u);
   EXPECT_EQ(rig.s.programs[1].name, Pad("EDITOR", 25));
   EXPECT_EQ(rig.s.programs[2].name, "DOOR GAME FOR THE CALLERS");
-  EXPECT_EQ(rig.s.programs[2].command, "C:\\DOORS\\RUN.BAT %N");
+  EXPECT_EQ(rig.s.programs[2].command, "c:\\doors\\run.bat %n");  // as typed
 }
 
 TEST(ProgramsList, NewProgramLeftAtOnceKeepsItsName) {

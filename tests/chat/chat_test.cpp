@@ -210,7 +210,7 @@ std::unique_ptr<platform::Platform> PacedPlatform(const TestBbs& bbs) {
       std::make_unique<PacedTerminal>(), std::make_unique<platform::VirtualClock>(),
       std::make_unique<platform::RecordingSpeaker>(), std::make_unique<platform::RecordingCommandProcessor>(),
       std::make_unique<platform::DosFiles>());
-  pf->programDir = bbs.dir.path() + "/";  // MVMON.LOG with the test's
+  pf->homeDir = bbs.dir.path() + "/";  // MVMON.LOG with the test's
   return pf;
 }
 

@@ -117,14 +117,25 @@ TEST(ConsoleSwitches, DownSwitchEndsOnceEveryNodeIsDown) {
   EXPECT_EQ(tc.Row(6, 1, 80), std::string(80, ' '));  // the screen is cleared
 }
 
-TEST(ConsoleSwitches, DownAndUpTogetherLeaveNoRequest) {
+// The bring-up of /U undoes the requests of /D in the same pass, but not the bring-down
+// itself: later passes ask nothing again, and the console still ends once the nodes are down.
+TEST(ConsoleSwitches, DownAndUpTogetherLeaveNoRequestAndStillEndWhenTheNodesAreDown) {
   TestBbs bbs(2);
   TestConsole tc(bbs, "/D /U");
-  tc.Run();
+  tc.vm.terminal->Pass(12);  // passes and refreshes with the nodes still up
+  EXPECT_EQ(tc.Run(), -1);
+  for (int node = 1; node <= 2; ++node) {
+    EXPECT_FALSE(bbs.dir.Exists("MVMDN." + std::to_string(node)));
+    EXPECT_FALSE(bbs.ReadNode(node).flags[9]);
+    EXPECT_FALSE(bbs.ReadNode(node).flags[10]);
+  }
+  EXPECT_EQ(tc.con->state.SystemDownState, -1);
+  EXPECT_EQ(tc.Row(1, 23, 14), "Bringing Down ");
+  bbs.WriteNode(1, {});
+  bbs.WriteNode(2, {});
+  tc.vm.terminal->Pass(12);
+  EXPECT_EQ(tc.Run(), 0);
   EXPECT_FALSE(bbs.dir.Exists("MVMDN.1"));
-  EXPECT_FALSE(bbs.ReadNode(1).flags[9]);
-  EXPECT_FALSE(bbs.ReadNode(1).flags[10]);
-  EXPECT_EQ(tc.con->state.SystemDownState, 0);
 }
 
 TEST(ConsoleKeys, EnterShowsDetailWithoutRefreshSpaceRefreshes) {
@@ -228,7 +239,7 @@ TEST(ConsoleLogs, NodeLogComesFromTheLogDirectoryThroughItsDrive) {
   tc.vm.terminal->Extended(sc::F(9));
   tc.vm.terminal->Keys("\x1b");
   tc.Run();
-  EXPECT_EQ(tc.vm.platform->files().CurrentDir() + "/", tc.vm.platform->programDir);
+  EXPECT_EQ(tc.vm.platform->files().CurrentDir() + "/", tc.vm.platform->homeDir);
   EXPECT_EQ(tc.Row(6, 2, 3), "1  ");  // back on the node list
 }
 
@@ -405,6 +416,35 @@ TEST(ConsoleChat, CallersAvailableForChatListsTheNodesWithACaller) {
   TestConsole none(empty);
   none.Run();
   EXPECT_EQ(mvmon::ChatCallerEntries(*none.con), std::vector<std::string>{"No Caller's Chat Status"});
+}
+
+}  // namespace
+
+namespace {
+
+// The frame around the values: the detail's date leaves room for the speed's label, the
+// node list's "more" mark shows only while nodes lie below the list, and the statistics help
+// names no key that does nothing there.
+TEST(ConsoleFrames, LabelsFitTheirValuesAndPromiseOnlyWhatWorks) {
+  for (const int nodes : {3, 16, 17}) {
+    TestBbs bbs(nodes);
+    bbs.WriteNode(1, Caller("CAROL KING"));
+    TestConsole tc(bbs);
+    tc.vm.terminal->Pass(0.5);
+    tc.Run();
+    EXPECT_EQ(tc.Row(22, 36, 10), nodes > 16 ? " \x1F more \x1F " : std::string(10, '\xC4')) << nodes;
+    tc.vm.terminal->Keys("\r");
+    tc.Run();
+    EXPECT_EQ(tc.Row(10, 62, 5), " Bps:");
+    EXPECT_EQ(tc.Row(10, 67, 5), "14400");
+  }
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Extended(sc::F(2));
+  tc.vm.terminal->Extended(sc::F(1));
+  tc.Run();
+  ASSERT_TRUE(tc.con->state.helpShown);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(tc.Row(row).find("F9"), std::string::npos) << tc.Row(row);
 }
 
 }  // namespace

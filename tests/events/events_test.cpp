@@ -86,6 +86,7 @@ TEST(EventRunner, DailyEventRunsOnceAtTheTopOfTheMinuteAndRecordsTheRunAtomicall
   tc.Run();
   ASSERT_EQ(tc.vm.shell->commands.size(), 1u);
   EXPECT_EQ(tc.vm.shell->commands[0], common::Pad("BACKUP.BAT", 20));
+  EXPECT_EQ(tc.vm.terminal->awaitedKeys, 0);  // an event runs unattended: nobody to press a key
   EXPECT_EQ(bbs.dir.Read("MVMON.CFG"), Stamped(before, Value(kNightly), "12-22-2026"));
   EXPECT_EQ(bbs.dir.Read("MVMON.CF1"), before);
   EXPECT_FALSE(bbs.dir.Exists(mvmon::kConfigWorkFile));
@@ -156,9 +157,10 @@ TEST(EventRunner, NoEventsMeansNoNextEvent) {
   EXPECT_EQ(rig.tc.Row(1, 3, 19), std::string(19, '\xC4'));
 }
 
+// The built-in commands are words in any case (a command keeps the case it was written in).
 TEST(EventRunner, DownThenUpEventsWriteAndClearTheDownRequests) {
-  const EventSpec down{"DOWN ALL", "", "01:00", "01:10", "D", "1111111", "", "DOWN"};
-  const EventSpec up{"UP ALL", "", "05:00", "05:10", "D", "1111111", "", "UP"};
+  const EventSpec down{"DOWN ALL", "", "01:00", "01:10", "D", "1111111", "", "Down"};
+  const EventSpec up{"UP ALL", "", "05:00", "05:10", "D", "1111111", "", "up"};
   Rig rig(EventLine(down) + EventLine(up), {2026, 12, 22}, 0.5, 3);
   rig.bbs.WriteNode(2, Caller("ANN LEE"));
   EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 3600.0));

@@ -238,27 +238,32 @@ std::string HoldLibrary(const std::string& text, const std::string& name = "MVFR
   return {lib.begin(), lib.end()};
 }
 
-TEST(Loader, HoldScreenFromTheLibraryHereThenBesideTheProgram) {
+TEST(Loader, HoldScreenFromTheLibraryHereThenBesideTheProgramThenInstalled) {
   struct Case {
     const char* name;
-    std::string here, beside;  // library bytes, empty for none
-    const char* shown;         // nullptr: the plain hold screen
+    std::string here, beside, installed;  // library bytes, empty for none
+    const char* shown;                    // nullptr: the plain hold screen
   };
   const Case cases[] = {
-      {"here", HoldLibrary("FROM HERE"), "", "FROM HERE"},
-      {"beside the program", "", HoldLibrary("BESIDE"), "BESIDE"},
-      {"here first", HoldLibrary("FROM HERE"), HoldLibrary("BESIDE"), "FROM HERE"},
-      {"no hold screen in it", HoldLibrary("OTHER", "MVMON"), HoldLibrary("NOT A LIB").substr(1), nullptr},
-      {"no library", "", "", nullptr},
+      {"here", HoldLibrary("FROM HERE"), "", "", "FROM HERE"},
+      {"beside the program", "", HoldLibrary("BESIDE"), "", "BESIDE"},
+      {"installed", "", "", HoldLibrary("INSTALLED"), "INSTALLED"},
+      {"here first", HoldLibrary("FROM HERE"), HoldLibrary("BESIDE"), HoldLibrary("INSTALLED"), "FROM HERE"},
+      {"beside before installed", "", HoldLibrary("BESIDE"), HoldLibrary("INSTALLED"), "BESIDE"},
+      {"no hold screen in it", HoldLibrary("OTHER", "MVMON"), HoldLibrary("NOT A LIB").substr(1), "", nullptr},
+      {"no library", "", "", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Node node;
     node.dir.Write(kDownFile, "");
     std::filesystem::create_directory(node.dir.File("prog"));
+    std::filesystem::create_directory(node.dir.File("share"));
     node.vm.platform->programDir = node.dir.File("prog/");
+    node.vm.platform->dataDir = node.dir.File("share/");
     if (!c.here.empty()) node.dir.Write("MVFRONT.SLB", c.here);
     if (!c.beside.empty()) node.dir.Write("prog/MVFRONT.SLB", c.beside);
+    if (!c.installed.empty()) node.dir.Write("share/MVFRONT.SLB", c.installed);
     node.vm.terminal->Pass(1.5);
     node.vm.terminal->Keys(" ");
     EXPECT_EQ(node.Run().code, mvfront::kExitGoOn);

@@ -49,7 +49,7 @@ Rig::Rig(int maxNode, Time time) {
   pf = std::make_unique<platform::Platform>(std::move(term), std::move(ownClock), std::move(spk),
                                             std::make_unique<platform::RecordingCommandProcessor>(),
                                             std::move(files));
-  pf->programDir = dir.path() + "/";
+  pf->homeDir = pf->programDir = dir.path() + "/";
   con = std::make_unique<console::Console>(*pf);
   con->settings.maxNode = maxNode;
   con->settings.nodeInfoPath = "C:\\NODEINFO.DAT";

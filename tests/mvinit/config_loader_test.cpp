@@ -2,12 +2,17 @@
 // MVMON.LOG checked after each run.
 #include "MVINIT/config_loader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include "MVINIT/bbs_files.h"
 #include "MVINIT/startup.h"
+#include "common/format.h"
 #include "console/console.h"
 #include "files/temp_dir.h"
 #include "platform/virtual.h"
@@ -101,8 +106,8 @@ TEST_F(LoaderTest, MvdirGivenWinsOverMakemorv) {
   WriteConfig("MVLOGDIR=C:\\BBS\\\r\nMVDIR=C:\\Nodes\r\n");
   LoadConfiguration(con);
   EXPECT_TRUE(con.settings.bbsDirGiven);
-  EXPECT_EQ(con.settings.bbsDir, "C:\\NODES\\");
-  EXPECT_EQ(con.settings.nodeInfoPath, "C:\\NODES\\NODEINFO.DAT");
+  EXPECT_EQ(con.settings.bbsDir, "C:\\Nodes\\");
+  EXPECT_EQ(con.settings.nodeInfoPath, "C:\\Nodes\\NODEINFO.DAT");
 }
 
 TEST_F(LoaderTest, HostPathsSurviveUpperCasing) {
@@ -224,6 +229,118 @@ TEST_F(LoaderTest, ShellIsCommandWithoutComspec) {
   LoadConfiguration(con);  // the file-sharing probe runs and passes on this file system
   EXPECT_EQ(con.settings.programs.at(0).command, "COMMAND");
   EXPECT_FALSE(std::filesystem::exists(dir / "MVMON.T00"));
+}
+
+// Another program's lock on some bytes of a file, until it lets go.
+class HeldLock {
+ public:
+  HeldLock(const std::string& path, off_t offset, off_t length) : fd_(open(path.c_str(), O_RDWR)) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &fl), 0) << path;
+  }
+  ~HeldLock() { Release(); }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// A terminal that lets every wait pass on the clock and shows each frame to the test.
+class WatchedTerminal final : public platform::Terminal {
+ public:
+  WatchedTerminal(platform::VirtualClock& clock, std::function<void(const platform::VideoMemory&)> watch)
+      : clock_(clock), watch_(std::move(watch)) {}
+  void Render(const platform::VideoMemory& video, const platform::MouseState&) override { watch_(video); }
+  bool Wait(double maxSeconds, bool, std::vector<platform::InputEvent>&) override {
+    clock_.Advance(maxSeconds);
+    return false;
+  }
+  void Suspend() override {}
+  void Resume() override {}
+  bool HasColour() const override { return true; }
+  bool HasMouse() const override { return false; }
+  bool ReportsAlt() const override { return false; }
+
+ private:
+  platform::VirtualClock& clock_;
+  std::function<void(const platform::VideoMemory&)> watch_;
+};
+
+// The loader on a machine whose frames the test watches while the BBS holds a record.
+class BusyFileTest : public LoaderTest {
+ protected:
+  BusyFileTest() {
+    auto clock = std::make_unique<platform::VirtualClock>();
+    auto terminal = std::make_unique<WatchedTerminal>(*clock, [this](const platform::VideoMemory& v) {
+      const std::string row = platform::RowText(v, 1);
+      if (row.rfind("waiting for ", 0) == 0) {
+        notices.push_back(common::RTrim(row));
+        if (releaseOnNotice) releaseOnNotice->Release();
+      }
+    });
+    platform::DriveMap drives;
+    drives.roots['C'] = dir.path();
+    auto files = std::make_unique<platform::DosFiles>(drives);
+    files->ChangeDir(dir.path());
+    pf = std::make_unique<platform::Platform>(std::move(terminal), std::move(clock),
+                                              std::make_unique<platform::RecordingSpeaker>(),
+                                              std::make_unique<platform::RecordingCommandProcessor>(),
+                                              std::move(files));
+    pf->homeDir = pf->programDir = dir.path() + "/";
+    busy = std::make_unique<console::Console>(*pf);
+    SetColours(*busy);
+    SetStartupState(*busy);
+    busy->hooks.runConfigEditor = [] { throw std::runtime_error("the editor was opened"); };
+  }
+  std::string BusyRow1() const { return platform::RowText(pf->video, 1); }
+
+  std::vector<std::string> notices;
+  HeldLock* releaseOnNotice = nullptr;
+  std::unique_ptr<platform::Platform> pf;
+  std::unique_ptr<console::Console> busy;
+};
+
+// MAKEMORV.DAT held past the lock wait is waited for, with a notice, and not taken for a
+// missing file: no editor on an empty BBS folder.
+TEST_F(BusyFileTest, BusyMakemorvIsWaitedForNeverMissing) {
+  WriteBbs();
+  WriteConfig("MVLOGDIR=C:\\BBS\r\n");  // the BBS directory comes from MAKEMORV.DAT
+  HeldLock lock(dir / "bbs/MAKEMORV.DAT", 0, kBbsConfigRecordLength);
+  releaseOnNotice = &lock;
+  EXPECT_NO_THROW(LoadConfiguration(*busy));
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.front(), "waiting for MAKEMORV.DAT");
+  EXPECT_EQ(busy->settings.bbsDir, "C:\\BBS\\");
+  EXPECT_EQ(busy->settings.sysopFirstName, "JANE");
+  const std::string log = Log();
+  EXPECT_EQ(log.find("was not found"), std::string::npos) << log;
+  EXPECT_NE(log.find("FILE LOCK FAILED, FILE=C:\\BBS\\MAKEMORV.DAT"), std::string::npos) << log;
+  EXPECT_EQ(BusyRow1().find("waiting"), std::string::npos);  // row 1 is given back
+}
+
+// A level that stays locked is waited for a while, then left out with a word on the
+// screen and in the log; the other levels are read.
+TEST_F(BusyFileTest, LevelThatStaysLockedIsReportedNotDroppedSilently) {
+  WriteBbs();
+  WriteConfig("MVLOGDIR=C:\\BBS\r\nMVDIR=C:\\BBS\r\n");
+  HeldLock lock(dir / "bbs/SECLEVEL.DAT", 2 * kSecLevelRecordLength, kSecLevelRecordLength);  // NORMAL
+  EXPECT_NO_THROW(LoadConfiguration(*busy));
+  EXPECT_EQ(busy->settings.securityLevels, (std::vector<std::string>{"SYSOP            999 Minutes per day ",
+                                                                     "VISITOR           30 Minutes per day "}));
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.front(), "waiting for SECLEVEL.DAT");
+  EXPECT_NE(Log().find("Morvane Security definition file [C:\\BBS\\SECLEVEL.DAT] record 3 could not be read "
+                       "(error 70); that level is not in the lists\r\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(common::RTrim(BusyRow1()), "1 level of SECLEVEL.DAT could not be read, see MVMON.LOG");
 }
 
 }  // namespace

@@ -58,6 +58,15 @@ TEST(ConfigText, MaxNodeLimits) {
   for (const auto& c : cases) EXPECT_EQ(Read(c.text).maxNode, c.maxNode) << c.text;
 }
 
+// A saver wait of 0 or less would start the saver again a second after every key.
+TEST(ConfigText, SaverOfZeroOrLessIsThirty) {
+  const struct {
+    const char* text;
+    int saver;
+  } cases[] = {{"SAVER=-5", 30}, {"SAVER=0", 30}, {"SAVER=-32768", 30}, {"SAVER=1", 1}, {"SAVER=600", 600}};
+  for (const auto& c : cases) EXPECT_EQ(Read(c.text).saver, c.saver) << c.text;
+}
+
 TEST(ConfigText, TogglesAreOnOnlyForOn) {
   const struct {
     const char* value;
@@ -80,17 +89,21 @@ TEST(ConfigText, TogglesAreOnOnlyForOn) {
   EXPECT_EQ(s.onExit.keyboard, kToggleOff);
 }
 
+// The name is upper-cased like every value; the command keeps the case it was written in.
 TEST(ConfigText, ProgramsNeedSemicolon) {
   const Settings s = Read(
       "PROG=Editor;c:\\tools\\ed.exe /n\r\n"
       "PROG=NOSEMICOLON\r\n"
-      "PROG=A very long program name indeed;X;Y\r\n"
-      ";PROG=COMMENTED;X\r\n");
-  ASSERT_EQ(s.programs.size(), 2u);
+      "PROG=A very long program name indeed;X;y\r\n"
+      ";PROG=COMMENTED;X\r\n"
+      "prog=Disk Space;df -h .  \r\n");
+  ASSERT_EQ(s.programs.size(), 3u);
   EXPECT_EQ(s.programs[0].name, Padded("EDITOR", 25));
-  EXPECT_EQ(s.programs[0].command, "C:\\TOOLS\\ED.EXE /N");
+  EXPECT_EQ(s.programs[0].command, "c:\\tools\\ed.exe /n");
   EXPECT_EQ(s.programs[1].name, "A VERY LONG PROGRAM NAME ");
-  EXPECT_EQ(s.programs[1].command, "X;Y");
+  EXPECT_EQ(s.programs[1].command, "X;y");
+  EXPECT_EQ(s.programs[2].name, Padded("DISK SPACE", 25));
+  EXPECT_EQ(s.programs[2].command, "df -h .");
 }
 
 TEST(ConfigText, LaterKeysSeeWhatProgAndSysnameLeave) {
@@ -118,9 +131,9 @@ TEST(ConfigText, DirectoriesEndWithBackslash) {
     const char* logDir;
     bool given;
   } cases[] = {
-      {"MVDIR=c:\\bbs\r\nMVLOGDIR=C:\\BBS\\LOGS\\", "C:\\BBS\\", "C:\\BBS\\LOGS\\", true},
+      {"MVDIR=c:\\bbs\r\nMVLOGDIR=C:\\BBS\\Logs\\", "c:\\bbs\\", "C:\\BBS\\Logs\\", true},
       {"MVDIR=C:\\BBS\\", "C:\\BBS\\", "", true},
-      {"MVDIR=/srv/bbs/", "/SRV/BBS/", "", true},
+      {"mvdir=/srv/bbs/", "/srv/bbs/", "", true},
       {"MVDIR=", "", "", true},
       {"MVLOGDIR=D:", "", "D:\\", false},
       {";MVDIR=C:\\BBS", "", "", false},
@@ -187,7 +200,7 @@ TEST(ConfigText, EventColumnsAndLineNumbers) {
   EXPECT_EQ(e.frequency, "D");
   EXPECT_EQ(e.days, "YYYYYYY");
   EXPECT_EQ(e.dayOfMonth, "  ");
-  EXPECT_EQ(e.command, Padded("MAINT.BAT", 20));
+  EXPECT_EQ(e.command, Padded("maint.bat", 20));  // as written, the name upper-cased
   EXPECT_EQ(e.lineNumber, 4);
   const Event& m = s.events[1];  // a short value: every field blank-padded to its width
   EXPECT_EQ(m.name, Padded("MONTHLY", 20));
@@ -200,7 +213,7 @@ TEST(ConfigText, EventColumnsAndLineNumbers) {
   EXPECT_EQ(b.frequency, "M");
   EXPECT_EQ(b.days, Padded("", 7));
   EXPECT_EQ(b.dayOfMonth, "15");
-  EXPECT_EQ(b.command, "BACKUP.BAT  EXTRA CO");
+  EXPECT_EQ(b.command, "backup.bat  extra co");
   EXPECT_EQ(b.lineNumber, 7);
 }
 

@@ -57,7 +57,8 @@ WatchingShell& WatchCommands(TestConsole& tc, const TestBbs& bbs) {
   tc.vm.platform = std::make_unique<platform::Platform>(
       std::move(terminal), std::move(clock), std::move(speaker), std::move(shell), std::move(files));
   tc.vm.platform->mouse.present = true;
-  tc.vm.platform->programDir = bbs.dir.path() + "/";
+  tc.vm.platform->homeDir = bbs.dir.path() + "/";
+  tc.vm.platform->programDir = tc.programFolder.path() + "/";
   tc.vm.platform->environment = {"COMSPEC=/bin/sh"};
   tc.con = std::make_unique<console::Console>(*tc.vm.platform);
   tc.con->state.splashShown = true;
@@ -102,10 +103,14 @@ TEST(ProgramsList, AProgramRunsAsConfiguredAndTheConsoleComesBack) {
   tc.Run();
   bbs.WriteNode(3, Caller("CAROL KING"));  // on line while the program ran
   ChooseProgram(*tc.vm.terminal, 3);
+  tc.vm.terminal->Keys("\r");  // read what it printed, then back: the key does nothing else
   tc.Run();
   // The sysop's own command line, as the loader read it, with nothing added.
   ASSERT_EQ(shell.commands, std::vector<std::string>{"BACKUP.BAT %1 && ECHO DONE"});
   EXPECT_EQ(shell.row1, std::string(80, ' '));  // a cleared screen, no hint
+  EXPECT_EQ(tc.vm.terminal->said, std::vector<std::string>{mvmon::kPressKeyHint});
+  EXPECT_EQ(tc.vm.terminal->awaitedKeys, 1);
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
   EXPECT_EQ(tc.vm.platform->files().CurrentDir(), bbs.dir.path());
   EXPECT_EQ(tc.Row(8, 32, 10), "CAROL KING");
   EXPECT_EQ(tc.vm.terminal->suspends, 1);
@@ -123,8 +128,10 @@ TEST(ProgramsList, ShellToDosShowsTheExitHintFirst) {
   ChooseProgram(*tc.vm.terminal, 1);
   tc.Run();
   ASSERT_EQ(shell.commands, std::vector<std::string>{"/bin/sh"});  // COMSPEC
-  EXPECT_EQ(shell.row1, common::Pad(mvmon::kShellHint, 80));
-  EXPECT_EQ(shell.row2, std::string(80, ' '));
+  // On the terminal the shell gets, not on the console's screen, which is put away.
+  EXPECT_EQ(tc.vm.terminal->said, std::vector<std::string>{mvmon::kShellHint});
+  EXPECT_EQ(tc.vm.terminal->awaitedKeys, 0);  // EXIT is the way back
+  EXPECT_EQ(shell.row1, std::string(80, ' '));
   EXPECT_NE(bbs.Log().find(" Running external program /bin/sh\r\n"), std::string::npos);
   EXPECT_NE(tc.Row(1), shell.row1);  // the node list is back
   EXPECT_EQ(tc.Row(6, 6, 4), " UP ");
@@ -149,7 +156,7 @@ TEST(ProgramsList, EveryViewOpensIt) {
     tc.vm.terminal->Keys(toView);
     ChooseProgram(*tc.vm.terminal, 2);
     tc.Run();
-    EXPECT_EQ(tc.vm.shell->commands, std::vector<std::string>{"EDIT C:\\NOTES.TXT >NUL"});
+    EXPECT_EQ(tc.vm.shell->commands, std::vector<std::string>{"edit c:\\notes.txt >nul"});
   }
   TestBbs bbs(2, kTwoPrograms);
   TestConsole tc(bbs);
@@ -179,6 +186,8 @@ TEST(NodeBatch, TheCurrentNodesFileRunsFromAltF1OrAltEnter) {
     EXPECT_EQ(tc.vm.shell->commands, std::vector<std::string>{bbs.dir.File(c.fileName)}) << c.fileName;
     EXPECT_EQ(tc.con->state.viewMode, c.detail ? console::kViewDetail : console::kViewNodeList);
     EXPECT_EQ(Count(bbs.Log(), "external program"), 0);  // batch files are not logged
+    EXPECT_TRUE(tc.vm.terminal->said.empty());           // nor waited for
+    EXPECT_EQ(tc.vm.terminal->awaitedKeys, 0);
   }
 }
 
@@ -215,7 +224,7 @@ TEST(NodeBatch, AnAwkwardHomeDirectoryReachesTheShellAsOneWord) {
   fs::permissions(batch, fs::perms::owner_all);
   TestConsole tc(bbs);
   tc.Run();
-  tc.vm.platform->programDir = home + "/";
+  tc.vm.platform->homeDir = home + "/";
   ASSERT_TRUE(mvmon::RunNodeBatch(*tc.con, 1));
   ASSERT_EQ(tc.vm.shell->commands.size(), 1u);
   EXPECT_NE(tc.vm.shell->commands[0], batch);

@@ -108,8 +108,10 @@ mvfile::NodeRecord Caller(const std::string& name, int speed) {
 }
 
 TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine, platform::DriveMap drives)
-    : vm(platform::MakeVirtualMachine(bbs.dir.path(), std::move(drives))) {
+    : vm(platform::MakeVirtualMachine(bbs.dir.path(), std::move(drives), programFolder.path())) {
   vm.platform->commandLine = commandLine;
+  std::istringstream words(commandLine);
+  for (std::string w; words >> w;) vm.platform->arguments.push_back(w);
   vm.platform->environment = {"COMSPEC=/bin/sh"};
   con = std::make_unique<console::Console>(*vm.platform);
   con->state.splashShown = true;  // the start-up screen has a test of its own

@@ -26,8 +26,8 @@ class TempDir {
   std::string path_;
 };
 
-// A complete BBS: MVMON.CFG, MAKEMORV.DAT, NODEINFO.DAT with `nodes` node records, the
-// built MVMON.SLB in the program directory (the same folder).
+// A complete BBS: MVMON.CFG, MAKEMORV.DAT, NODEINFO.DAT with `nodes` node records and the
+// built MVMON.SLB, all in one folder, where the console is started.
 struct TestBbs {
   explicit TestBbs(int nodes, const std::string& extraConfig = "");
 
@@ -43,7 +43,8 @@ struct TestBbs {
 // A node with a caller on line.
 mvfile::NodeRecord Caller(const std::string& name, int speed = 14400);
 
-// The console over a virtual machine in the BBS's folder.
+// The console over a virtual machine started in the BBS's folder, its program in a folder
+// of its own (as a sysop runs an installed program from the configuration's folder).
 struct TestConsole {
   explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "", platform::DriveMap drives = {});
   // Runs the console until the script is used up (-1), or to its own end (the exit code).
@@ -53,6 +54,7 @@ struct TestConsole {
   std::string Row(int row, int col = 1, int length = 80) const;
   int Attr(int row, int col) const;
 
+  TempDir programFolder;
   platform::VirtualMachine vm;
   std::unique_ptr<console::Console> con;
 };

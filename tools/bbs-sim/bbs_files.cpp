@@ -284,27 +284,23 @@ std::string MakeMvfrontCfg(std::string_view dosDir) {
          "\r\nWAITTIME=1\r\n";
 }
 
-std::string MakeNodeBatch(int node, std::string_view dosDir) {
+std::string MakeNodeBatch(int node) {
   const std::string n = std::to_string(node);
-  std::string dir(dosDir);
-  if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
-  const std::array<std::string, 14> lines = {"@ECHO OFF",
-                                             "REM Node " + n + " of the Morvane! BBS",
-                                             ":TOP",
-                                             "CD " + dir,
-                                             "MORVANE /N" + n,
-                                             "MVFRONT " + n,
-                                             "IF ERRORLEVEL 2 GOTO REBOOT",
-                                             "IF ERRORLEVEL 1 GOTO END",
-                                             "GOTO TOP",
-                                             ":REBOOT",
-                                             "BOOT /W",
-                                             ":END",
-                                             "ECHO Node " + n + " stopped.",
-                                             ""};
-  std::string out;
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) out += lines[i] + std::string(kCrLf);
-  return out;
+  const std::string log = ActivityName(node);
+  return "#!/bin/sh\n"
+         "# Node " + n + " of the Morvane! BBS. On a node machine this batch file runs the BBS and\n"
+         "# then the loader, over and over:\n"
+         "#   :TOP  MORVANE /N" + n + "  MVFRONT " + n + "  IF ERRORLEVEL 2 GOTO REBOOT  IF ERRORLEVEL 1 GOTO END\n"
+         "#   GOTO TOP\n"
+         "# Here bbs-sim plays the node, and the console (Alt-F1, or Ctrl-A Enter) runs this file\n"
+         "# to show what the node did last.\n"
+         "cd \"$(dirname \"$0\")\" || exit 1\n"
+         "echo \"Node " + n + " of the Morvane! BBS: the latest lines of " + log + "\"\n"
+         "echo\n"
+         "tail -n 18 " + log + "\n"
+         "echo\n"
+         "printf 'Press Enter to return to the console. '\n"
+         "read -r answer\n";
 }
 
 std::vector<Level> ReadSeclevel(ConstBytes file) {

@@ -64,7 +64,9 @@ Record MakeSystemRecord(const Board& board, Rng& rng, std::time_t now);
 Record MakeNodeRecord(int nodeNumber, Rng& rng, std::time_t now);
 std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes);
 std::string MakeMvfrontCfg(std::string_view dosDir);
-std::string MakeNodeBatch(int node, std::string_view dosDir);
+// A node's batch file as the console runs it on Linux: a shell script (the DOS node loop in
+// its comments) that shows the node's latest activity and waits for Enter.
+std::string MakeNodeBatch(int node);
 // Yesterday evening's lines of a node's activity log.
 std::string MakeActivityHistory(int node, const Board& board, Rng& rng, std::time_t now);
 

@@ -104,8 +104,11 @@ int InitCommand(const Options& o) {
   for (int n = 1; n <= nodes; ++n) {
     ok &= WriteFile(dir / ActivityName(n), MakeActivityHistory(n, board, rng, now));
     ok &= WriteFile(dir / ChatName(n), ChatHistory(n, nodes, rng));
-    ok &= WriteFile(dir / (std::string(kNodeBatchPrefix) + std::to_string(n) + ".BAT"),
-                    MakeNodeBatch(n, dosDir));
+    const fs::path batch = dir / (std::string(kNodeBatchPrefix) + std::to_string(n) + ".BAT");
+    ok &= WriteFile(batch, MakeNodeBatch(n));
+    // The console runs it as a program of this machine.
+    fs::permissions(batch, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add, ec);
   }
   ok &= WriteFile(dir / ChatName(0), ChatHistory(0, nodes, rng));
   ok &= WriteFile(dir / "MVMON.CFG", MakeMvmonCfg(board, dosDir, nodes));

@@ -8,30 +8,11 @@
 #include "platform/mml.h"
 #include "platform/speaker.h"
 
-namespace {
-
-constexpr platform::SpeakerBackend kChoices[] = {
-    platform::SpeakerBackend::kAuto, platform::SpeakerBackend::kPcSpeaker, platform::SpeakerBackend::kConsole,
-    platform::SpeakerBackend::kAlsa, platform::SpeakerBackend::kBell,      platform::SpeakerBackend::kSilent,
-};
-
-bool ParseBackend(std::string_view name, platform::SpeakerBackend& backend) {
-  for (auto b : kChoices) {
-    if (name == platform::SpeakerBackendName(b)) {
-      backend = b;
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   platform::SpeakerBackend wanted = platform::SpeakerBackend::kAuto;
   int first = 1;
   if (argc > 2 && std::strcmp(argv[1], "-b") == 0) {
-    if (!ParseBackend(argv[2], wanted)) {
+    if (!platform::ParseSpeakerBackend(argv[2], wanted)) {
       std::fprintf(stderr, "mvplay: unknown backend %s\n", argv[2]);
       return 2;
     }

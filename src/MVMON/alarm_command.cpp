@@ -1,0 +1,106 @@
+#include "MVMON/alarm_command.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "MVMON/status_json.h"
+#include "console/console.h"
+
+namespace mvmon {
+namespace {
+
+std::string Label(std::string_view alarm, int node) {
+  std::string label(alarm);
+  if (node != 0) label += ", node " + std::to_string(node);
+  return label;
+}
+
+std::string SecondsText(double seconds) {
+  const double whole = std::round(seconds);
+  if (std::fabs(seconds - whole) < 1e-9) return std::to_string(static_cast<long>(whole)) + " s";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+}  // namespace
+
+std::string CleanOutputLine(std::string_view line) {
+  std::string out;
+  for (const char c : line) {
+    if (out.size() >= kAlarmOutputWidth) break;
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t') out += ' ';
+    else if (b >= 0x20 && b != 0x7F) out += c;
+  }
+  return out;
+}
+
+AlarmCommand::AlarmCommand(std::string command, double timeoutSeconds, LogSink log)
+    : command_(std::move(command)), timeout_(timeoutSeconds), log_(std::move(log)) {}
+
+AlarmCommand::~AlarmCommand() {
+  ReportDropped();
+  if (Running() > 0) log_("Alarm command: " + std::to_string(Running()) + " still running at the end, stopped");
+}
+
+void AlarmCommand::ReportDropped() {
+  if (dropped_ == 0) return;
+  log_("Alarm command: " + std::to_string(dropped_) + (dropped_ == 1 ? " occasion" : " occasions") +
+       " dropped while " + std::to_string(kMaxAlarmCommands) + " commands were running");
+  dropped_ = 0;
+}
+
+void AlarmCommand::Raise(std::string_view alarm, int node, std::string_view caller, std::string_view text) {
+  Poll();  // a command that just ended frees its place
+  if (Running() >= kMaxAlarmCommands) {
+    ++dropped_;
+    return;
+  }
+  ReportDropped();
+  const std::vector<std::string> env = {"MVMON_ALARM=" + std::string(alarm),
+                                        "MVMON_NODE=" + (node != 0 ? std::to_string(node) : std::string()),
+                                        "MVMON_CALLER=" + std::string(caller), "MVMON_TEXT=" + std::string(text)};
+  int id = 0;
+  if (const int err = jobs_.Start(command_, env, id)) {
+    log_("Alarm command could not start (" + Label(alarm, node) + "): " + std::strerror(err));
+    return;
+  }
+  runs_[id] = {Label(alarm, node), 0};
+}
+
+void AlarmCommand::Poll() {
+  if (Running() == 0) return;
+  for (platform::BackgroundCommands::Report& r : jobs_.Poll(timeout_)) {
+    Run& run = runs_[r.id];
+    switch (r.kind) {
+      case platform::BackgroundCommands::Report::kOutput:
+        if (++run.lines <= kAlarmOutputLines) log_("Alarm command: " + CleanOutputLine(r.line));
+        if (run.lines == kAlarmOutputLines + 1) log_("Alarm command (" + run.label + "): further output not logged");
+        break;
+      case platform::BackgroundCommands::Report::kKilled:
+        log_("Alarm command (" + run.label + ") killed after " + SecondsText(timeout_));
+        break;
+      case platform::BackgroundCommands::Report::kExited:
+        if (r.status != 0)
+          log_("Alarm command (" + run.label + ") ended with exit code " + std::to_string(r.status));
+        break;
+    }
+  }
+  // Forget the runs that are over.
+  if (static_cast<int>(runs_.size()) > Running()) {
+    std::map<int, Run> keep;
+    for (auto& [id, run] : runs_)
+      if (jobs_.IsRunning(id)) keep.emplace(id, std::move(run));
+    runs_ = std::move(keep);
+  }
+}
+
+void InstallAlarmCommand(console::Console& con, AlarmCommand& command) {
+  con.hooks.alarmRaised = [&command](const console::AlarmOccasion& o) {
+    command.Raise(o.alarm, o.node, Cp437Trimmed(o.caller), Cp437Text(o.text));
+  };
+  con.hooks.backgroundWork = [&command] { command.Poll(); };
+}
+
+}  // namespace mvmon

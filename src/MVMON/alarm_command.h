@@ -1,0 +1,62 @@
+// The sysop's alarm command: a shell command run in the background on each alarm (hung
+// node, sysop page, VIP caller, bad caller, security trap), each event start and the whole
+// system down, so that an alarm reaches the sysop away from the console. Its details go
+// only into the environment (MVMON_ALARM, MVMON_NODE, MVMON_CALLER, MVMON_TEXT), never into
+// the command text, so a caller's name is only ever data. At most four run at once; each is
+// killed with its process group at its time limit; what they print, and what goes wrong,
+// goes to a log sink (MVMON.LOG for the console, standard error for --watch).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/background.h"
+
+namespace console {
+struct Console;
+}
+
+namespace mvmon {
+
+inline constexpr int kMaxAlarmCommands = 4;
+inline constexpr double kAlarmCommandTimeout = 30.0;
+inline constexpr std::size_t kAlarmOutputWidth = 200;  // a logged output line is cut here
+inline constexpr int kAlarmOutputLines = 20;           // lines logged per run
+
+class AlarmCommand {
+ public:
+  using LogSink = std::function<void(std::string_view line)>;
+  AlarmCommand(std::string command, double timeoutSeconds, LogSink log);
+  ~AlarmCommand();
+
+  // One occasion; caller and text in UTF-8. Never waits.
+  void Raise(std::string_view alarm, int node, std::string_view caller, std::string_view text);
+  // Logs the output and ends of the commands, kills those past their limit. Never waits.
+  void Poll();
+  int Running() const { return jobs_.Running(); }
+
+ private:
+  struct Run {
+    std::string label;  // "page, node 3"
+    int lines = 0;
+  };
+  void ReportDropped();
+
+  std::string command_;
+  double timeout_;
+  LogSink log_;
+  platform::BackgroundCommands jobs_;
+  std::map<int, Run> runs_;
+  int dropped_ = 0;
+};
+
+// Output of a command as one log line: control bytes removed (a tab is a blank), cut to
+// kAlarmOutputWidth.
+std::string CleanOutputLine(std::string_view line);
+
+// Runs the command on the console's alarms; the console polls it from its periodic work.
+void InstallAlarmCommand(console::Console& con, AlarmCommand& command);
+
+}  // namespace mvmon

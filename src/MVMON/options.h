@@ -1,0 +1,32 @@
+// The console's command line: its option table, the usage text, and the switches /D and /U,
+// which count only as whole arguments (a path such as ~/Downloads is not /D).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/options.h"
+
+namespace mvmon {
+
+inline constexpr common::OptionSpec kOptions[] = {
+    {"--help", "-h", "", "print this text and end"},
+    {"--version", "", "", "print the version and end"},
+    {"--sound", "", "NAME", "speaker backend: auto, pcspkr, console, alsa, bell or silent"},
+    {"--status", "", "", "print every node and the system totals once, then end"},
+    {"--watch", "", "", "print one line per change until SIGTERM or SIGINT"},
+    {"--json", "", "", "with --status one JSON document, with --watch one JSON object a line"},
+    {"--config", "", "FILE", "with --status or --watch: read FILE instead of MVMON.CFG"},
+    {"--alarm-command", "", "CMD", "run CMD through /bin/sh -c on each alarm (console, --watch)"},
+    {"--alarm-timeout", "", "SECONDS", "kill an alarm command still running after SECONDS (30)"},
+};
+
+// The whole usage text of --help.
+std::string UsageText();
+
+// True when the argument list holds the switch as a whole word ("/D", "/U"; case as written).
+bool HasSwitch(const std::vector<std::string>& arguments, std::string_view name);
+
+}  // namespace mvmon

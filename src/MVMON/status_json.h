@@ -1,0 +1,29 @@
+// The snapshot and the change events as JSON, one schema for every reader (--status --json,
+// --watch --json, and later the web page and the MQTT publisher). kStatusSchemaVersion
+// changes only when a field changes meaning or goes away; README has the table.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "MVMON/status_snapshot.h"
+
+namespace mvmon {
+
+inline constexpr int kStatusSchemaVersion = 1;
+
+struct ChangeEvent;
+
+// CP437 text from the BBS's files as UTF-8.
+std::string Cp437Text(std::string_view text);
+// CP437 text, trailing blanks cut, as UTF-8.
+std::string Cp437Trimmed(std::string_view text);
+
+std::string_view RecordStateName(RecordState state);  // "ok", "partial", "missing", "unreadable"
+
+nlohmann::ordered_json NodeJson(const NodeState& node);
+nlohmann::ordered_json SnapshotJson(const Snapshot& snapshot);
+nlohmann::ordered_json EventJson(const ChangeEvent& event);
+
+}  // namespace mvmon

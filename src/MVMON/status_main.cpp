@@ -1,0 +1,116 @@
+#include "MVMON/status_main.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "MVMON/alarm_command.h"
+#include "MVMON/status_events.h"
+#include "MVMON/status_json.h"
+#include "MVMON/status_setup.h"
+#include "MVMON/status_snapshot.h"
+#include "MVMON/status_table.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/stop_signals.h"
+#include "platform/terminal_platform.h"
+
+namespace mvmon {
+namespace {
+
+constexpr double kAlarmPollSeconds = 0.25;  // while alarm commands run
+
+// The files as the console would see them from here: the drive map, then the settings.
+int Setup(const StatusOptions& options, const char* argv0, platform::DosFiles& files, mvinit::Settings& s) {
+  std::string message;
+  try {
+    files.SetDriveMap(platform::LoadDriveMap("", platform::ProgramDir(argv0)));
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "MVMON: %s\n", e.what());
+    return kUsageExitCode;
+  }
+  if (const int rc = LoadReaderSettings(files, options.config, s, message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return rc;
+  }
+  return 0;
+}
+
+bool WriteLine(std::FILE* out, const std::string& line) {
+  const bool ok = std::fputs(line.c_str(), out) >= 0 && std::fputc('\n', out) != EOF;
+  return std::fflush(out) == 0 && ok;
+}
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Waits until `until` (steady seconds) or a stop signal, giving the alarm commands their turn.
+bool WaitOrStop(AlarmCommand* alarm, double until) {
+  for (;;) {
+    if (alarm) alarm->Poll();
+    const double left = until - Seconds();
+    if (left <= 0) return false;
+    const double slice = alarm && alarm->Running() > 0 ? std::min(left, kAlarmPollSeconds) : left;
+    if (platform::WaitForTermination(slice)) return true;
+  }
+}
+
+}  // namespace
+
+int RunStatus(const StatusOptions& options, const char* argv0) {
+  platform::DosFiles files;
+  mvinit::Settings settings;
+  if (const int rc = Setup(options, argv0, files, settings)) return rc;
+  const platform::SystemClock clock;
+  Snapshot snapshot;
+  if (const int err = TakeSnapshot(files, clock, settings, snapshot)) {
+    std::fprintf(stderr, "MVMON: %s could not be opened (DOS error %d)\n", settings.nodeInfoPath.c_str(), err);
+    return kUsageExitCode;
+  }
+  const std::string text = options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot);
+  const bool ok = options.json ? WriteLine(stdout, text) : std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  return ok ? 0 : 1;
+}
+
+int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm) {
+  ChangeDetector detector(settings);
+  const double interval = std::max(1, settings.refresh);
+  bool openFailed = false;
+  for (double next = Seconds();; ) {
+    next += interval;
+    Snapshot snapshot;
+    if (const int err = TakeSnapshot(io.files, io.clock, settings, snapshot)) {
+      if (!openFailed)
+        std::fprintf(io.err, "MVMON: %s could not be opened (DOS error %d); trying again every %g s\n",
+                     settings.nodeInfoPath.c_str(), err, interval);
+      openFailed = true;
+    } else {
+      if (openFailed) std::fprintf(io.err, "MVMON: %s can be read again\n", settings.nodeInfoPath.c_str());
+      openFailed = false;
+      for (const ChangeEvent& e : detector.Next(snapshot)) {
+        if (!WriteLine(io.out, json ? EventJson(e).dump() : e.time + " " + e.kind + " " + e.text)) return 1;
+        if (alarm && IsAlarm(e)) alarm->Raise(e.kind, e.node, e.caller, e.text);
+      }
+    }
+    if (Seconds() > next) next = Seconds();  // a slow pass does not make the next ones rush
+    if (WaitOrStop(alarm, next)) return 0;
+  }
+}
+
+int RunWatch(const StatusOptions& options, const char* argv0) {
+  platform::WaitForTermination(0);  // catches the signals from here on
+  platform::DosFiles files;
+  mvinit::Settings settings;
+  if (const int rc = Setup(options, argv0, files, settings)) return rc;
+  const platform::SystemClock clock;
+  std::unique_ptr<AlarmCommand> alarm;
+  if (!options.alarmCommand.empty())
+    alarm = std::make_unique<AlarmCommand>(options.alarmCommand, options.alarmTimeout, [](std::string_view line) {
+      std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
+      std::fflush(stderr);
+    });
+  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get());
+}
+
+}  // namespace mvmon

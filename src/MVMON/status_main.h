@@ -1,0 +1,34 @@
+// The reader modes of MVMON: --status (one snapshot) and --watch (change events until
+// SIGTERM or SIGINT). Neither takes the terminal or writes a file.
+#pragma once
+
+#include <cstdio>
+
+#include "MVINIT/settings.h"
+#include "MVMON/status_options.h"
+
+namespace platform {
+class Clock;
+class DosFiles;
+}  // namespace platform
+
+namespace mvmon {
+
+class AlarmCommand;
+
+// Exit codes: 0 done, 1 the output could not be written, 2 bad usage or a required file
+// missing or unreadable (the message on standard error names it).
+int RunStatus(const StatusOptions& options, const char* argv0);
+int RunWatch(const StatusOptions& options, const char* argv0);
+
+// The watch loop itself, over given files, clock and streams.
+struct WatchIo {
+  platform::DosFiles& files;
+  const platform::Clock& clock;
+  std::FILE* out;
+  std::FILE* err;
+};
+// Ends with 0 when a termination signal arrives.
+int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm);
+
+}  // namespace mvmon

@@ -1,0 +1,26 @@
+// The reader modes (--status, --watch) and the alarm command on the command line: which
+// combinations make sense, and the values they take.
+#pragma once
+
+#include <string>
+
+#include "common/options.h"
+
+namespace mvmon {
+
+struct StatusOptions {
+  bool status = false;
+  bool watch = false;
+  bool json = false;
+  std::string config = "MVMON.CFG";
+  std::string alarmCommand;
+  double alarmTimeout = 30.0;
+  std::string error;  // bad usage, for standard error (exit code 2)
+};
+
+StatusOptions StatusOptionsFrom(const common::ParsedArguments& args);
+
+// The paragraph of --help about the reader modes and the alarm command.
+extern const char* const kStatusUsage;
+
+}  // namespace mvmon

@@ -1,0 +1,72 @@
+// One reading of the BBS's state for scripts and other readers: the system record and every
+// node record of NODEINFO.DAT, read under the same record locks as the console's refresh
+// and derived by the console's rules (hung, paging the sysop, the lists), but only read: no
+// flag is set, no caller logged off, nothing written. The JSON document, the text table and
+// the change events are all made from a Snapshot.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MVFILE/node_record.h"
+#include "MVINIT/settings.h"
+#include "platform/clock.h"
+
+namespace platform {
+class DosFiles;
+}
+
+namespace mvmon {
+
+enum class RecordState {
+  kOk,
+  kPartial,     // the file ends inside the record: the rest reads as blanks
+  kMissing,     // past the end of the file
+  kUnreadable,  // locked by another program for longer than a reader waits
+};
+
+struct NodeState {
+  int number = 0;
+  RecordState state = RecordState::kOk;
+  mvfile::NodeRecord record;  // as stored: texts in CP437 with their "@"
+  int status = 0;             // as the console shows it: 7 when hung, 8 when paging the sysop
+  bool onLine = false;        // a caller is logged on (stored status 3)
+  // Without the first "@", in CP437; the caller's texts are empty when no caller is on line.
+  std::string callerName, callerExtra, secLevel, activityDesc;
+  int chatWith = 0;  // the partner's number; a partner that records none shows this node too
+  bool hung = false, paging = false;
+  bool vip = false, badCaller = false, secTrap = false;  // on the VIP, bad-caller, alarm-level lists
+};
+
+struct Snapshot {
+  platform::Now taken;
+  long utcOffset = 0;  // seconds east of UTC at that time
+  RecordState systemState = RecordState::kOk;
+  mvfile::SystemRecord system;
+  std::vector<NodeState> nodes;  // nodes 1..MAXNODE in order
+  bool complete = true;          // false when the deadline ended the reading early
+};
+
+struct SnapshotLimits {
+  double lockWait = 0.05;  // per record
+  double deadline = 3.0;   // for the whole snapshot; the nodes not read by then are unreadable
+};
+
+// Reads NODEINFO.DAT (settings.nodeInfoPath) read-only. Returns 0, or the DOS error of the
+// open when the file cannot be opened (nothing else fails the whole snapshot).
+int TakeSnapshot(platform::DosFiles& files, const platform::Clock& clock, const mvinit::Settings& settings,
+                 Snapshot& out, SnapshotLimits limits = {});
+
+// The console's derivations for one node read from its record at `now`.
+void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now);
+
+// Seconds east of UTC of a local date and time (the machine's time zone).
+long LocalUtcOffset(const platform::Date& date, double seconds);
+
+// "yyyy-mm-ddThh:mm:ss+hh:mm" of a local date and time; a time of 86400 is the next day's
+// midnight.
+std::string IsoLocalTime(const platform::Date& date, double seconds);
+// The same for a stored stamp; empty when its date or time is out of range.
+std::string IsoStamp(const mvfile::Stamp& stamp);
+
+}  // namespace mvmon

@@ -1,0 +1,55 @@
+// The command-line options of the programs: each program lists its options in a table, and
+// one parser turns argv into the options given and the plain words that are left (the node
+// number, /D, /U). Anything that starts with "--" and is not in the table is an error.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+// The version both programs show.
+inline constexpr const char* kSystemVersion = "2.16";
+
+struct OptionSpec {
+  std::string_view name;       // "--help"
+  std::string_view shortName;  // "-h", or empty
+  std::string_view valueName;  // "FILE" when the option takes a value, else empty
+  std::string_view help;       // one line for the usage text
+};
+
+struct GivenOption {
+  std::string name;  // the long name, whichever spelling was used
+  std::string value;
+};
+
+struct ParsedArguments {
+  std::vector<GivenOption> options;  // in the order given
+  std::vector<std::string> words;    // everything else, in order
+  std::string error;                 // empty when the command line was understood
+
+  bool Has(std::string_view name) const;
+  // The value of the last use of the option; empty when it was not given.
+  std::string Value(std::string_view name) const;
+};
+
+// "--name value" and "--name=value" both give a value; "--" ends the options.
+ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<const std::string> args);
+ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char** argv);
+
+// The options part of a usage text: one aligned line per option.
+std::string OptionHelp(std::span<const OptionSpec> table);
+
+// The exit codes of every mode of both programs (the loader's 0, 1, 2 for its batch file
+// are its own).
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailure = 1;  // a failure at run time
+inline constexpr int kExitUsage = 2;    // bad usage, or a required file missing
+
+// The same table, for usage texts.
+inline constexpr std::string_view kExitCodeHelp =
+    "Exit codes: 0 done, 1 a failure at run time, 2 bad usage or a required file missing.\n";
+
+}  // namespace common

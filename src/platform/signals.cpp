@@ -1,0 +1,65 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace platform {
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+volatile sig_atomic_t gSignal = 0;
+volatile sig_atomic_t gBegun = 0;
+void (*volatile gRestore)() = nullptr;
+int gWake[2] = {-1, -1};
+
+void EndNow(int sig) {
+  if (gRestore) gRestore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnTermination(int sig) {
+  if (gSignal != 0 || gBegun) EndNow(sig);
+  gSignal = sig;
+  const int saved = errno;
+  const char byte = 't';
+  [[maybe_unused]] const ssize_t n = write(gWake[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+void CatchTerminationSignals() {
+  if (gWake[0] >= 0) return;
+  if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
+  struct sigaction sa {};
+  sa.sa_handler = OnTermination;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
+}
+
+int TerminationSignal() { return gSignal; }
+
+void BeginTermination() { gBegun = 1; }
+
+bool TerminationBegun() { return gBegun != 0; }
+
+int TerminationWakeFd() { return gWake[0]; }
+
+void SetEmergencyRestore(void (*restore)()) { gRestore = restore; }
+
+void ClearTermination() {
+  gSignal = 0;
+  gBegun = 0;
+  char buf[16];
+  if (gWake[0] >= 0)
+    while (read(gWake[0], buf, sizeof buf) > 0) {
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,276 @@
+// MVMON --status against a BBS folder written byte by byte: the JSON parsed back matches the
+// records, the table shows the same, and nothing in the folder changes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "status/status_run.h"
+#include "support/test_bbs.h"
+
+namespace {
+
+using nlohmann::json;
+using status_test::RunMvmon;
+using testing_support::TempDir;
+
+constexpr int kLength = 238;
+
+// One record, byte by byte at the offsets of the file format.
+struct Rec {
+  std::string b = std::string(kLength, '\0');
+  Rec& Byte(std::size_t at, int v) {
+    b[at] = static_cast<char>(v);
+    return *this;
+  }
+  Rec& Str(std::size_t at, const std::string& text) {
+    b[at] = static_cast<char>(text.size());
+    b.replace(at + 1, text.size(), text);
+    return *this;
+  }
+  Rec& U16(std::size_t at, int v) { return Byte(at, v & 0xFF).Byte(at + 1, (v >> 8) & 0xFF); }
+  Rec& I32(std::size_t at, long v) {
+    for (int i = 0; i < 4; ++i) Byte(at + static_cast<std::size_t>(i), static_cast<int>((v >> (8 * i)) & 0xFF));
+    return *this;
+  }
+  Rec& Stamp(std::size_t at, int storedDay, long seconds) { return U16(at, storedDay).I32(at + 2, seconds); }
+};
+
+// Today in the stored day count (01-01-1980 = 29219), by the local calendar.
+int StoredToday(int plusDays = 0) {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  using namespace std::chrono;
+  const sys_days d{year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday};
+  return 29219 + static_cast<int>((d - sys_days{1980y / 1 / 1}).count()) + plusDays;
+}
+
+Rec OnLine(const std::string& name) {
+  Rec r;
+  r.Str(0, "NORMAL").Byte(11, 3).Byte(12, 0).Byte(13, 2).Byte(14, 1).Str(15, name).Str(41, "Springfield");
+  r.Str(67, "Reading mail").U16(118, 28800).Stamp(122, StoredToday(), 36000).Stamp(134, StoredToday(1), 3600);
+  r.Byte(142, 0x0C);  // flags 3 and 4
+  return r.U16(150, 45).I32(152, 1234);
+}
+
+std::string SystemRecord() {
+  Rec r;
+  r.I32(39, 1234567).I32(43, 2).I32(47, 3).I32(51, 4).U16(55, 65535).U16(57, 6).U16(59, 7).U16(61, 8);
+  r.Stamp(191, 29219 + 17000, 45296);  // 07-18-2026 12:34:56
+  return r.b;
+}
+
+class Status : public ::testing::Test {
+ protected:
+  // MAXNODE nodes configured; the records given are all the file holds after the system record.
+  void Write(int maxNode, const std::vector<std::string>& records, const std::string& extra = "") {
+    dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() + "\r\nMAXNODE=" +
+                               std::to_string(maxNode) + "\r\n" + extra);
+    std::string bbs(300, '\0');
+    dir.Write("MAKEMORV.DAT", bbs);
+    std::string info = SystemRecord();
+    for (const std::string& r : records) info += r;
+    dir.Write("NODEINFO.DAT", info);
+  }
+  json Json() {
+    const status_test::RunResult r = RunMvmon(dir.path(), "--status --json");
+    EXPECT_EQ(r.code, 0) << r.err;
+    seconds = r.seconds;
+    return json::parse(r.out);
+  }
+  TempDir dir;
+  double seconds = 0;
+};
+
+TEST_F(Status, JsonMatchesTheRecordsFieldByField) {
+  // é ñ in CP437, then a box: ╔═╗
+  const std::string name = "@Jos\x82 Mu\xA4oz \xC9\xCD\xBB";
+  Rec paging = OnLine("ANN PAGE");
+  paging.Byte(143, 0x04);  // flag 11
+  Rec local = OnLine("Lou Local");
+  local.U16(118, 0).Byte(140, 1);  // chats with node 1, which records none
+  Rec hung = OnLine("Hal Hung");
+  hung.Stamp(134, StoredToday(-1), 3600);
+  Write(7, {OnLine(name).b, paging.b, local.b, hung.b, Rec().Byte(11, 1).Str(15, "Nobody").b, std::string(kLength, ' '),
+            std::string(100, '\0')},
+        "USER=ANN PAGE\r\n");
+  const json doc = Json();
+  EXPECT_EQ(doc["version"], 1);
+  EXPECT_TRUE(std::regex_match(doc["generated"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
+  EXPECT_TRUE(doc["complete"].get<bool>());
+  const json& sys = doc["system"];
+  EXPECT_EQ(sys["totals"], json({1234567, 2, 3, 4}));
+  EXPECT_EQ(sys["periods"], json({65535, 6, 7, 8}));
+  EXPECT_EQ(sys["periodReset"].get<std::string>().substr(0, 19), "2026-07-18T12:34:56");
+
+  const json& nodes = doc["nodes"];
+  ASSERT_EQ(nodes.size(), 7u);
+  const json& n1 = nodes[0];
+  EXPECT_EQ(n1["node"], 1);
+  EXPECT_EQ(n1["state"], "ok");
+  EXPECT_EQ(n1["caller"], "José Muñoz ╔═╗");  // first "@" removed, CP437 as UTF-8
+  EXPECT_EQ(n1["from"], "Springfield");
+  EXPECT_EQ(n1["secLevel"], "NORMAL");
+  EXPECT_EQ(n1["activityDesc"], "Reading mail");
+  EXPECT_EQ(n1["status"], json({{"code", 3}, {"text", "LOGG"}}));
+  EXPECT_EQ(n1["chat"], json({{"code", 0}, {"text", "AVAL"}}));
+  EXPECT_EQ(n1["activity"], json({{"code", 2}, {"text", "MSG"}}));
+  EXPECT_EQ(n1["extra"], json({{"code", 1}, {"text", "ORIG"}}));
+  EXPECT_EQ(n1["speed"], 28800);
+  EXPECT_EQ(n1["local"], false);
+  EXPECT_EQ(n1["loggedOn"].get<std::string>().substr(11, 8), "10:00:00");
+  EXPECT_EQ(n1["dueOff"].get<std::string>().substr(11, 8), "01:00:00");
+  EXPECT_EQ(n1["flags"], json({"Page allowed", "Bell Enable"}));
+  EXPECT_EQ(n1["hung"], false);
+  EXPECT_EQ(n1["chatWith"], 3);  // mirrored from node 3
+  EXPECT_EQ(n1["minutesLeft"], 45);
+  EXPECT_EQ(n1["totalCalls"], 1234);
+
+  EXPECT_EQ(nodes[1]["status"], json({{"code", 8}, {"text", "PSYS"}}));
+  EXPECT_EQ(nodes[1]["storedStatus"], 3);
+  EXPECT_TRUE(nodes[1]["paging"].get<bool>());
+  EXPECT_TRUE(nodes[1]["vip"].get<bool>());
+  EXPECT_EQ(nodes[1]["flags"], json({"Page allowed", "Bell Enable", "Paging Sysop"}));
+  EXPECT_TRUE(nodes[2]["speed"].is_null());
+  EXPECT_TRUE(nodes[2]["local"].get<bool>());
+  EXPECT_EQ(nodes[2]["chatWith"], 1);
+  EXPECT_TRUE(nodes[3]["hung"].get<bool>());
+  EXPECT_EQ(nodes[3]["status"], json({{"code", 7}, {"text", "HUNG"}}));
+
+  const json& up = nodes[4];  // waiting for calls: no caller, whatever the record says
+  EXPECT_EQ(up["status"]["text"], " UP");
+  EXPECT_EQ(up["caller"], "");
+  EXPECT_TRUE(up["speed"].is_null());
+  EXPECT_TRUE(up["loggedOn"].is_null());
+
+  const json& blank = nodes[5];  // a record of blanks reads as the console reads it
+  EXPECT_EQ(blank["state"], "ok");
+  EXPECT_EQ(blank["status"], json({{"code", 32}, {"text", ""}}));
+  EXPECT_EQ(blank["flags"], json({"Flag 6", "Flag 14"}));
+
+  EXPECT_EQ(nodes[6]["state"], "partial");  // the file ends inside node 7's record
+}
+
+TEST_F(Status, NodesPastTheEndOfTheFileAreMissingNotBlank) {
+  Write(4, {OnLine("Ann").b});
+  const json nodes = Json()["nodes"];
+  ASSERT_EQ(nodes.size(), 4u);
+  EXPECT_EQ(nodes[0]["state"], "ok");
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(nodes[i]["state"], "missing");
+    EXPECT_FALSE(nodes[i].contains("status"));
+  }
+}
+
+// Locks bytes of NODEINFO.DAT as another program on the BBS would, until destroyed.
+struct HeldLock {
+  HeldLock(const std::string& path, off_t start, off_t length) : fd(open(path.c_str(), O_RDWR)) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0);
+  }
+  ~HeldLock() { close(fd); }
+  int fd;
+};
+
+TEST_F(Status, ALockedNodeIsUnreadableAndTheRestIsRead) {
+  Write(3, {OnLine("Ann").b, OnLine("Bob").b, OnLine("Cy").b});
+  HeldLock lock(dir.File("NODEINFO.DAT"), 2 * kLength, kLength);  // node 2
+  const json nodes = Json()["nodes"];
+  EXPECT_LT(seconds, 1.5);
+  EXPECT_EQ(nodes[0]["caller"], "Ann");
+  EXPECT_EQ(nodes[1], json({{"node", 2}, {"state", "unreadable"}}));
+  EXPECT_EQ(nodes[2]["caller"], "Cy");
+}
+
+TEST_F(Status, AWhollyLockedFileEndsAtTheDeadline) {
+  Write(254, std::vector<std::string>(254, OnLine("Ann").b));
+  HeldLock lock(dir.File("NODEINFO.DAT"), 0, 0);  // the whole file
+  const json doc = Json();
+  EXPECT_LT(seconds, 5.0);  // 255 records at 50 ms each would take 13 s
+  EXPECT_FALSE(doc["complete"].get<bool>());
+  EXPECT_EQ(doc["system"]["state"], "unreadable");
+  EXPECT_EQ(doc["nodes"].size(), 254u);
+  EXPECT_EQ(doc["nodes"][253]["state"], "unreadable");
+}
+
+TEST_F(Status, TheTableShowsTheSameNodesAndTotals) {
+  Write(2, {OnLine("Jos\x82").b, Rec().Byte(11, 1).b});
+  const status_test::RunResult r = RunMvmon(dir.path(), "--status");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("   1 LOGG AVAL MSG   28800 José"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   2  UP"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Totals: 1,234,567 2 3 4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Since last reset: 65,535 6 7 8 (reset 07-18-2026 12:34)"), std::string::npos) << r.out;
+}
+
+struct FileFacts {
+  std::int64_t size;
+  timespec mtime, ctime;
+  bool operator==(const FileFacts& o) const {
+    return size == o.size && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+std::map<std::string, FileFacts> Facts(const std::string& dir) {
+  std::map<std::string, FileFacts> facts;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    struct stat st {};
+    stat(e.path().c_str(), &st);
+    facts[e.path().filename().string()] = {st.st_size, st.st_mtim, st.st_ctim};
+  }
+  return facts;
+}
+
+TEST_F(Status, WritesNothing) {
+  Rec paging = OnLine("Ann Page");
+  paging.Byte(143, 0x04);
+  Rec hung = OnLine("Hal Hung");
+  hung.Stamp(134, StoredToday(-1), 3600);
+  // Everything the console would act on: a page, a hung node, a bad caller to log off.
+  Write(3, {paging.b, hung.b, OnLine("BAD GUY").b}, "BADCALLER=BAD GUY\r\n");
+  const auto before = Facts(dir.path());
+  for (const char* args : {"--status", "--status --json"}) EXPECT_EQ(RunMvmon(dir.path(), args).code, 0);
+  EXPECT_EQ(Facts(dir.path()), before);
+}
+
+TEST_F(Status, MissingFilesAndBadUsageExitWithTwoNamingTheCause) {
+  Write(1, {OnLine("Ann").b});
+  struct Case {
+    const char* args;
+    const char* removed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--status --config OTHER.CFG", nullptr, "OTHER.CFG was not found"},
+      {"--json", nullptr, "--json works with --status or --watch"},
+      {"--status --watch", nullptr, "cannot be used together"},
+      {"--watch --alarm-timeout soon --alarm-command true", nullptr, "--alarm-timeout needs a number"},
+      {"--status --config", nullptr, "--config needs a value"},
+      {"--status", "NODEINFO.DAT", "NODEINFO.DAT was not found"},
+      {"--status --json", "MAKEMORV.DAT", "MAKEMORV.DAT was not found"},
+      {"--watch", "MVMON.CFG", "MVMON.CFG was not found"},
+  };
+  for (const Case& c : cases) {
+    if (c.removed) std::filesystem::remove(dir.File(c.removed));
+    const status_test::RunResult r = RunMvmon(dir.path(), c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+}
+
+}  // namespace
