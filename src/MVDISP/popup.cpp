@@ -19,6 +19,7 @@ using console::Console;
 constexpr int kShadowLastRow = 23;  // rows 24 and 25 hold the key bar and hints
 constexpr int kEnterCode = 13;
 constexpr int kEscapeCode = 27;
+constexpr std::size_t kMenuMaxWidth = 75;  // the widest box that stays inside columns 1-80
 
 // Where a menu of n items of width w stands.
 struct MenuBox {
@@ -29,11 +30,15 @@ struct MenuBox {
   int ItemCol() const { return left + 2; }
 };
 
-MenuBox MakeMenuBox(std::span<const std::string> items) {
+// The box is as wide as its widest line, the title and the prompt included (a short list
+// such as "No Caller's Chat Status" would leave them running over the frame), and no wider
+// than the screen holds.
+MenuBox MakeMenuBox(std::span<const std::string> items, std::string_view title, std::string_view prompt) {
   MenuBox b;
   b.n = static_cast<int>(items.size());
   b.rows = std::min(b.n, kMenuMaxRows);
-  b.width = static_cast<int>(std::min<std::size_t>(items[0].size(), platform::kScreenCols));
+  b.width =
+      static_cast<int>(std::min({std::max({items[0].size(), title.size(), prompt.size()}), kMenuMaxWidth}));
   b.left = 39 - b.width / 2;
   b.right = b.width / 2 + 43;
   return b;
@@ -89,7 +94,7 @@ MenuEnd MouseCode(Console& con, const MenuBox& b, const common::PickResult& r, M
   }
 }
 
-// Every item at the width of item 1, so a page never shows the tail of a longer one.
+// Every item at the box's width, so a page never shows the tail of a longer one.
 std::vector<std::string> ItemsAtWidth(std::span<const std::string> items, int width) {
   std::vector<std::string> out;
   out.reserve(items.size());
@@ -140,7 +145,7 @@ void PopupMenu(Console& con, std::span<const std::string> items, std::string_vie
   if (items.empty()) return;
   ScreenRect whole;
   StoreScreen(con, 0, kSlotMenu, whole);
-  const MenuBox box = MakeMenuBox(items);
+  const MenuBox box = MakeMenuBox(items, title, prompt);
   const int menuColour =
       con.state.viewMode == console::kViewNodeList ? con.colours.field : con.colours.window;
   DrawMenuBox(con, box, title, prompt, menuColour);

@@ -40,9 +40,10 @@ void StoreScreen(console::Console& con, int restoreSlot, int saveSlot, ScreenRec
 // shadow on the right and below where it stays within rows 1-23 and column 80.
 void DrawWindow(platform::Platform& pf, int row1, int col1, int row2, int col2, int style, int attr);
 
-// Shows items (item 1 is items[0]; item 1's length is the width) in a centred box with the
-// title on the top line and the prompt under a separator, and sets choice to the item
-// picked, or 0 when the sysop backed out. An empty list returns at once and leaves choice.
+// Shows items (item 1 is items[0]) in a centred box, as wide as the longest of item 1, the
+// title and the prompt, with the title on the top line and the prompt under a separator,
+// and sets choice to the item picked, or 0 when the sysop backed out. An empty list returns
+// at once and leaves choice.
 void PopupMenu(console::Console& con, std::span<const std::string> items, std::string_view title,
                std::string_view prompt, int& choice);
 

@@ -12,6 +12,7 @@
 #include "common/dates.h"
 #include "common/files.h"
 #include "common/format.h"
+#include "common/input.h"
 #include "console/console.h"
 
 namespace mvdisp {
@@ -35,6 +36,7 @@ constexpr int kClockOffset = 34;
 constexpr int kTitleOffset = 2;
 constexpr int kTopRows = 21, kLeftCols = 35, kFirstTop = 3;
 constexpr std::string_view kTitle = "Screen Saver Active...";
+constexpr double kTickMargin = 0.002;  // wake just past the second, when the clock has moved on
 
 std::string FieldText(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
   std::string text(width, ' ');
@@ -215,6 +217,23 @@ void Saver(console::Console& con, bool start) {
     Start(con);
   else
     Stop(con);
+}
+
+void RunSaver(console::Console& con) {
+  platform::Platform& pf = con.pf;
+  platform::MouseReading last = common::MouseStatus(pf);
+  Start(con);
+  for (;;) {
+    const double now = Now(con);
+    pf.WaitInput(1.0 - (now - std::floor(now)) + kTickMargin);
+    const platform::MouseReading m = common::MouseStatus(pf);
+    const bool moved = m.col != last.col || m.row != last.row;
+    const bool pressed = m.buttons != 0 && last.buttons == 0;
+    last = m;
+    if (!pf.keys.Empty() || moved || pressed || common::AltDown(pf)) break;
+    Start(con);  // the clock each second, a new box each interval
+  }
+  Stop(con);
 }
 
 void InstallSaver(console::Console& con) {

@@ -51,7 +51,9 @@ void PrepareMouse(Console& con) {
   mvcursor::MousePointer(con, true);
 }
 
-void FrameTexts(Console& con) {
+}  // namespace
+
+void ShowFrameTexts(Console& con) {
   platform::Platform& pf = con.pf;
   const console::ConsoleState& s = con.state;
   if (!s.NextEventText.empty())
@@ -67,8 +69,6 @@ void FrameTexts(Console& con) {
     common::FastPrint(pf, "System is Down", 1, 23, con.colours.alert);
   }
 }
-
-}  // namespace
 
 bool ShowLibraryScreen(Console& con, std::string_view name) {
   for (const std::string& file : con.pf.AssetPaths("MVMON.SLB")) {
@@ -92,7 +92,7 @@ void ShowScreen(Console& con) {
     return;
   }
   if (!con.state.helpShown && con.state.mousePresent) PrepareMouse(con);
-  FrameTexts(con);
+  ShowFrameTexts(con);
 }
 
 }  // namespace mvdisp

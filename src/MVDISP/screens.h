@@ -13,5 +13,7 @@ namespace mvdisp {
 void ShowScreen(console::Console& con);
 // Draws one named screen of MVMON.SLB at its stored place; false when it is not there.
 bool ShowLibraryScreen(console::Console& con, std::string_view name);
+// The status texts on the frame (next event, system down), from the console's state.
+void ShowFrameTexts(console::Console& con);
 
 }  // namespace mvdisp

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MVDISP/keybar.h"
+#include "MVDISP/screens.h"
 #include "MVFILE/refresh.h"
 #include "common/format.h"
 #include "common/screen.h"
@@ -169,6 +170,9 @@ void RefreshAndShow(console::Console& con, bool refresh) {
 void StopSaver(console::Console& con) {
   if (con.hooks.saver) con.hooks.saver(false);
   con.state.SaverActive = false;
+  // What came back is the screen of the saver's start: the frame's status texts and the
+  // view may have changed since.
+  if (con.state.viewMode != console::kViewConfig) ShowFrameTexts(con);
   ShowView(con);
 }
 

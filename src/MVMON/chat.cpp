@@ -20,6 +20,12 @@ constexpr std::size_t kMenuWidth = 44;
 constexpr int kEchoRow = 22, kTypingRow = 23, kEchoWidth = 75, kEchoAttr = 15;
 constexpr int kHeaderRow = 4;
 constexpr char kNamePlaceholder[] = "%N%";
+constexpr std::uint8_t kEscapeCode = 27, kBackspaceCode = 8, kFirstPrintable = 32, kDeleteCode = 127;
+
+// Control codes never go into a chat file: the BBS would show them to the caller.
+bool Printable(std::uint8_t ch) {
+  return ch >= kFirstPrintable && ch != kDeleteCode;
+}
 
 struct MenuItem {
   const char* text;
@@ -176,14 +182,14 @@ void SendChatLine(console::Console& con, const std::string& text) {
 
 void ChatTypeKey(console::Console& con, std::uint8_t ascii) {
   std::string& line = Chat(con).typing;
-  if (ascii == 27) {
+  if (ascii == kEscapeCode) {
     line.clear();
-  } else if (ascii == 8) {
+  } else if (ascii == kBackspaceCode) {
     if (line.size() > 1)
       line.pop_back();
     else
       line.clear();
-  } else {
+  } else if (Printable(ascii)) {
     // A full line goes out at its last blank; a line without one goes out whole.
     if (line.size() + 1 > kChatTypingWidth) {
       const std::size_t blank = line.rfind(' ');

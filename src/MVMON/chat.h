@@ -40,7 +40,8 @@ void ChatMenuItem(console::Console& con, int item);
 // Appends text as the sysop's line to the open chat file, echoes it and shows the last lines.
 void SendChatLine(console::Console& con, const std::string& text);
 
-// One key with an ASCII code while the sysop takes part.
+// One key with an ASCII code while the sysop takes part; control codes other than Escape
+// and Backspace are not typed.
 void ChatTypeKey(console::Console& con, std::uint8_t ascii);
 
 // F2 on the chat screen: take part, or stop taking part.

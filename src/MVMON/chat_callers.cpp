@@ -2,6 +2,7 @@
 
 #include "MVDISP/popup.h"
 #include "MVFILE/node_record.h"
+#include "MVMON/caller_control.h"
 #include "common/format.h"
 #include "console/console.h"
 
@@ -14,7 +15,7 @@ std::vector<std::string> ChatCallerEntries(const console::Console& con) {
   std::vector<std::string> entries;
   for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
     const mvfile::NodeEntry& e = con.nodes[n];
-    if (e.statusCode != mvfile::kStatusLoggedOn) continue;
+    if (!CallerOnLine(con, n)) continue;  // hung and paging callers too
     const std::string entry = std::to_string(n + 1000).substr(1) + " " + common::Pad(e.callerName, 19) + " " +
                               common::Pad(e.chatText, 5);
     entries.push_back(entry.substr(0, kEntryWidth));

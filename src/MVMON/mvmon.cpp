@@ -134,7 +134,7 @@ bool Switches(Console& con) {
 }  // namespace
 
 void StartConsole(Console& con) {
-  if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con); };
+  if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con, TasksCaller::kRefresh); };
   if (!con.hooks.keepAlive) con.hooks.keepAlive = [&con] { KeepAlive(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
@@ -162,7 +162,7 @@ void StartConsole(Console& con) {
 bool MainLoopPass(Console& con) {
   console::ConsoleState& s = con.state;
   if (!Switches(con)) return false;
-  PeriodicTasks(con);
+  PeriodicTasks(con, TasksCaller::kMainLoop);
   if (!con.pf.keys.Peek(s.keyWaiting)) s.keyWaiting = {};
   if (s.keyWaiting.ascii == 0xE0) s.keyWaiting.ascii = 0;
   if (s.mousePresent) Mouse(con);

@@ -16,9 +16,7 @@
 namespace mvmon {
 namespace {
 
-double Since(double now, double then) {
-  return std::fabs(now - then);
-}
+double Since(double now, double then) { return std::fabs(now - then); }
 
 void WakeSaver(console::Console& con, double now) {
   console::ConsoleState& s = con.state;
@@ -30,7 +28,7 @@ void WakeSaver(console::Console& con, double now) {
 void TopOfMinute(console::Console& con, int seconds) {
   console::ConsoleState& s = con.state;
   if (con.hooks.checkEvents && con.hooks.checkEvents()) {
-    mvdisp::ShowScreen(con);
+    if (!s.SaverActive) mvdisp::ShowScreen(con);  // else the saver's stop redraws
     mvfile::RefreshNodeInfo(con);
   }
   if (!s.SaverActive) {
@@ -78,25 +76,40 @@ void SoundAlarms(console::Console& con, double now, int seconds) {
   }
 }
 
+// Keys and clicks count as activity wherever they were read, in a window too.
+void NoteInput(console::Console& con, double now) {
+  console::ConsoleState& s = con.state;
+  if (con.pf.inputCount == s.seenInputCount) return;
+  s.seenInputCount = con.pf.inputCount;
+  s.LastActivityTime = now;
+}
+
+void SaverTiming(console::Console& con, double now, TasksCaller caller) {
+  console::ConsoleState& s = con.state;
+  if (s.LastActivityTime == 0) s.LastActivityTime = now;
+  if (Since(now, s.LastActivityTime) <= con.settings.saver || !con.hooks.saver) return;
+  if (s.SaverActive || caller == TasksCaller::kMainLoop) con.hooks.saver(true);
+}
+
 // The tunes, the clock and the saver: the part of a second's work that may run at any moment.
-void TickWork(console::Console& con, const platform::Now& now, const std::string& clockText) {
+void TickWork(console::Console& con, const platform::Now& now, const std::string& clockText, TasksCaller caller) {
   console::ConsoleState& s = con.state;
   SoundAlarms(con, now.seconds, static_cast<int>(now.seconds) % 60);
   if (!s.SaverActive) {
     common::FastPrint(con.pf, clockText, 2, 70, mvinit::kListColour);
     common::FastPrint(con.pf, common::DateText(now.date), 2, 3, mvinit::kListColour);
   }
-  if (s.LastActivityTime == 0) s.LastActivityTime = now.seconds;
-  if (Since(now.seconds, s.LastActivityTime) > con.settings.saver && con.hooks.saver) con.hooks.saver(true);
+  SaverTiming(con, now.seconds, caller);
 }
 
-void EverySecond(console::Console& con, const platform::Now& now, const std::string& clockText) {
+void EverySecond(console::Console& con, const platform::Now& now, const std::string& clockText,
+                 TasksCaller caller) {
   console::ConsoleState& s = con.state;
   const int seconds = static_cast<int>(now.seconds) % 60;
   if (seconds == 0) TopOfMinute(con, seconds);
   if (s.viewMode == console::kViewChat && con.hooks.chatFollow) con.hooks.chatFollow();
   s.lastClockText = clockText;
-  TickWork(con, now, clockText);
+  TickWork(con, now, clockText, caller);
 }
 
 // The on-load settings, like the on-exit ones, wait one bounded wait in all.
@@ -113,11 +126,12 @@ void FirstRefresh(console::Console& con) {
 
 }  // namespace
 
-void PeriodicTasks(console::Console& con) {
+void PeriodicTasks(console::Console& con, TasksCaller caller) {
   console::ConsoleState& s = con.state;
   const platform::Now now = con.pf.clock().Read();
+  NoteInput(con, now.seconds);
   const std::string clockText = common::SecsToTime(now.seconds);
-  if (clockText != s.lastClockText) EverySecond(con, now, clockText);
+  if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.hooks.backgroundWork) con.hooks.backgroundWork();
   if (Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
@@ -132,10 +146,11 @@ void KeepAlive(console::Console& con) {
   const platform::Now now = con.pf.clock().Read();
   const std::string clockText = common::SecsToTime(now.seconds);
   // Once a second, and not in a second the loop has done already; the loop's own second
-  // (the event check at :00 among it) is left for the loop.
+  // (the event check at :00 among it) is left for the loop. A wait may stand inside a window,
+  // so a saver already on goes on but none starts here.
   if (clockText == s.keepAliveClockText || clockText == s.lastClockText) return;
   s.keepAliveClockText = clockText;
-  TickWork(con, now, clockText);
+  TickWork(con, now, clockText, TasksCaller::kRefresh);
 }
 
 double SecondsToNextWork(console::Console& con) {

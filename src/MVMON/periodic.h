@@ -8,7 +8,11 @@ struct Console;
 
 namespace mvmon {
 
-void PeriodicTasks(console::Console& con);
+// Who runs the tasks. Only the loop's own call starts the saver: a refresh inside a window
+// or menu runs them too, and a saver started there would later restore the closed window.
+enum class TasksCaller { kMainLoop, kRefresh };
+
+void PeriodicTasks(console::Console& con, TasksCaller caller);
 // The clock, the alarm tunes and the saver while the console waits for its own update.
 void KeepAlive(console::Console& con);
 // How long the loop may block on input before the next periodic work is due.

@@ -47,6 +47,7 @@ struct ConsoleState {
   double LastActivityTime = 0;
   double LastRefreshTime = 0;
   double lastClickTime = 0;
+  std::uint64_t seenInputCount = 0;  // the platform's input count at the last look
   std::string lastClockText;
   std::string keepAliveClockText;  // the second the waiting console last did its work in
   double lastDownTuneTime = 0;

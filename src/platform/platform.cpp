@@ -24,6 +24,7 @@ void Platform::Take(const std::vector<InputEvent>& events) {
     switch (e.kind) {
       case InputEvent::Kind::kKey:
         keys.Push(e.key);
+        ++inputCount;
         break;
       case InputEvent::Kind::kMouse:
         mouse.col = std::clamp(e.col, mouse.minCol, mouse.maxCol);
@@ -31,6 +32,7 @@ void Platform::Take(const std::vector<InputEvent>& events) {
         // A button released before the program looked still counts as pressed once.
         mouse.pendingRelease |= mouse.buttons & ~e.buttons;
         mouse.buttons = e.buttons;
+        if (e.buttons != 0) ++inputCount;
         break;
       case InputEvent::Kind::kAlt:
         keyboard.altDown = e.alt;

@@ -3,6 +3,7 @@
 // Platform& and cannot tell which backends it has.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,9 @@ class Platform {
   std::vector<std::string> environment;  // "NAME=value"
   std::vector<std::string> arguments;   // the words of the command line that are no options
   std::string commandLine;               // the same words joined by blanks
+  // Keys and button presses taken from the terminal so far, whoever read them: the
+  // console counts them as activity even when a window took them.
+  std::uint64_t inputCount = 0;
 
   // Shows the screen, then takes input for up to maxSeconds; returns early when a key or a
   // mouse event arrived. 0 polls.

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
+#include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/chat_callers.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -325,6 +328,23 @@ TEST(ChatTyping, LineEditorWrapsAtTheLastBlankAndEditsKeys) {
   }
 }
 
+TEST(ChatTyping, ControlCodesNeverReachTheChatFile) {
+  TestBbs bbs{2, "HELLOCHAT=WELCOME\r\nBYECHAT=\r\n"};
+  TestConsole tc{bbs};
+  tc.Run();
+  mvmon::ChatMenuItem(*tc.con, 1);
+  platform::VirtualTerminal& term = *tc.vm.terminal;
+  term.Keys("A\tB");
+  const platform::Key controls[] = {{2, 48}, {7, 34}, {12, 38}, {127, 14}, {0x1F, 12}};  // ^B ^G ^L DEL ^_
+  for (const platform::Key& k : controls) term.Key(k);
+  term.Keys("C\x80\r");
+  tc.Run();
+  const std::vector<std::string> recs = Records(bbs.dir.Read("CHAT.001"));
+  ASSERT_EQ(recs.size(), 3u);  // the creation record, WELCOME and the typed line
+  EXPECT_EQ(recs[2].substr(17, 6), std::string("\x04") + "ABC\x80 ");
+  EXPECT_EQ(tc.Row(22, 2, 5), "ABC\x80 ");
+}
+
 TEST(ChatTyping, HelpAndBackRestoresTheWholeChatScreen) {
   Joined j;
   j.Type("HALF A LINE");
@@ -374,6 +394,62 @@ TEST(ChatMenu, MenuFromNodeDetailAndBackingOutDoNothingElse) {
   EXPECT_EQ(tc.con->state.viewMode, console::kViewChat);
   EXPECT_EQ(tc.Row(4, 4, 14), "Viewing Node 1");
   EXPECT_TRUE(bbs.dir.Exists("CHAT.001"));
+}
+
+}  // namespace
+
+namespace {
+
+// F3 on the chat screen: the menu of callers, as it stands on the screen (title row 8).
+struct CallersMenu {
+  explicit CallersMenu(int nodes) : bbs(nodes) {}
+  void Open() {
+    mvmon::ChatMenuItem(*tc->con, 6);  // the group chat log: the chat screen
+    tc->vm.terminal->Extended(sc::F(3));
+    tc->Run();  // ends with the menu open
+  }
+  std::unique_ptr<TestConsole> Start() { return std::make_unique<TestConsole>(bbs); }
+  TestBbs bbs;
+  std::unique_ptr<TestConsole> tc;
+};
+
+TEST(ChatCallers, EveryNodeWithACallerWhoCanChatIsListed) {
+  CallersMenu m(5);
+  m.bbs.WriteNode(1, testing_support::Caller("ADA LOVELACE"));
+  mvfile::NodeRecord hung = testing_support::Caller("BOB HUNG");
+  hung.dueOffStamp.day -= 1;  // due off yesterday
+  m.bbs.WriteNode(2, hung);
+  m.bbs.WriteNode(5, mvfile::NodeRecord{});  // down; node 4 waits for a caller
+  m.tc = m.Start();
+  m.tc->Run();
+  // The console clears every paging mark at its first refresh: this caller pages after it.
+  mvfile::NodeRecord paging = testing_support::Caller("CARL PAGING");
+  paging.flags[mvfile::kFlagPagingSysop] = true;
+  m.bbs.WriteNode(3, paging);
+  mvfile::RefreshNodeInfo(*m.tc->con);
+  const int statuses[] = {3, 7, 8, 1, 0};
+  for (int n = 1; n <= 5; ++n) ASSERT_EQ(m.tc->con->nodes[n].statusCode, statuses[n - 1]) << "node " << n;
+
+  m.Open();
+  const char* names[] = {"001 ADA LOVELACE", "002 BOB HUNG", "003 CARL PAGING"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m.tc->Row(9 + i, 27, 29).substr(0, std::strlen(names[i])), names[i]);
+  EXPECT_EQ(mvmon::ChatCallerEntries(*m.tc->con).size(), 3u);
+}
+
+TEST(ChatCallers, NoCallersBoxHoldsItsTitleAndPrompt) {
+  CallersMenu m(2);
+  m.tc = m.Start();
+  m.tc->Run();
+  m.Open();
+  // As wide as the 29-character prompt: columns 25 to 57.
+  const TestConsole& tc = *m.tc;
+  EXPECT_EQ(tc.vm.platform->video.at(8, 25).ch, 0xDA);
+  EXPECT_EQ(tc.Row(8, 27, 26), "Callers Available for chat");
+  EXPECT_EQ(tc.vm.platform->video.at(8, 57).ch, 0xBF);
+  EXPECT_EQ(tc.Row(9, 27, 29), "No Caller's Chat Status      ");
+  EXPECT_EQ(tc.Row(10, 25, 33), "\xC3" + Rule(31) + "\xB4");
+  EXPECT_EQ(tc.Row(11, 25, 33), "\xB3Node| User Name         |Stat  \xB3");
+  EXPECT_EQ(tc.vm.platform->video.at(12, 57).ch, 0xD9);
 }
 
 }  // namespace

@@ -36,10 +36,11 @@ struct MenuRig {
     con.state.mousePresent = true;
   }
   // The choice, or -1 when the script ended with the menu still open.
-  int Run(const std::vector<std::string>& items, const std::string& title = "Title") {
+  int Run(const std::vector<std::string>& items, const std::string& title = "Title",
+          const std::string& prompt = "Prompt") {
     int choice = -1;
     try {
-      mvdisp::PopupMenu(con, items, title, "Prompt", choice);
+      mvdisp::PopupMenu(con, items, title, prompt, choice);
     } catch (const platform::ScriptEnded&) {
       return -1;
     }
@@ -192,6 +193,33 @@ TEST(PopupMenu, ShorterItemsArePaddedToTheFirstItemsWidth) {
   rig.term.Extended(sc::kDown);
   ASSERT_EQ(rig.Run(items), -1);
   EXPECT_EQ(rig.Row(10, kItemCol, 10), "Nine      ");
+}
+
+TEST(PopupMenu, BoxIsAsWideAsItsWidestLine) {
+  const struct {
+    std::size_t itemWidth;
+    std::string title, prompt;
+    int left, right;
+  } cases[] = {
+      {10, "Title", "Prompt", 34, 48},
+      {5, "Chat using Which name?", "Select Name", 28, 54},
+      {15, "", "Select Security Level", 29, 53},
+      {23, "Callers Available for chat", "Node| User Name         |Stat", 25, 57},
+      {90, "Wide", "Wide", 2, 80},  // no wider than the screen
+  };
+  for (const auto& c : cases) {
+    MenuRig rig;
+    ASSERT_EQ(rig.Run({common::Pad("Item", c.itemWidth), "Two"}, c.title, c.prompt), -1);
+    const int width = c.right - c.left;
+    EXPECT_EQ(rig.At(8, c.left).ch, 0xDA) << c.title;
+    EXPECT_EQ(rig.At(8, c.right).ch, 0xBF) << c.title;
+    EXPECT_EQ(rig.Row(8, c.left + 2, static_cast<int>(c.title.size())), c.title);
+    EXPECT_EQ(rig.Row(12, c.left, width + 1),
+              "\xB3" + common::Pad(c.prompt, static_cast<std::size_t>(width - 1)) + "\xB3")
+        << c.title;
+    EXPECT_EQ(rig.Attr(9, c.left + 2), rig.con.colours.highlight) << c.title;
+    EXPECT_EQ(rig.Attr(9, c.right - 3), rig.con.colours.highlight) << c.title;  // the bar spans the box
+  }
 }
 
 TEST(StoreScreen, RectangleGrowsByTheShadowWithinTheScreen) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "MVDISP/popup.h"
+#include "MVDISP/views.h"
+#include "MVFILE/refresh.h"
 #include "common/dates.h"
 #include "common/format.h"
 #include "common/screen.h"
@@ -170,6 +172,135 @@ TEST(SaverScreen, StopPutsBackAnOpenWindowAndLeavesTheDialogSlotAlone) {
   EXPECT_DOUBLE_EQ(con.state.LastActivityTime, tc.vm.clock->SecondsSinceMidnight());
   mvdisp::Saver(con, false);  // a second stop changes nothing
   EXPECT_EQ(Cells(tc), withWindow);
+}
+
+// No piece of a window and no saver clock anywhere on the node list.
+void ExpectCleanNodeList(const TestConsole& tc, const std::string& where) {
+  EXPECT_FALSE(tc.con->state.SaverActive) << where;
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList) << where;
+  EXPECT_NE(tc.Row(6).find("ADA LOVELACE"), std::string::npos) << where;
+  const std::string clock = tc.Row(2, 70, 8);
+  for (int row = 3; row <= platform::kScreenRows; ++row) {
+    const std::string text = tc.Row(row);
+    EXPECT_EQ(text.find(kTitle), std::string::npos) << where << " row " << row;
+    EXPECT_EQ(text.find("Time Due off"), std::string::npos) << where << " row " << row;
+    EXPECT_EQ(text.find("[PGUP]"), std::string::npos) << where << " row " << row;
+    EXPECT_EQ(text.find("[ENTER]-Save"), std::string::npos) << where << " row " << row;
+    EXPECT_EQ(text.find(clock), std::string::npos) << where << " row " << row;
+  }
+  EXPECT_EQ(tc.Row(2, 60, 7), "       ") << where;  // no "Refresh" left behind
+}
+
+// The case as the sysop met it: 35 seconds of Up in the due-off editor (F7, "Modify Users
+// Time") with SAVER=30; the refresh on Enter started the saver over the open window.
+TEST(SaverScreen, KeysInAWindowAreActivity) {
+  TestBbs bbs(2, "SAVER=30\r\n");
+  bbs.WriteNode(1, testing_support::Caller("ADA LOVELACE"));
+  TestConsole tc(bbs);
+  tc.Run();
+  platform::VirtualTerminal& term = *tc.vm.terminal;
+  term.Extended(platform::scan::F(7));
+  term.Extended(platform::scan::kDown);
+  term.Keys("\r");
+  for (int i = 0; i < 35; ++i) {
+    term.Extended(platform::scan::kUp);
+    term.Pass(1);
+  }
+  term.Keys("\r");
+  tc.Run();
+  ExpectCleanNodeList(tc, "after Enter");
+  term.Pass(2);
+  term.Keys("x");
+  tc.Run();
+  ExpectCleanNodeList(tc, "after a key");
+}
+
+// A refresh inside a window runs the periodic work; the saver waits for the loop.
+TEST(SaverScreen, NeverStartsInAWindowAndNeverRestoresAClosedOne) {
+  TestBbs bbs(2, "SAVER=30\r\n");
+  bbs.WriteNode(1, testing_support::Caller("ADA LOVELACE"));
+  TestConsole tc(bbs);
+  tc.Run();
+  console::Console& con = *tc.con;
+  mvdisp::ScreenRect under{8, 20, 13, 60};
+  mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, under);
+  mvdisp::DrawWindow(con.pf, 8, 20, 13, 60, 1, con.colours.window);
+  common::FastPrint(con.pf, "Time Due off", 9, 22, con.colours.window);
+  tc.vm.clock->Advance(40);
+  mvfile::RefreshNodeInfo(con);
+  EXPECT_FALSE(con.state.SaverActive);
+  EXPECT_EQ(tc.Row(9, 22, 12), "Time Due off");
+
+  mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, under);
+  mvdisp::ShowView(con);
+  tc.vm.terminal->Pass(1);
+  tc.Run();
+  EXPECT_TRUE(con.state.SaverActive);  // the next pass of the loop
+  tc.vm.terminal->Keys("x");
+  tc.Run();
+  ExpectCleanNodeList(tc, "after a key");
+}
+
+// An event that runs while the saver shows leaves the saver alone; the stop brings the
+// screen of the saver's start back, with the frame's texts as they are now.
+TEST(SaverScreen, AnEventRunUnderItLeavesItAloneAndTheFrameIsCurrentAfter) {
+  const std::string event = common::Pad("NIGHTLY BACKUP", 20) + common::Pad("12-19-2026", 10) +
+                            "02:0002:30D" + common::Pad("1 1 1 1", 7) + "  " + common::Pad("BACKUP.BAT", 20);
+  TestBbs bbs(2, "EVENT=" + event + "\r\nSAVER=30\r\n");
+  TestConsole tc(bbs);
+  tc.vm.clock->Set({2026, 12, 22}, 2 * 3600 - 50);
+  tc.vm.terminal->Pass(45);
+  tc.Run();
+  ASSERT_TRUE(tc.con->state.SaverActive);
+  tc.vm.terminal->Pass(10);  // past 02:00:00
+  tc.Run();
+  ASSERT_EQ(tc.vm.shell->commands.size(), 1u);
+  EXPECT_TRUE(tc.con->state.SaverActive);
+  EXPECT_NE(FindBox(tc).row, 0);
+  EXPECT_EQ(tc.Row(1, 3, 19), std::string(19, ' '));  // no frame drawn under the saver
+  tc.vm.terminal->Keys("x");
+  tc.Run();
+  EXPECT_EQ(tc.Row(1, 3, 19), std::string(19, '\xC4'));  // "Next Event at 02:00" is gone
+}
+
+// The saver a window starts itself (the editor's F4): at once, over the window, until the
+// first input, which it leaves to the window.
+TEST(SaverScreen, AWindowCanRunItUntilTheFirstInput) {
+  const struct {
+    const char* name;
+    void (*wake)(platform::VirtualTerminal&);
+    bool keyLeft;
+  } cases[] = {
+      {"key", [](platform::VirtualTerminal& t) { t.Keys("q"); }, true},
+      {"mouse movement", [](platform::VirtualTerminal& t) { t.MouseMove(40, 12); }, false},
+      {"click", [](platform::VirtualTerminal& t) { t.Click(1, 1); }, false},
+      {"Alt", [](platform::VirtualTerminal& t) { t.Alt(true); }, false},
+  };
+  for (const auto& c : cases) {
+    TestBbs bbs(2);
+    TestConsole tc(bbs);
+    tc.Run();
+    console::Console& con = *tc.con;
+    mvdisp::ScreenRect under{8, 20, 14, 60};
+    mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, under);
+    mvdisp::DrawWindow(con.pf, 8, 20, 14, 60, 1, con.colours.window);
+    const std::vector<platform::Cell> withWindow = Cells(tc);
+    tc.vm.terminal->Pass(3);
+    try {
+      mvdisp::RunSaver(con);
+    } catch (const platform::ScriptEnded&) {
+    }
+    ASSERT_TRUE(con.state.SaverActive) << c.name;
+    const BoxAt box = FindBox(tc);
+    ASSERT_NE(box.row, 0) << c.name;
+    EXPECT_EQ(tc.Row(box.row, box.left + 34, 8), Now(tc)) << c.name;  // it ticked meanwhile
+
+    c.wake(*tc.vm.terminal);
+    mvdisp::RunSaver(con);
+    EXPECT_FALSE(con.state.SaverActive) << c.name;
+    EXPECT_EQ(Cells(tc), withWindow) << c.name;
+    EXPECT_EQ(!con.pf.keys.Empty(), c.keyLeft) << c.name;
+  }
 }
 
 TEST(SaverTable, RecordFieldsAreCutAndReadAsNumbers) {
