@@ -222,15 +222,20 @@ void Saver(console::Console& con, bool start) {
 void RunSaver(console::Console& con) {
   platform::Platform& pf = con.pf;
   platform::MouseReading last = common::MouseStatus(pf);
+  const bool alt = common::AltDown(pf);
   Start(con);
   for (;;) {
     const double now = Now(con);
     pf.WaitInput(1.0 - (now - std::floor(now)) + kTickMargin);
+    if (!pf.keys.Empty()) {
+      common::ReadKey(pf);
+      break;
+    }
     const platform::MouseReading m = common::MouseStatus(pf);
     const bool moved = m.col != last.col || m.row != last.row;
     const bool pressed = m.buttons != 0 && last.buttons == 0;
     last = m;
-    if (!pf.keys.Empty() || moved || pressed || common::AltDown(pf)) break;
+    if (moved || pressed || common::AltDown(pf) != alt) break;
     Start(con);  // the clock each second, a new box each interval
   }
   Stop(con);

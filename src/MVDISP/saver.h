@@ -56,9 +56,10 @@ struct SaverState {
 void Saver(console::Console& con, bool start);
 
 // Starts the saver at once, whatever is on the screen and whoever holds it, keeps it going
-// and stops it at the first key, button, mouse movement or Alt press; the key stays in the
-// buffer. For a window that offers the saver as a key (the configuration editor's F4); the
-// main loop starts its own after SAVER idle seconds.
+// and stops it at the first key, button, mouse movement or Alt press. The key only wakes the
+// screen: in a window a letter would otherwise act on a screen the sysop has not seen. For a
+// window that offers the saver as a key (the configuration editor's F4); the main loop
+// starts its own after SAVER idle seconds.
 void RunSaver(console::Console& con);
 
 // Sets the console's saver hook unless one is set already.

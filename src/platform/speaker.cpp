@@ -3,6 +3,7 @@
 // tried: a machine without sound never fails or waits because of it.
 #include "platform/speaker.h"
 
+#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <glob.h>
@@ -136,26 +137,20 @@ class ConsoleSpeaker final : public ToneSwitch {
   }
 };
 
-// --- ALSA, loaded at run time so that the programs need no audio library to build or start ---
-
-struct snd_pcm_t;
-using snd_lib_error_handler_t = void (*)(const char*, int, const char*, int, const char*, ...);
+// --- ALSA, loaded at run time so that the programs need no audio library to start ---
+// Types and constants come from the library's own headers, so a wrong one cannot compile;
+// the functions come from dlopen, so a machine without libasound runs all the same.
 
 struct AlsaLibrary {
-  int (*pcm_open)(snd_pcm_t**, const char*, int, int) = nullptr;
-  int (*pcm_set_params)(snd_pcm_t*, int, int, unsigned, unsigned, int, unsigned) = nullptr;
-  long (*pcm_writei)(snd_pcm_t*, const void*, unsigned long) = nullptr;
-  int (*pcm_recover)(snd_pcm_t*, int, int) = nullptr;
-  int (*pcm_nonblock)(snd_pcm_t*, int) = nullptr;
-  int (*pcm_drain)(snd_pcm_t*) = nullptr;
-  int (*pcm_drop)(snd_pcm_t*) = nullptr;
-  int (*pcm_close)(snd_pcm_t*) = nullptr;
-  int (*set_error_handler)(snd_lib_error_handler_t) = nullptr;
-
-  static constexpr int kPlayback = 0;       // SND_PCM_STREAM_PLAYBACK
-  static constexpr int kNonBlock = 1;       // SND_PCM_NONBLOCK
-  static constexpr int kS16LE = 2;          // SND_PCM_FORMAT_S16_LE
-  static constexpr int kRwInterleaved = 3;  // SND_PCM_ACCESS_RW_INTERLEAVED
+  decltype(&snd_pcm_open) pcm_open = nullptr;
+  decltype(&snd_pcm_set_params) pcm_set_params = nullptr;
+  decltype(&snd_pcm_writei) pcm_writei = nullptr;
+  decltype(&snd_pcm_recover) pcm_recover = nullptr;
+  decltype(&snd_pcm_nonblock) pcm_nonblock = nullptr;
+  decltype(&snd_pcm_drain) pcm_drain = nullptr;
+  decltype(&snd_pcm_drop) pcm_drop = nullptr;
+  decltype(&snd_pcm_close) pcm_close = nullptr;
+  decltype(&snd_lib_error_set_handler) set_error_handler = nullptr;
 
   // The library stays loaded for the life of the process: its plugins may keep threads.
   static bool Load(AlsaLibrary& lib) {
@@ -220,12 +215,12 @@ class AlsaSpeaker final : public ToneOutput {
     if (pcm_) return true;
     // Opened without blocking, so that a busy device cannot hang the player, then switched to
     // blocking writes, which pace the tune.
-    if (lib_.pcm_open(&pcm_, "default", AlsaLibrary::kPlayback, AlsaLibrary::kNonBlock) < 0) {
+    if (lib_.pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
       pcm_ = nullptr;
       return false;
     }
     if (lib_.pcm_nonblock(pcm_, 0) < 0 ||
-        lib_.pcm_set_params(pcm_, AlsaLibrary::kS16LE, AlsaLibrary::kRwInterleaved, 1, kRate, 1, kLatencyUs) <
+        lib_.pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1, kLatencyUs) <
             0) {
       Close();
       return false;

@@ -72,6 +72,18 @@ DriveMap LoadDriveMap(const std::string& currentDir, const std::string& programD
   return map;
 }
 
+std::string DataDir(const std::string& programDir) {
+  // An installed tree that was staged (DESTDIR) or moved keeps share/ beside bin/.
+  const std::string beside = programDir + "../share/mvmon/";
+  struct stat st {};
+  if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return beside;
+#ifdef MV_DATADIR
+  return WithSlash(MV_DATADIR);
+#else
+  return {};
+#endif
+}
+
 namespace {
 
 std::unique_ptr<Platform> Assemble(const PlatformOptions& options, std::unique_ptr<Terminal> terminal,
@@ -84,9 +96,7 @@ std::unique_ptr<Platform> Assemble(const PlatformOptions& options, std::unique_p
                                              std::make_unique<DosFiles>(std::move(drives)));
   platform->programDir = ProgramDir(options.argv0);
   platform->homeDir = WithSlash(platform->files().CurrentDir());
-#ifdef MV_DATADIR
-  platform->dataDir = WithSlash(MV_DATADIR);
-#endif
+  platform->dataDir = DataDir(platform->programDir);
   platform->mouse.present = mouse;
   for (char** e = environ; e && *e; ++e) platform->environment.emplace_back(*e);
   platform->arguments = options.arguments;

@@ -14,6 +14,10 @@ inline constexpr const char* kDriveMapFile = "MVDRIVES.CFG";
 // std::runtime_error naming the file and the line when the file cannot be read.
 DriveMap LoadDriveMap(const std::string& currentDir, const std::string& programDir);
 
+// The installed data folder (the screen libraries): share/mvmon beside the program's bin/
+// folder when there is one, else the folder the build was configured to install into.
+std::string DataDir(const std::string& programDir);
+
 // The directory of the running program, with a trailing '/'.
 std::string ProgramDir(const char* argv0);
 

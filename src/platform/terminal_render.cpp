@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/cp437_ascii.h"
 
 namespace platform {
 namespace {
@@ -44,11 +45,70 @@ ScreenRenderer::Sgr ScreenRenderer::SgrOf(std::uint8_t attr) const {
   return s;
 }
 
+void ScreenRenderer::Glyph(std::uint8_t ch, std::string& out) {
+  if (caps_.charset == Charset::kUtf8) {
+    out += Cp437ToUtf8(ch);
+    return;
+  }
+  if (caps_.charset == Charset::kLineDrawing) {
+    const char vt = Cp437ToAcs(ch);
+    const char mapped = vt ? caps_.seq.acs[static_cast<unsigned char>(vt) & 0x7F] : 0;
+    if (mapped) {
+      LineDrawing(true, out);
+      out += mapped;
+      return;
+    }
+    LineDrawing(false, out);
+  }
+  out += Cp437ToAscii(ch);
+}
+
+void ScreenRenderer::LineDrawing(bool on, std::string& out) {
+  if (lineDrawing_ == (on ? 1 : 0)) return;
+  out += on ? caps_.seq.acsOn : caps_.seq.acsOff;
+  lineDrawing_ = on ? 1 : 0;
+}
+
+void ScreenRenderer::CursorTo(int row, int col, std::string& out) const {
+  if (!caps_.seq.ansiCursor && row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols &&
+      caps_.seq.cup.size() == static_cast<std::size_t>(kScreenRows * kScreenCols)) {
+    out += caps_.seq.cup[(row - 1) * kScreenCols + col - 1];
+    return;
+  }
+  out += "\x1b[";
+  if (row != 1 || col != 1) Number(out, row);
+  if (col != 1) {
+    out += ';';
+    Number(out, col);
+  }
+  out += 'H';
+}
+
+// A terminal whose colours are not the ANSI ones: every change starts from sgr0.
+void ScreenRenderer::SetAttrFromTable(const Sgr& want, std::string& out) {
+  const TerminalSequences& q = caps_.seq;
+  out += q.sgr0;
+  lineDrawing_ = -1;  // sgr0 may leave the line-drawing set too
+  if (want.fg >= 0) out += q.setaf[want.fg >= 90 ? want.fg - 90 + 8 : want.fg - 30];
+  if (want.bg >= 0) out += q.setab[want.bg - 40];
+  if (want.bold) out += q.bold;
+  if (want.underline) out += q.underline;
+  if (want.blink) out += q.blink;
+  if (want.reverse) out += q.reverse;
+}
+
 void ScreenRenderer::SetAttr(std::uint8_t attr, std::string& out) {
   if (sgrKnown_ && attr == sgrAttr_) return;
   const Sgr want = SgrOf(attr);
   if (sgrKnown_ && want == sgr_) {
     sgrAttr_ = attr;
+    return;
+  }
+  if (!caps_.seq.ansiColour) {
+    SetAttrFromTable(want, out);
+    sgr_ = want;
+    sgrAttr_ = attr;
+    sgrKnown_ = true;
     return;
   }
   std::string params;
@@ -82,10 +142,10 @@ void ScreenRenderer::SetAttr(std::uint8_t attr, std::string& out) {
 void ScreenRenderer::MoveTo(int row, int col, const std::array<Cell, kScreenRows * kScreenCols>& want,
                             std::string& out) {
   if (row == curRow_ && col == curCol_) return;
-  if (row == curRow_ && curCol_ > 0 && col > curCol_) {
+  if (row == curRow_ && curCol_ > 0 && col > curCol_ && caps_.seq.ansiCursor) {
     // A short gap of unchanged cells in the current colours is cheaper to write again.
     const int gap = col - curCol_;
-    bool cheap = gap <= 3 && sgrKnown_;
+    bool cheap = gap <= 3 && sgrKnown_ && lineDrawing_ != 1;
     for (int c = curCol_; cheap && c < col; ++c) {
       const Cell& cell = want[(row - 1) * kScreenCols + c - 1];
       cheap = cell.attr == sgrAttr_ && cell.ch >= 0x20 && cell.ch < 0x7F;
@@ -98,13 +158,7 @@ void ScreenRenderer::MoveTo(int row, int col, const std::array<Cell, kScreenRows
       out += 'C';
     }
   } else {
-    out += "\x1b[";
-    if (row != 1 || col != 1) Number(out, row);
-    if (col != 1) {
-      out += ';';
-      Number(out, col);
-    }
-    out += 'H';
+    CursorTo(row, col, out);
   }
   curRow_ = row;
   curCol_ = col;
@@ -116,13 +170,16 @@ std::string ScreenRenderer::TooSmallMessage() const {
        << " rows; this one has " << cols_ << " columns and " << rows_
        << " rows. Please make the window larger.";
   // Wrapped at blanks to the terminal's width.
-  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  std::string out = caps_.seq.sgr0 + caps_.seq.clear;
   std::istringstream words(text.str());
   std::string word, line;
   int row = 1;
   const int width = cols_ > 0 ? cols_ : 1;
   auto flush = [&] {
-    if (row <= rows_ || rows_ <= 0) out += "\x1b[" + std::to_string(row) + "H" + line.substr(0, width);
+    if (row <= rows_ || rows_ <= 0) {
+      CursorTo(row, 1, out);
+      out += line.substr(0, width);
+    }
     ++row;
     line.clear();
   };
@@ -144,6 +201,7 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
       sgrKnown_ = false;
       curRow_ = curCol_ = 0;
       cursorShown_ = -1;
+      lineDrawing_ = -1;
     }
     full_ = true;  // the screen comes back whole once the window is large enough
     return out;
@@ -163,10 +221,11 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
     if (!caps_.blink && blinkHidden_) c.ch = ' ';
   }
   if (full_) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += caps_.seq.sgr0 + caps_.seq.clear;
     sgrKnown_ = false;
     curRow_ = curCol_ = 1;
     cursorShown_ = -1;
+    lineDrawing_ = -1;
   }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
@@ -174,16 +233,18 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
       if (!full_ && shown_[i] == want[i]) continue;
       MoveTo(row, col, want, out);
       SetAttr(want[i].attr, out);
-      out += Cp437ToUtf8(want[i].ch);
+      Glyph(want[i].ch, out);
       shown_[i] = want[i];
       // Past the last column terminals disagree on where the cursor is.
       if (++curCol_ > kScreenCols) curRow_ = curCol_ = 0;
     }
   }
   full_ = false;
+  // Never left in the line-drawing set between frames: a signal or a program may come next.
+  if (lineDrawing_ == 1) LineDrawing(false, out);
   const int visible = video.cursorVisible && VideoMemory::Inside(video.cursorRow, video.cursorCol) ? 1 : 0;
   if (visible) MoveTo(video.cursorRow, video.cursorCol, want, out);
-  if (visible != cursorShown_) out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  if (visible != cursorShown_) out += visible ? caps_.seq.showCursor : caps_.seq.hideCursor;
   cursorShown_ = visible;
   return out;
 }

@@ -5,16 +5,43 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/mouse.h"
 #include "platform/video.h"
 
 namespace platform {
 
+// How the PC's characters reach the terminal: as UTF-8 glyphs, through the terminal's
+// line-drawing set with ASCII for the rest, or as ASCII alone. One byte a cell in the
+// last two, so the right border stays in column 80 whatever the locale.
+enum class Charset { kUtf8, kLineDrawing, kAscii };
+
+// The sequences that drive the terminal, from its terminfo entry. The defaults are the
+// ANSI ones that every common terminal takes, and with them the renderer may combine
+// attributes in one SGR and use short cursor moves.
+struct TerminalSequences {
+  bool ansiCursor = true;  // cup is CSI row;col H
+  bool ansiColour = true;  // setaf/setab are SGR 30-37 (90-97) and 40-47
+  std::vector<std::string> cup;         // when not ansiCursor: one per cell of 80x25, row by row
+  std::array<std::string, 16> setaf{};  // when not ansiColour
+  std::array<std::string, 8> setab{};
+  std::string sgr0 = "\x1b[0m", bold = "\x1b[1m", blink = "\x1b[5m", underline = "\x1b[4m",
+              reverse = "\x1b[7m";
+  std::string clear = "\x1b[H\x1b[2J";
+  std::string showCursor = "\x1b[?25h", hideCursor = "\x1b[?25l";
+  std::string enterScreen = "\x1b[?1049h", leaveScreen = "\x1b[?1049l";  // smcup, rmcup
+  std::string noWrap = "\x1b[?7l", wrap = "\x1b[?7h";                     // rmam, smam
+  std::string acsOn, acsOff;   // smacs, rmacs
+  std::array<char, 128> acs{};  // acsc: the terminal's character for each VT100 one, 0 none
+};
+
 struct TerminalCaps {
   bool colour = true;         // 8 colours or more; without, attributes become bold/underline/reverse
   bool brightColours = true;  // SGR 90-97 for the bright foregrounds; else bold
   bool blink = true;          // the terminal blinks SGR 5 itself; else a timer redraws
+  Charset charset = Charset::kUtf8;
+  TerminalSequences seq;
 };
 
 inline constexpr double kBlinkInterval = 0.5;  // seconds per phase of the timer blink
@@ -47,6 +74,10 @@ class ScreenRenderer {
   void SetAttr(std::uint8_t attr, std::string& out);
   void MoveTo(int row, int col, const std::array<Cell, kScreenRows * kScreenCols>& want, std::string& out);
   std::string TooSmallMessage() const;
+  void Glyph(std::uint8_t ch, std::string& out);
+  void LineDrawing(bool on, std::string& out);
+  void CursorTo(int row, int col, std::string& out) const;
+  void SetAttrFromTable(const Sgr& want, std::string& out);
 
   TerminalCaps caps_;
   int cols_ = kScreenCols, rows_ = kScreenRows;
@@ -60,6 +91,7 @@ class ScreenRenderer {
   std::uint8_t sgrAttr_ = 0;
   Sgr sgr_;
   int cursorShown_ = -1;  // -1 unknown
+  int lineDrawing_ = -1;  // the line-drawing set is on (1), off (0), unknown (-1)
 };
 
 }  // namespace platform

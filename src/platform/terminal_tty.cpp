@@ -23,8 +23,6 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // Press/release, drag and plain motion, in the SGR encoding.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -162,10 +160,20 @@ TtyTerminal::TtyTerminal() {
     throw std::runtime_error(std::string("cannot read the terminal settings: ") + std::strerror(errno));
 
   const TerminfoFacts facts = ReadTerminfo();
+  if (!facts.cursorAddressing) {
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("the terminal \"") + (term ? term : "") +
+                             "\" cannot move the cursor; run it in a terminal such as xterm");
+  }
   TerminalCaps caps;
   caps.colour = facts.colours >= 8;
   caps.brightColours = facts.colours >= 16;
   caps.blink = facts.blink;
+  caps.charset = ChooseCharset(LocaleIsUtf8(), facts.seq);
+  caps.seq = facts.seq;
+  const TerminalSequences& q = caps.seq;
+  enterScreen_ = q.enterScreen + q.noWrap + q.hideCursor;
+  leaveScreen_ = q.acsOff + q.sgr0 + q.wrap + q.showCursor + q.leaveScreen;
   renderer_ = ScreenRenderer(caps);
   mouse_ = facts.mouse;
   linuxConsole_ = IsLinuxConsole();
@@ -198,14 +206,14 @@ TtyTerminal::TtyTerminal() {
   Enter();
   if (!linuxConsole_) QueryKitty();
   if (kitty_ || mouse_) {
-    std::string enter(kEnterScreen);
+    std::string enter(enterScreen_);
     if (mouse_) enter += kMouseOn;
     if (kitty_) enter += kKittyPush;
     CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enter);
     std::string leave;
     if (kitty_) leave += kKittyPop;
     if (mouse_) leave += kMouseOff;
-    leave += kLeaveScreen;
+    leave += leaveScreen_;
     CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leave);
     Send(std::string(mouse_ ? kMouseOn : "") + std::string(kitty_ ? kKittyPush : ""));
   }
@@ -225,8 +233,8 @@ TtyTerminal::~TtyTerminal() {
 
 void TtyTerminal::Enter() {
   if (gTty.enterLength == 0) {
-    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, std::string(kEnterScreen));
-    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, std::string(kLeaveScreen));
+    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enterScreen_);
+    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leaveScreen_);
   }
   TakeTerminal();
 }

@@ -42,6 +42,7 @@ class TtyTerminal final : public Terminal {
   void Send(const std::string& bytes);
 
   ScreenRenderer renderer_;
+  std::string enterScreen_, leaveScreen_;  // from terminfo: the screen taken and given back
   KeyDecoder decoder_;
   VideoMemory video_;  // the last frame asked for, for blink and resize redraws
   MouseState lastMouse_;

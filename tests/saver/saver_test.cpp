@@ -264,17 +264,16 @@ TEST(SaverScreen, AnEventRunUnderItLeavesItAloneAndTheFrameIsCurrentAfter) {
 }
 
 // The saver a window starts itself (the editor's F4): at once, over the window, until the
-// first input, which it leaves to the window.
+// first input, which only wakes it.
 TEST(SaverScreen, AWindowCanRunItUntilTheFirstInput) {
   const struct {
     const char* name;
     void (*wake)(platform::VirtualTerminal&);
-    bool keyLeft;
   } cases[] = {
-      {"key", [](platform::VirtualTerminal& t) { t.Keys("q"); }, true},
-      {"mouse movement", [](platform::VirtualTerminal& t) { t.MouseMove(40, 12); }, false},
-      {"click", [](platform::VirtualTerminal& t) { t.Click(1, 1); }, false},
-      {"Alt", [](platform::VirtualTerminal& t) { t.Alt(true); }, false},
+      {"key", [](platform::VirtualTerminal& t) { t.Keys("q"); }},
+      {"mouse movement", [](platform::VirtualTerminal& t) { t.MouseMove(40, 12); }},
+      {"click", [](platform::VirtualTerminal& t) { t.Click(1, 1); }},
+      {"Alt", [](platform::VirtualTerminal& t) { t.Alt(true); }},
   };
   for (const auto& c : cases) {
     TestBbs bbs(2);
@@ -299,7 +298,7 @@ TEST(SaverScreen, AWindowCanRunItUntilTheFirstInput) {
     mvdisp::RunSaver(con);
     EXPECT_FALSE(con.state.SaverActive) << c.name;
     EXPECT_EQ(Cells(tc), withWindow) << c.name;
-    EXPECT_EQ(!con.pf.keys.Empty(), c.keyLeft) << c.name;
+    EXPECT_TRUE(con.pf.keys.Empty()) << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/cp437_ascii.h"
 #include "platform/terminal_render.h"
 
 namespace platform {
@@ -107,11 +108,11 @@ TEST(Renderer, AttributesBecomeColours) {
 }
 
 TEST(Renderer, EightColourAndMonochromeTerminals) {
-  Screen eight({true, false, true});
+  Screen eight({true, false, true, Charset::kUtf8, {}});
   eight.Put(1, 1, 'A', 0x0E);
   eight.Put(1, 2, 'B', 0x06);
   EXPECT_EQ(eight.Draw(), "\x1b[H\x1b[33;1mA\x1b[0;33;40mB");
-  Screen mono({false, false, true});
+  Screen mono({false, false, true, Charset::kUtf8, {}});
   mono.Put(1, 1, 'A', 0x70);
   mono.Put(1, 2, 'B', 0x0F);
   mono.Put(1, 3, 'C', 0x01);
@@ -124,7 +125,7 @@ TEST(Renderer, BlinkByTerminalOrByTimer) {
   EXPECT_EQ(own.Draw(), "\x1b[3;3H\x1b[97;44;5mB");
   EXPECT_FALSE(own.renderer.NeedsBlinkTimer());
 
-  Screen timed({true, true, false});
+  Screen timed({true, true, false, Charset::kUtf8, {}});
   timed.Put(3, 3, 'B', 0x9F);
   timed.Put(3, 4, 'N', 0x1F);
   EXPECT_EQ(timed.Draw(), "\x1b[3;3H\x1b[97;44mBN");
@@ -184,6 +185,66 @@ TEST(Renderer, InvalidateRepaintsEverything) {
   Screen s;
   s.renderer.Invalidate();
   EXPECT_GT(s.Draw().size(), 2000u);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TerminalCaps LineDrawingCaps() {
+  TerminalCaps caps;
+  caps.charset = Charset::kLineDrawing;
+  caps.seq.acsOn = "\x1b(0";
+  caps.seq.acsOff = "\x1b(B";
+  for (char c : std::string("lqkxmjtuvwn")) caps.seq.acs[static_cast<unsigned char>(c)] = c;
+  return caps;
+}
+
+// Outside UTF-8 every cell is one byte, the boxes in the terminal's line-drawing set.
+TEST(Renderer, LineDrawingSetForBoxesAsciiForTheRest) {
+  Screen s(LineDrawingCaps());
+  s.Put(1, 1, 0xDA);  // ┌
+  s.Put(1, 2, 0xCD);  // ═ takes the single line
+  s.Put(1, 3, 'A');
+  s.Put(1, 4, 0x82);  // é
+  s.Put(1, 5, 0xB2);  // ▓: not in this terminal's set
+  EXPECT_EQ(s.Draw(), "\x1b[H\x1b(0lq\x1b(BAe#");
+  s.Put(2, 80, 0xBA);  // ║ in the last column; the set is left at the end of the frame
+  EXPECT_EQ(s.Draw(), "\x1b[2;80H\x1b(0x\x1b(B");
+}
+
+TEST(Renderer, AsciiStandInsKeepEveryRowEightyColumns) {
+  TerminalCaps caps;
+  caps.charset = Charset::kAscii;
+  Screen s(caps);
+  for (int col = 1; col <= 80; ++col) s.Put(3, col, static_cast<std::uint8_t>(0x80 + col));
+  const std::string out = s.Draw();
+  const std::string text = WithoutSequences(out);
+  EXPECT_EQ(text.size(), 80u);
+  for (char c : text) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(static_cast<unsigned char>(c));
+  EXPECT_EQ(Cp437ToAscii(0xC4), '-');
+  EXPECT_EQ(Cp437ToAscii(0xB3), '|');
+  EXPECT_EQ(Cp437ToAscii(0xC9), '+');
+  EXPECT_EQ(Cp437ToAscii(0x00), ' ');
+}
+
+// A terminal whose sequences are not ANSI gets its own, from the caps.
+TEST(Renderer, NonAnsiSequencesComeFromTheCaps) {
+  TerminalCaps caps;
+  caps.seq.ansiCursor = false;
+  caps.seq.ansiColour = false;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int col = 1; col <= kScreenCols; ++col)
+      caps.seq.cup.push_back("<" + std::to_string(row) + "," + std::to_string(col) + ">");
+  for (int i = 0; i < 16; ++i) caps.seq.setaf[i] = "<f" + std::to_string(i) + ">";
+  for (int i = 0; i < 8; ++i) caps.seq.setab[i] = "<b" + std::to_string(i) + ">";
+  caps.seq.sgr0 = "<0>";
+  Screen s(caps);
+  s.Put(2, 5, 'A', 0x1F);  // bright white on blue
+  s.Put(2, 7, 'B', 0x1F);
+  EXPECT_EQ(s.Draw(), "<2,5><0><f15><b4>A<2,7>B");
 }
 
 }  // namespace

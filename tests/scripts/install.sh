@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary DESTDIR: the programs, screen libraries, man pages and
+# README land where they belong, the installed MVMON --version runs, and an installed
+# console on a BBS folder without screen libraries finds them in share/mvmon. Each man
+# page renders without a warning.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+command -v tmux >/dev/null || exit 77
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+stage=$(mktemp -d)
+sock="mvmon-install-$$"
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null || true; rm -rf "$stage"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+root="$stage$prefix"
+for f in bin/MVMON bin/MVFRONT bin/bbs-sim share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
+  share/man/man1/MVMON.1 share/man/man1/MVFRONT.1 share/man/man1/bbs-sim.1 share/doc/mvmon/README.md; do
+  [ -f "$root/$f" ] || fail "$f not installed"
+done
+[ "$("$root/bin/MVMON" --version)" = "MVMON 2.16" ] || fail "installed MVMON --version"
+[ "$("$root/bin/MVFRONT" --version)" = "MVFRONT 2.16" ] || fail "installed MVFRONT --version"
+
+if command -v man >/dev/null; then
+  for page in MVMON MVFRONT bbs-sim; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man1/$page.1" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man -l $page.1: $warnings"
+  done
+fi
+
+bbs="$stage/bbs"
+"$root/bin/bbs-sim" init "$bbs" --nodes 2 >/dev/null
+rm -f "$bbs"/*.SLB
+t new-session -d -x 80 -y 25 "cd '$bbs' && TERM=xterm-256color '$root/bin/MVMON'; echo EXIT=\$? >'$bbs/exit'; sleep 60"
+for _ in $(seq 1 100); do t capture-pane -p | grep -q "Node List" && break; sleep 0.1; done
+t capture-pane -p | grep -q "Node List" || { t capture-pane -p; fail "the installed console shows no node list"; }
+t send-keys F10
+for _ in $(seq 1 50); do [ -f "$bbs/exit" ] && break; sleep 0.1; done
+[ "$(cat "$bbs/exit" 2>/dev/null)" = "EXIT=0" ] || fail "installed console: $(cat "$bbs/exit" 2>/dev/null)"
+echo "install: ok"
