@@ -36,9 +36,8 @@ constexpr struct {
   int col, width;
 } kListFields[] = {{6, 4}, {11, 4}, {16, 3}, {20, 5}, {26, 5}, {32, 19}, {52, 17}, {70, 10}};
 
-// The frame beside the node number; a "?" there marks a row that shows an earlier pass.
-constexpr char kFrameBar = '\xB3';
-constexpr char kStaleMark = '?';
+// A row that shows an earlier pass (its record locked, the file gone) is drawn in grey.
+constexpr int kStaleColour = 23;
 
 void ShowListRow(console::Console& con, int n, int row) {
   platform::Platform& pf = con.pf;
@@ -46,7 +45,6 @@ void ShowListRow(console::Console& con, int n, int row) {
   const mvinit::Colours& cc = con.colours;
   const int v = con.settings.callerAlarm.on && e.vipFlag ? mvinit::kListBlinkColour : mvinit::kListColour;
   FastPrint(pf, Pad(std::to_string(n), 3), row, 2, mvinit::kListColour);
-  FastPrint(pf, std::string(1, e.stale ? kStaleMark : kFrameBar), row, 5, mvinit::kListColour);
   if (e.absent) {  // a node the BBS's file does not hold: an empty row
     for (const auto& f : kListFields)
       FastPrint(pf, std::string(static_cast<std::size_t>(f.width), ' '), row, f.col, mvinit::kListColour);
@@ -63,6 +61,9 @@ void ShowListRow(console::Console& con, int n, int row) {
   FastPrint(pf, e.callerName.substr(0, 19), row, 32, v);
   FastPrint(pf, e.callerExtra.substr(0, 17), row, 52, v);
   FastPrint(pf, e.secLevel, row, 70, v);
+  if (!e.stale) return;
+  common::PaintBox(pf, row, 2, row, 4, kStaleColour);
+  for (const auto& f : kListFields) common::PaintBox(pf, row, f.col, row, f.col + f.width - 1, kStaleColour);
 }
 
 // The frame's "more" mark below the list, only while there are nodes below it to scroll to.

@@ -16,7 +16,9 @@
 namespace mvmon {
 namespace {
 
-double Since(double now, double then) { return std::fabs(now - then); }
+double Since(double now, double then) {
+  return std::fabs(now - then);
+}
 
 void WakeSaver(console::Console& con, double now) {
   console::ConsoleState& s = con.state;
@@ -92,7 +94,8 @@ void SaverTiming(console::Console& con, double now, TasksCaller caller) {
 }
 
 // The tunes, the clock and the saver: the part of a second's work that may run at any moment.
-void TickWork(console::Console& con, const platform::Now& now, const std::string& clockText, TasksCaller caller) {
+void TickWork(console::Console& con, const platform::Now& now, const std::string& clockText,
+              TasksCaller caller) {
   console::ConsoleState& s = con.state;
   SoundAlarms(con, now.seconds, static_cast<int>(now.seconds) % 60);
   if (!s.SaverActive) {

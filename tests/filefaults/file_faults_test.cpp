@@ -98,8 +98,6 @@ int Count(const std::string& text, const std::string& part) {
 TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
   TestBbs bbs(4, "REFRESH=1\r\n");
   bbs.WriteNode(2, Caller("ANNE"));
-  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 2 * kRec, kRec);  // node 2
-  ASSERT_TRUE(holder.Locked());
   TestConsole tc(bbs);
   std::vector<std::string> clockDuringWaits;
   tc.con->hooks.keepAlive = [&] {
@@ -107,6 +105,9 @@ TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
     clockDuringWaits.push_back(tc.Row(2, 70, 8));
   };
   tc.vm.terminal->Pass(2);
+  tc.Run();
+  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 2 * kRec, kRec);  // node 2, from now on
+  ASSERT_TRUE(holder.Locked());
   tc.vm.terminal->Extended(sc::kDown);
   tc.vm.terminal->Pass(20);
   tc.vm.terminal->Extended(sc::kDown);
@@ -117,19 +118,27 @@ TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
 
   EXPECT_TRUE(holder.StillHolding());
   EXPECT_EQ(tc.con->state.currentNode, 3);  // both keys were handled
-  // About 22.5 s of script and the one bounded wait of the on-load write; a wait per pass
-  // (20 passes) would be far more.
-  EXPECT_LT(elapsed, 22.5 + mvfile::kLockRetryLimit + 2);
-  ASSERT_GE(clockDuringWaits.size(), 4u);
-  EXPECT_NE(clockDuringWaits.front(), clockDuringWaits.back());  // the clock ticked in the wait
+  EXPECT_LT(elapsed, 22.5);                 // 20 passes, none waited (a lock wait each: 100 s)
+  EXPECT_TRUE(clockDuringWaits.empty());
   EXPECT_EQ(tc.Row(2, 70, 8), common::SecsToTime(Clock(tc)));
-  EXPECT_EQ(tc.Row(7, 2, 4), "2  ?");  // node 2's row: its last values, not current
-  EXPECT_EQ(tc.Row(6, 5, 1), "\xB3");
-  const std::string log = bbs.Log();
-  EXPECT_EQ(Count(log, "could not be read (DOS error 70 (locked or write-protected)) for node 2:"), 1) << log;
-  EXPECT_EQ(Count(log, "On-load settings not written (DOS error 70 (locked or write-protected)) for node 2"),
-            1)
-      << log;
+  // Node 2's row: its last values, in grey as not current (the cursor is on node 3).
+  EXPECT_EQ(tc.Row(7, 2, 4), "2  \xB3");
+  EXPECT_EQ(tc.Row(7, 32, 4), "ANNE");
+  EXPECT_EQ(tc.Attr(7, 2), 23);
+  EXPECT_EQ(tc.Attr(7, 32), 23);
+  EXPECT_EQ(tc.Attr(9, 2), mvinit::kListColour);
+  EXPECT_EQ(Count(bbs.Log(), "could not be read (DOS error 70 (locked or write-protected)) for node 2:"), 1)
+      << bbs.Log();
+
+  // The console's own change of that record keeps its bounded wait, with the clock ticking.
+  tc.vm.terminal->endWhenEmpty = false;
+  const double before = Clock(tc);
+  mvmon::SetNodeFlag(*tc.con, mvfile::kFlagNextDown, -1, 2);
+  EXPECT_GE(Clock(tc) - before, mvfile::kLockRetryLimit);
+  EXPECT_LT(Clock(tc) - before, mvfile::kLockRetryLimit + 1.5);
+  ASSERT_GE(clockDuringWaits.size(), 5u);
+  EXPECT_NE(clockDuringWaits.front(), clockDuringWaits.back());
+  EXPECT_EQ(tc.Row(2, 60, 7), "UPDFAIL");
 }
 
 // The whole file locked for good: start-up and F10 each wait one bounded wait in all, and
@@ -229,7 +238,7 @@ TEST(VanishedFile, SaidOnScreenAndInTheLogOnceAndRecovered) {
     tc.vm.terminal->Pass(5);
     tc.Run();
     EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kNoFileWord);
-    EXPECT_EQ(tc.Row(6, 2, 4), "1  ?");
+    EXPECT_EQ(tc.Attr(7, 2), 23);  // node 2, not under the cursor, in grey
     EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT could not be opened (DOS error"), 1) << bbs.Log();
 
     if (c.wholeFolder)
@@ -240,7 +249,7 @@ TEST(VanishedFile, SaidOnScreenAndInTheLogOnceAndRecovered) {
     tc.vm.terminal->Pass(3);
     tc.Run();
     EXPECT_EQ(tc.Row(2, 60, 7), "       ");
-    EXPECT_EQ(tc.Row(6, 2, 4), "1  \xB3");
+    EXPECT_EQ(tc.Attr(7, 2), mvinit::kListColour);
     EXPECT_EQ(tc.Row(6, 32, 10), "BACK AGAIN");
     EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can be read again"), 1);
   }
@@ -293,7 +302,7 @@ TEST(ReadOnlyFile, ReadLiveAndUpdatesShownAsImpossible) {
   tc.vm.terminal->Pass(3);
   tc.Run();
   EXPECT_EQ(tc.Row(6, 32, 11), "LIVE CALLER");
-  EXPECT_EQ(tc.Row(6, 5, 1), "\xB3");
+  EXPECT_EQ(tc.Attr(7, 2), mvinit::kListColour);
 
   const double start = Clock(tc);
   mvmon::SetNodeFlag(*tc.con, mvfile::kFlagNextDown, -1, 1);
