@@ -47,6 +47,7 @@ install: $(BUILD)/CMakeCache.txt
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 	@bash bench/idle_cost.sh $(BUILD) 60
+	@bash bench/watch_idle_cost.sh $(BUILD) 60
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60

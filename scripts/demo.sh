@@ -10,6 +10,18 @@ if [ ! -f "$dir/NODEINFO.DAT" ]; then
   "$build/bbs-sim" init "$dir" --nodes "$nodes"
 fi
 echo "Demo BBS in $dir ($nodes nodes). F10 leaves the console and stops the nodes."
+# How to try the reader modes and the alarm command on this BBS, from a second terminal.
+try_it() {
+  cat <<EOT
+
+While the demo runs, try from a second terminal (see "Scripts, status and alarms" in README.md):
+  cd '$dir' && '$build/MVMON' --status
+  cd '$dir' && '$build/MVMON' --watch --json
+  cd '$dir' && '$build/MVMON' --watch --alarm-command 'echo "\$MVMON_ALARM node \$MVMON_NODE: \$MVMON_TEXT" >>/tmp/mvmon-alarms.txt'
+then: tail -f /tmp/mvmon-alarms.txt (the same --alarm-command works on the console itself).
+EOT
+}
+try_it  # the console's screen goes away when it ends, and this shows again
 "$build/bbs-sim" run "$dir" --nodes "$nodes" --quiet >"$dir/bbs-sim.out" 2>&1 &
 sim=$!
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT

@@ -1,12 +1,14 @@
 // Alarm switches and load/exit toggles of the configuration editor, edited in pop-ups.
 #include "MVCONFIG/alarm_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "MVCURSOR/field_editor.h"
 #include "MVDISP/popup.h"
 #include "MVINIT/config_parse.h"
+#include "common/format.h"
 #include "common/screen.h"
 #include "console/console.h"
 
@@ -48,24 +50,30 @@ constexpr std::array<ToggleItem, 8> kToggles = {{
     {"On Exit Toggle  Keyboard ", &Settings::onExit, &Toggles::keyboard},
 }};
 
-constexpr int kDurationWidth = 3;
+constexpr std::size_t kDurationWidth = 3;   // durations run to 999
+constexpr std::size_t kToleranceWidth = 5;  // a tolerance of hours in seconds
 
-// The number typed into a small window, used whether or not it was left with Escape.
-int AskDuration(Console& con, const std::string& name, int current) {
+// A number typed into a small window. Escape keeps the current number, and so does a field
+// left as it was; a current number longer than minWidth gets a field that holds it whole.
+int AskDuration(Console& con, const std::string& name, int current, std::size_t minWidth) {
   mvdisp::ScreenRect whole{1, 1, 25, 80};
   mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
   const std::string prompt = "Enter The " + name + " Duration";
   const int len = static_cast<int>(prompt.size());
   const int t = 40 - len / 2;
   const int attr = con.colours.window;
-  mvdisp::DrawWindow(con.pf, 13, t - 2, 15, t + len + 5, 1, attr);
+  const std::string shown = std::to_string(current);
+  const std::size_t width = std::max(minWidth, shown.size());
+  const int w = static_cast<int>(width);
+  mvdisp::DrawWindow(con.pf, 13, t - 2, 15, t + len + 2 + w, 1, attr);
   common::FastPrint(con.pf, prompt, 14, t, attr);
-  std::string text = std::to_string(current);
-  if (text.size() < kDurationWidth) text.insert(0, kDurationWidth - text.size(), ' ');
-  mvcursor::FieldSpec field{14, t + len + 2, kDurationWidth, kDurationWidth, "N", "", 0};
+  std::string text = std::string(width - shown.size(), ' ') + shown;
+  mvcursor::FieldSpec field{14, t + len + 2, w, w, "N", "", 0};
   int start = 0;
-  mvcursor::EditField(con.pf, field, text, start, con.colours.input, attr, con.colours.highlight);
+  const mvcursor::FieldEnd end =
+      mvcursor::EditField(con.pf, field, text, start, con.colours.input, attr, con.colours.highlight);
   mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
+  if ((end.escaped && !end.backedOut) || common::RTrim(text) == common::RTrim(shown)) return current;
   return mvinit::ConfigNumber(text);
 }
 
@@ -80,10 +88,11 @@ void AlarmSwitch(Console& con, char item) {
     mvdisp::PopupMenu(con, entries, a.name, "Turn alarm On or Off", choice);
     if (choice == 1) {
       alarm.on = true;
-      alarm.seconds = AskDuration(con, a.name, alarm.seconds);
+      alarm.seconds = AskDuration(con, a.name, alarm.seconds, kDurationWidth);
       if (alarm.seconds == 0) alarm.on = false;
       if (a.hasTolerance && alarm.on)
-        con.settings.hungTolerance = AskDuration(con, "Hung Tolerance", con.settings.hungTolerance);
+        con.settings.hungTolerance =
+            AskDuration(con, "Hung Tolerance", con.settings.hungTolerance, kToleranceWidth);
     } else {
       alarm.on = false;
       alarm.seconds = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MVCONFIG/alarm_settings.h"
 #include "MVCONFIG/config_writer.h"
@@ -14,9 +15,11 @@
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
 #include "MVDISP/popup.h"
+#include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
 #include "MVFILE/node_record.h"
 #include "MVINIT/bbs_files.h"
+#include "MVINIT/config_file.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/config_parse.h"
 #include "common/files.h"
@@ -24,6 +27,7 @@
 #include "common/input.h"
 #include "common/screen.h"
 #include "console/console.h"
+#include "console/monitor_log.h"
 #include "platform/files.h"
 
 namespace mvconfig {
@@ -32,15 +36,21 @@ namespace {
 using console::Console;
 using mvinit::Settings;
 
+constexpr std::uint8_t kScanF1 = 59;
 constexpr std::uint8_t kScanF2 = 60;
 constexpr std::uint8_t kScanF3 = 61;
+constexpr std::uint8_t kScanF4 = 62;
 constexpr std::uint8_t kScanF10 = 68;
 constexpr std::size_t kDirWidth = 43;
-constexpr int kDirMaxLen = 60;
+constexpr std::size_t kDirMaxLen = 60;
 // Directories keep the case they are typed in: Linux is not case-blind.
 constexpr const char* kAsTypedMask = "X";
 constexpr std::size_t kChatWidth = 45;
 constexpr std::size_t kChatShown = 43;
+// Room for any 16-bit number with its sign; the screen is free up to column 79 there.
+constexpr int kNumberWidth = 6;
+// How long a message after F2 waits for a key before it goes by itself.
+constexpr double kMessageSeconds = 10;
 constexpr int kMinSaver = 10;
 // How long the key loop sleeps between directory checks while no key comes.
 constexpr double kCheckInterval = 0.5;
@@ -77,6 +87,11 @@ std::string ToggleText(int v) {
   throw platform::ProgramExit{0};
 }
 
+// Whether an edited text is the one the field started with, trailing blanks aside.
+bool SameText(std::string_view edited, std::string_view before) {
+  return common::RTrim(edited) == common::RTrim(before);
+}
+
 // One field on the CONFIG screen; true when it was accepted.
 bool EditValue(Console& con, int row, int col, int width, int maxLen, std::string_view mask,
                std::string& text) {
@@ -88,24 +103,33 @@ bool EditValue(Console& con, int row, int col, int width, int maxLen, std::strin
 }
 
 bool EditNumber(Console& con, int row, int& value) {
-  std::string text = std::to_string(value);
-  if (!EditValue(con, row, 71, 3, 3, "N", text)) return false;
-  value = mvinit::ConfigNumber(text);
+  const std::string shown = std::to_string(value);
+  std::string text = shown;
+  if (!EditValue(con, row, 71, kNumberWidth, kNumberWidth, "N", text)) return false;
+  if (!SameText(text, shown)) value = mvinit::ConfigNumber(text);
   return true;
 }
 
-bool EditText(Console& con, int row, int col, int width, std::string_view mask, std::string& value) {
+// A value longer than its field (written by hand or by another tool) gets a field as long,
+// so that opening the item never cuts it.
+int RoomFor(const std::string& value, std::size_t limit) {
+  return static_cast<int>(std::max(limit, value.size()));
+}
+
+// A text left as it was keeps its exact old value.
+bool EditText(Console& con, int row, int col, std::size_t width, std::string_view mask, std::string& value) {
   std::string text = value;
-  if (!EditValue(con, row, col, width, width, mask, text)) return false;
-  value = common::RTrim(text);
+  if (!EditValue(con, row, col, static_cast<int>(width), RoomFor(value, width), mask, text)) return false;
+  if (!SameText(text, value)) value = common::RTrim(text);
   return true;
 }
 
 // Items A and B; true when a new directory was entered. Escape while the directory lacks
 // its file ends the program.
 bool EditDirectory(Console& con, int row, std::string& dir, const char* mustHold) {
-  std::string text = common::Pad(dir, kDirMaxLen);
-  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), kDirMaxLen, kAsTypedMask, text)) {
+  const int maxLen = RoomFor(dir, kDirMaxLen);
+  std::string text = common::Pad(dir, static_cast<std::size_t>(maxLen));
+  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), maxLen, kAsTypedMask, text)) {
     dir = mvinit::AsDirectory(common::RTrim(text));
     return true;
   }
@@ -171,10 +195,10 @@ void RunItem(Console& con, char item) {
       if (con.hooks.editConfigList) con.hooks.editConfigList(item);
       break;
     case 'Q':
-      EditText(con, 21, 30, static_cast<int>(kChatWidth), "C", s.helloChat);
+      EditText(con, 21, 30, kChatWidth, "C", s.helloChat);
       break;
     case 'R':
-      EditText(con, 22, 30, static_cast<int>(kChatWidth), "C", s.byeChat);
+      EditText(con, 22, 30, kChatWidth, "C", s.byeChat);
       break;
     case 'S':
       EditToggles(con);
@@ -182,6 +206,59 @@ void RunItem(Console& con, char item) {
     default:
       break;
   }
+}
+
+// A message in a window over the editor until a key, or for a while.
+void ShowMessage(Console& con, const std::vector<std::string>& lines) {
+  mvdisp::ScreenRect whole{1, 1, 25, 80};
+  mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
+  std::size_t widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, l.size());
+  const int len = static_cast<int>(widest);
+  const int col = 40 - len / 2;
+  const int top = 12, bottom = top + static_cast<int>(lines.size()) + 1;
+  mvdisp::DrawWindow(con.pf, top, col - 2, bottom, col + len + 1, 1, con.colours.window);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    common::FastPrint(con.pf, lines[i], top + 1 + static_cast<int>(i), col, con.colours.window);
+  if (common::WaitKey(con.pf, kMessageSeconds)) common::ReadKey(con.pf);
+  mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
+}
+
+// F2. Only a failure to write MVMON.CFG itself keeps the editor open: leaving then would
+// lose the changes, as the caller reads MVMON.CFG again. A backup that could not be made
+// is told, and the save stands.
+bool Save(Console& con) {
+  const mvinit::ReplaceResult r = SaveConfig(con);
+  if (!r.ok()) {
+    ShowMessage(con, {std::string(mvinit::kConfigFileName) + " could not be written (" +
+                      common::DosErrorText(r.configError) + ")"});
+    return false;
+  }
+  if (r.backupError) {
+    const std::string failure = mvinit::BackupFailureText(r.backupError);
+    console::WriteLogLine(con, failure + "; " + mvinit::kBackupKeptText);
+    ShowMessage(con, {failure, mvinit::kBackupKeptText});
+  }
+  return true;
+}
+
+void RedrawEditor(Console& con) {
+  mvdisp::ShowLibraryScreen(con, "CONFIG");
+  ShowConfigValues(con);
+}
+
+// F1: the editor's help until a key.
+void ShowEditorHelp(Console& con) {
+  mvdisp::ShowLibraryScreen(con, "CONFIGHELP");
+  mvdisp::DrawKeyBar(con);
+  common::ReadKey(con.pf);
+  RedrawEditor(con);
+}
+
+// F4: the saver until a key, a mouse movement or click, or Alt; then the editor again.
+void RunSaver(Console& con) {
+  mvdisp::RunSaver(con);
+  RedrawEditor(con);
 }
 
 void DrainKeys(platform::Platform& pf) {
@@ -205,6 +282,12 @@ End HandleKey(Console& con) {
     return End::kStay;
   }
   switch (scan) {
+    case kScanF1:
+      ShowEditorHelp(con);
+      return End::kStay;
+    case kScanF4:
+      RunSaver(con);
+      return End::kStay;
     case kScanF2:
       return End::kSave;
     case kScanF3:
@@ -215,21 +298,6 @@ End HandleKey(Console& con) {
       CheckBbsFiles(con);
       return End::kStay;
   }
-}
-
-// Leaving now would lose the changes: the caller reads MVMON.CFG again. The sysop sees why
-// and stays in the editor.
-void ReportWriteFailure(Console& con, int err) {
-  mvdisp::ScreenRect whole{1, 1, 25, 80};
-  mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
-  const std::string text =
-      std::string(mvinit::kConfigFileName) + " could not be written (" + common::DosErrorText(err) + ")";
-  const int len = static_cast<int>(text.size());
-  const int col = 40 - len / 2;
-  mvdisp::DrawWindow(con.pf, 12, col - 2, 14, col + len + 1, 1, con.colours.window);
-  common::FastPrint(con.pf, text, 13, col, con.colours.window);
-  common::ReadKey(con.pf);
-  mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
 }
 
 }  // namespace
@@ -264,7 +332,8 @@ void ShowConfigValues(Console& con) {
   Show(con, s.helloChat, 21, 30, kChatShown);
   Show(con, s.byeChat, 22, 30, kChatShown);
   const int numbers[] = {s.maxNode, s.refresh, s.saver};
-  for (int i = 0; i < 3; ++i) Show(con, std::to_string(numbers[i]), 8 + i, 71, 3);
+  for (int i = 0; i < 3; ++i)
+    Show(con, std::to_string(numbers[i]), 8 + i, 71, static_cast<std::size_t>(kNumberWidth));
   Show(con, s.nodeBatPref, 11, 71, 5);
   const mvinit::Toggles* groups[] = {&s.onLoad, &s.onExit};
   for (int g = 0; g < 2; ++g) {
@@ -306,10 +375,7 @@ void RunConfigEditor(Console& con) {
       case End::kStay:
         break;
       case End::kSave:
-        if (const int err = SaveConfig(con)) {
-          ReportWriteFailure(con, err);
-          break;
-        }
+        if (!Save(con)) break;
         con.state.viewMode = console::kViewNodeList;
         return;
       case End::kLeave:

@@ -2,7 +2,6 @@
 // the old file are not carried over; they stay in MVMON.CF1.
 #include "MVCONFIG/config_writer.h"
 
-#include <optional>
 #include <string_view>
 
 #include "MVINIT/config_file.h"
@@ -81,15 +80,8 @@ std::string ConfigFileText(const Settings& s) {
   return out.text;
 }
 
-int SaveConfig(console::Console& con) {
-  platform::DosFiles& files = con.pf.files();
-  std::optional<std::string> previous;
-  if (files.Exists(mvinit::kConfigFileName)) {
-    std::string old;
-    if (const int err = mvinit::ReadWholeFile(files, mvinit::kConfigFileName, old)) return err;
-    previous = std::move(old);
-  }
-  return mvinit::ReplaceConfigFile(files, previous, ConfigFileText(con.settings));
+mvinit::ReplaceResult SaveConfig(console::Console& con) {
+  return mvinit::ReplaceConfigFile(con.pf.files(), ConfigFileText(con.settings));
 }
 
 }  // namespace mvconfig

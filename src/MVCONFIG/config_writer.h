@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "MVINIT/config_file.h"
 #include "MVINIT/settings.h"
 
 namespace console {
@@ -15,7 +16,7 @@ namespace mvconfig {
 // The whole file, each line ended by CR LF.
 std::string ConfigFileText(const mvinit::Settings& s);
 
-// Writes MVMON.CFG in the current directory; 0 or the DOS error (MVMON.CFG is then as it was).
-int SaveConfig(console::Console& con);
+// Writes MVMON.CFG in the current directory, the old one kept in MVMON.CF1.
+mvinit::ReplaceResult SaveConfig(console::Console& con);
 
 }  // namespace mvconfig

@@ -3,9 +3,11 @@
 // programs change in their lists at once and the menu is rebuilt from them each time.
 #include "MVCONFIG/list_editors.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "MVCURSOR/field_editor.h"
@@ -46,6 +48,14 @@ constexpr std::array<ListKind, 6> kLists{{
 constexpr int kSecurityNameLength = 15;
 constexpr std::array<std::string_view, 7> kDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kNewProgramName = "Your new External Program";
+
+// Every character a program name may hold: not ";", which ends the name in a PROG line.
+std::string ProgramNameChars() {
+  std::string chars;
+  for (int c = 32; c < 256; ++c)
+    if (c != ';' && c != 127) chars += static_cast<char>(c);
+  return chars;
+}
 
 // Widths of the event fields (the columns of the EVENT line).
 constexpr std::size_t kEventName = 20, kLastRan = 10, kTime = 5, kFrequency = 1, kDays = 7, kDayOfMonth = 2,
@@ -159,24 +169,84 @@ void DrawEventForm(console::Console& con, const mvinit::Event& e) {
   for (std::size_t i = 0; i < lines.size(); ++i) Print(con, lines[i], 11 + static_cast<int>(i), 11);
 }
 
+// What a field of the event form stores: the event runner relies on a valid hh:mm time,
+// and on a blank last-ran date for an event that never ran.
+enum class EventCheck { kText, kTime, kDate };
+
 // The form's letters that open one field of the record in place.
 struct EventFieldItem {
   char letter;
   Field field;
   std::string mvinit::Event::*member;
+  EventCheck check;
 };
 constexpr std::array<EventFieldItem, 4> kEventFields{{
-    {'A', {11, 33, 20, static_cast<int>(kEventName), "U"}, &mvinit::Event::name},
-    {'B', {12, 33, 10, static_cast<int>(kLastRan), "D"}, &mvinit::Event::lastRan},
-    {'C', {13, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::startTime},
-    {'D', {14, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::endTime},
+    {'A', {11, 33, 20, static_cast<int>(kEventName), "U"}, &mvinit::Event::name, EventCheck::kText},
+    {'B', {12, 33, 10, static_cast<int>(kLastRan), "D"}, &mvinit::Event::lastRan, EventCheck::kDate},
+    {'C', {13, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::startTime, EventCheck::kTime},
+    {'D', {14, 33, 5, static_cast<int>(kTime), "M"}, &mvinit::Event::endTime, EventCheck::kTime},
 }};
 
-// One field of the record, kept at its full width.
-void EditEventField(console::Console& con, const Field& f, std::string& value) {
+constexpr const char* kTimeRefused = "Time must be hh:mm, 00:00 to 23:59";
+constexpr const char* kDateRefused = "Date must be mm-dd-yyyy, or blank";
+constexpr int kFormMessageRow = 17;  // the bottom line of the form's window
+constexpr double kFormMessageSeconds = 2;
+
+// The number of the digits at text[at, at + n), or -1 unless they are all digits.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t n) {
+  int value = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+bool ValidTime(std::string_view t) {
+  const int hours = DigitsAt(t, 0, 2), minutes = DigitsAt(t, 3, 2);
+  return t.size() == kTime && t[2] == ':' && hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59;
+}
+
+bool ValidDate(std::string_view d) {
+  const int month = DigitsAt(d, 0, 2), day = DigitsAt(d, 3, 2), year = DigitsAt(d, 6, 4);
+  return d.size() == kLastRan && d[2] == '-' && d[5] == '-' && month >= 1 && month <= 12 && day >= 1 &&
+         day <= 31 && year >= 1980 && year <= 2050;
+}
+
+// The text to store, or nothing when the field is refused.
+std::optional<std::string> CheckedEventValue(EventCheck check, const std::string& typed, std::size_t width) {
+  const std::string text = common::RTrim(typed);
+  switch (check) {
+    case EventCheck::kText:
+      break;
+    case EventCheck::kTime:
+      if (!ValidTime(text)) return std::nullopt;
+      break;
+    case EventCheck::kDate:
+      // The dashes the field puts in are no date: a field left blank stays blank.
+      if (text.find_first_not_of(" -") == std::string::npos) return std::string(width, ' ');
+      if (!ValidDate(text)) return std::nullopt;
+      break;
+  }
+  return common::Pad(text, width);
+}
+
+void ShowFormMessage(console::Console& con, std::string_view text) {
+  common::FastPrint(con.pf, text, kFormMessageRow, 40 - static_cast<int>(text.size()) / 2,
+                    con.colours.window);
+  common::WaitKey(con.pf, kFormMessageSeconds);  // a key typed meanwhile stays for the form
+}
+
+// One field of the record, kept at its full width. A refused value leaves the old one.
+void EditEventField(console::Console& con, const Field& f, std::string& value,
+                    EventCheck check = EventCheck::kText) {
   std::string text = value;
-  if (EditText(con, f, text, con.colours.value))
-    value = common::Pad(text, static_cast<std::size_t>(f.maxLen));
+  if (!EditText(con, f, text, con.colours.value)) return;
+  if (const auto checked = CheckedEventValue(check, text, static_cast<std::size_t>(f.maxLen))) {
+    value = *checked;
+  } else {
+    ShowFormMessage(con, check == EventCheck::kTime ? kTimeRefused : kDateRefused);
+  }
 }
 
 void ChooseDays(console::Console& con, mvinit::Event& e) {
@@ -384,7 +454,7 @@ void EditEvent(console::Console& con, int entry, bool adding) {
       EditEventField(con, {12, 30, 20, static_cast<int>(kEventCommand), kAsTypedMask}, e.command);
     } else {
       for (const EventFieldItem& f : kEventFields)
-        if (f.letter == c) EditEventField(con, f.field, e.*f.member);
+        if (f.letter == c) EditEventField(con, f.field, e.*f.member, f.check);
     }
   }
 }
@@ -407,11 +477,14 @@ void EditProgram(console::Console& con, int entry, bool adding) {
     const char c = Upper(key);
     if (c == 'A') {
       std::string text = p.name;
-      if (EditText(con, {12, 33, 25, 25, "U"}, text, con.colours.window))
+      static const std::string nameChars = ProgramNameChars();
+      if (EditText(con, {12, 33, 25, 25, "U", nameChars}, text, con.colours.window))
         p.name = common::Pad(text, mvinit::kProgramNameWidth);
     } else if (c == 'B') {
       std::string text = p.command;
-      if (EditText(con, {13, 33, kProgramCommandShown, kProgramCommandMax, kAsTypedMask}, text, con.colours.window))
+      // A longer command from the file gets a field that holds it whole.
+      const int maxLen = std::max(kProgramCommandMax, static_cast<int>(p.command.size()));
+      if (EditText(con, {13, 33, kProgramCommandShown, maxLen, kAsTypedMask}, text, con.colours.window))
         p.command = text;
     }
   }

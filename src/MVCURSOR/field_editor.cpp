@@ -243,8 +243,13 @@ Outcome Act(Editor& e, platform::Key key, FieldEnd& end) {
       end.escaped = true;
       return Outcome::kAbandoned;
     case '+':
-      e.value[at] = '+';
-      return Outcome::kAbandoned;
+      // "+" ends a number field; a date or time takes digits only, a text takes it as typed.
+      if (e.rule.kind == Kind::kNumber || e.rule.kind == Kind::kOther) {
+        e.value[at] = '+';
+        return Outcome::kAbandoned;
+      }
+      e.Type('+', at);
+      return Outcome::kGoOn;
     case kBackspace: {
       if (atFirst) return back();
       if (e.rule.kind == Kind::kDate || e.rule.kind == Kind::kTime) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MVCURSOR/regions.h"
+#include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
 #include "common/slb.h"
@@ -68,6 +69,8 @@ void ShowFrameTexts(Console& con) {
   } else {
     common::FastPrint(pf, "System is Down", 1, 23, con.colours.alert);
   }
+  if (!s.rowOneNotice.empty())
+    common::FastPrint(pf, common::Pad(s.rowOneNotice, platform::kScreenCols), 1, 1, con.colours.alert);
 }
 
 bool ShowLibraryScreen(Console& con, std::string_view name) {

@@ -1,12 +1,34 @@
-// Whole-file access to MVMON.CFG and its atomic replacement.
+// Whole-file access to MVMON.CFG and its atomic replacement. Nothing is ever written into
+// MVMON.CFG or MVMON.CF1 themselves: each is made whole under a work name and renamed into
+// place, so a crash at any moment leaves each of them an earlier whole file.
 #include "MVINIT/config_file.h"
 
 #include <cstdint>
 
 #include "MVINIT/config_loader.h"
+#include "common/files.h"
 #include "platform/files.h"
 
 namespace mvinit {
+namespace {
+
+// A work file is deleted, never written over: after a crash MVMON.CB$ may be a second name
+// of MVMON.CFG, and truncating it would empty the configuration.
+void RemoveWorkFile(platform::DosFiles& files, const char* name) {
+  if (files.Exists(name)) files.Delete(name);
+}
+
+// MVMON.CB$ as a whole copy of the current MVMON.CFG; 0 or the DOS error.
+int PrepareBackup(platform::DosFiles& files) {
+  if (files.Link(kConfigFileName, kBackupWorkFile) == 0) return 0;
+  std::string old;
+  int err = ReadWholeFile(files, kConfigFileName, old);
+  if (!err) err = WriteWholeFile(files, kBackupWorkFile, old);
+  if (err) RemoveWorkFile(files, kBackupWorkFile);
+  return err;
+}
+
+}  // namespace
 
 int ReadWholeFile(platform::DosFiles& files, std::string_view name, std::string& text) {
   int handle = -1;
@@ -38,22 +60,29 @@ int WriteWholeFile(platform::DosFiles& files, std::string_view name, std::string
   return err;
 }
 
-int ReplaceConfigFile(platform::DosFiles& files, const std::optional<std::string>& previous,
-                      std::string_view text) {
-  if (previous) {
-    if (const int err = WriteWholeFile(files, kConfigBackupFile, *previous)) return err;
-  } else if (files.Exists(kConfigBackupFile)) {
-    files.Delete(kConfigBackupFile);  // there is no previous configuration to keep
+std::string BackupFailureText(int err) {
+  return std::string(kConfigBackupFile) + " could not be written (" + common::DosErrorText(err) + ")";
+}
+
+ReplaceResult ReplaceConfigFile(platform::DosFiles& files, std::string_view text) {
+  ReplaceResult r;
+  RemoveWorkFile(files, kConfigWorkFile);
+  RemoveWorkFile(files, kBackupWorkFile);
+  if ((r.configError = WriteWholeFile(files, kConfigWorkFile, text))) {
+    RemoveWorkFile(files, kConfigWorkFile);
+    return r;
   }
-  if (const int err = WriteWholeFile(files, kConfigWorkFile, text)) {
-    files.Delete(kConfigWorkFile);
-    return err;
+  const bool hadConfig = files.Exists(kConfigFileName);
+  if (hadConfig) r.backupError = PrepareBackup(files);
+  if ((r.configError = files.Replace(kConfigWorkFile, kConfigFileName))) {
+    RemoveWorkFile(files, kConfigWorkFile);
+    RemoveWorkFile(files, kBackupWorkFile);
+    r.backupError = 0;  // nothing changed: there is no backup to miss
+    return r;
   }
-  if (const int err = files.Replace(kConfigWorkFile, kConfigFileName)) {
-    files.Delete(kConfigWorkFile);
-    return err;
-  }
-  return 0;
+  if (hadConfig && !r.backupError && (r.backupError = files.Replace(kBackupWorkFile, kConfigBackupFile)))
+    RemoveWorkFile(files, kBackupWorkFile);
+  return r;
 }
 
 }  // namespace mvinit

@@ -1,5 +1,6 @@
 #include "MVMON/alarm_command.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -52,7 +53,7 @@ void AlarmCommand::ReportDropped() {
 }
 
 void AlarmCommand::Raise(std::string_view alarm, int node, std::string_view caller, std::string_view text) {
-  Poll();  // a command that just ended frees its place
+  Collect();  // a command that just ended frees its place
   if (Running() >= kMaxAlarmCommands) {
     ++dropped_;
     return;
@@ -70,6 +71,14 @@ void AlarmCommand::Raise(std::string_view alarm, int node, std::string_view call
 }
 
 void AlarmCommand::Poll() {
+  if (Running() == 0) return;
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (now - lastPoll_ < kAlarmPollInterval) return;
+  lastPoll_ = now;
+  Collect();
+}
+
+void AlarmCommand::Collect() {
   if (Running() == 0) return;
   for (platform::BackgroundCommands::Report& r : jobs_.Poll(timeout_)) {
     Run& run = runs_[r.id];

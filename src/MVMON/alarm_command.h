@@ -24,6 +24,7 @@ inline constexpr int kMaxAlarmCommands = 4;
 inline constexpr double kAlarmCommandTimeout = 30.0;
 inline constexpr std::size_t kAlarmOutputWidth = 200;  // a logged output line is cut here
 inline constexpr int kAlarmOutputLines = 20;           // lines logged per run
+inline constexpr double kAlarmPollInterval = 0.05;     // seconds
 
 class AlarmCommand {
  public:
@@ -33,7 +34,8 @@ class AlarmCommand {
 
   // One occasion; caller and text in UTF-8. Never waits.
   void Raise(std::string_view alarm, int node, std::string_view caller, std::string_view text);
-  // Logs the output and ends of the commands, kills those past their limit. Never waits.
+  // Logs the output and ends of the commands, kills those past their limit. Never waits;
+  // called often (before every node of a refresh), it looks at most every kAlarmPollInterval.
   void Poll();
   int Running() const { return jobs_.Running(); }
 
@@ -43,6 +45,7 @@ class AlarmCommand {
     int lines = 0;
   };
   void ReportDropped();
+  void Collect();
 
   std::string command_;
   double timeout_;
@@ -50,6 +53,7 @@ class AlarmCommand {
   platform::BackgroundCommands jobs_;
   std::map<int, Run> runs_;
   int dropped_ = 0;
+  double lastPoll_ = 0;
 };
 
 // Output of a command as one log line: control bytes removed (a tab is a blank), cut to

@@ -31,18 +31,40 @@ using console::Console;
 constexpr const char* kConfigFile = "MVMON.CFG";
 constexpr std::size_t kLastRanColumn = 21;  // within the value of an EVENT line
 constexpr std::size_t kDateWidth = 10;
-constexpr int kEventLineMissing = -1;
 
-// Writes the run's date into MVMON.CFG; 0 or the DOS error that stopped it (MVMON.CFG is
-// then as it was).
-int RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
+// "Event NAME could not be recorded in MVMON.CFG (DOS error n (words))".
+std::string NotRecorded(const mvinit::Event& e, int err) {
+  return "Event " + common::RTrim(e.name) + " could not be recorded in " + kConfigFile + " (" +
+         common::DosErrorText(err) + ")";
+}
+
+// What went wrong when a run is written into MVMON.CFG: the short text for row 1 and the
+// log's whole line; both empty when nothing did.
+struct RecordProblem {
+  std::string shown, logged;
+};
+
+RecordProblem RecordRun(Console& con, mvinit::Event& e, const std::string& today) {
   platform::DosFiles& files = con.pf.files();
   std::string old;
-  if (const int err = mvinit::ReadWholeFile(files, kConfigFile, old)) return err;
+  if (const int err = mvinit::ReadWholeFile(files, kConfigFile, old))
+    return {NotRecorded(e, err), NotRecorded(e, err)};
   bool found = false;
   const std::string stamped = StampEventLine(old, e, today, found);
-  if (!found) return kEventLineMissing;
-  return mvinit::ReplaceConfigFile(files, old, stamped);
+  if (!found)
+    return {{},
+            "Event " + common::RTrim(e.name) + " is no longer in " + kConfigFile +
+                "; its run is not recorded there"};
+  const mvinit::ReplaceResult r = mvinit::ReplaceConfigFile(files, stamped);
+  if (!r.ok()) {
+    const std::string text = NotRecorded(e, r.configError);
+    return {text, text + "; " + kConfigFile + " and " + kConfigBackupFile + " are unchanged"};
+  }
+  if (r.backupError) {
+    const std::string text = mvinit::BackupFailureText(r.backupError);
+    return {text, text + "; " + mvinit::kBackupKeptText};
+  }
+  return {};
 }
 
 // Every node down now and marked for a reboot by its loader.
@@ -73,17 +95,15 @@ void RunCommand(Console& con, const mvinit::Event& e) {
 }
 
 void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
-  const int err = RecordRun(con, e, today);
+  const RecordProblem problem = RecordRun(con, e, today);
   // Kept in memory whatever the file said, so the event does not run again every minute.
   e.lastRan = today;
-  const std::string name = "Event " + common::RTrim(e.name);
-  if (err == kEventLineMissing)
-    console::WriteLogLine(con, name + " is no longer in " + kConfigFile + "; its run is not recorded there");
-  else if (err)
-    console::WriteLogLine(
-        con, name + " could not be recorded in " + kConfigFile + " (" + common::DosErrorText(err) + ")");
+  if (!problem.logged.empty()) console::WriteLogLine(con, problem.logged);
+  // The log may be on the same full disk: the sysop sees it on row 1 too.
+  if (!problem.shown.empty()) con.state.rowOneNotice = problem.shown;
   if (con.hooks.alarmRaised)
-    con.hooks.alarmRaised({"event", 0, "", name + " started: " + common::RTrim(e.command)});
+    con.hooks.alarmRaised(
+        {"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
   RunCommand(con, e);
 }
 

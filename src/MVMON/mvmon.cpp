@@ -111,6 +111,11 @@ void Key(Console& con) {
   s.LastActivityTime = Now(con);
   if (s.SaverActive) mvdisp::StopSaver(con);
   if (s.helpShown) LeaveHelp(con);
+  if (!s.rowOneNotice.empty()) {
+    s.rowOneNotice.clear();
+    mvdisp::ShowScreen(con);
+    mvdisp::ShowView(con);
+  }
   s.keyText = TakeKeyText(con);
   KeyHandler(con);
 }

@@ -33,7 +33,7 @@ void TopOfMinute(console::Console& con, int seconds) {
     if (!s.SaverActive) mvdisp::ShowScreen(con);  // else the saver's stop redraws
     mvfile::RefreshNodeInfo(con);
   }
-  if (!s.SaverActive) {
+  if (!s.SaverActive && s.rowOneNotice.empty()) {
     if (!s.NextEventText.empty())
       common::FastPrint(con.pf, "Next Event at " + s.NextEventText, 1, 3, con.colours.alert);
     else

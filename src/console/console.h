@@ -60,6 +60,7 @@ struct ConsoleState {
   double pageAlarmStart = 0;
   double secAlarmStart = 0;
   std::string NextEventText;
+  std::string rowOneNotice;  // a failure the sysop must see: over row 1 until the next key
   bool refreshInProgress = false;
   bool firstPass = true;
   bool splashShown = false;

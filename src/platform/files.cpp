@@ -478,6 +478,15 @@ int DosFiles::Replace(std::string_view from, std::string_view to) {
   return MoveFile(from, to, true);
 }
 
+int DosFiles::Link(std::string_view from, std::string_view to) {
+  std::string src, dst;
+  if (const int rc = Resolve(from, src)) return rc;
+  if (const int rc = Resolve(to, dst)) return rc;
+  if (linksRefused_) return impl_->lastError = doserr::kPathFileAccess;
+  if (::link(src.c_str(), dst.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  return impl_->lastError = doserr::kOk;
+}
+
 int DosFiles::MakeDir(std::string_view path) {
   std::string host;
   if (const int rc = Resolve(path, host)) return rc;

@@ -116,6 +116,11 @@ class DosFiles {
   int Delete(std::string_view path);
   int Rename(std::string_view from, std::string_view to);   // fails with 58 when `to` exists
   int Replace(std::string_view from, std::string_view to);  // atomically over an existing `to`
+  // A second name for an existing file (fails with 58 when `to` exists). File systems that
+  // have no hard links (SMB shares, FAT) refuse it; so does RefuseLinks, which lets tests
+  // take the path such a share takes.
+  int Link(std::string_view from, std::string_view to);
+  void RefuseLinks() { linksRefused_ = true; }
   int MakeDir(std::string_view path);
   // Entries of a directory whose names match a DOS pattern such as "ACTIVITY.*"; 53 and an
   // empty list when none matches.
@@ -137,6 +142,7 @@ class DosFiles {
   int OpenHost(const std::string& host, int flags, Access access, Share share, int& handle);
   int MoveFile(std::string_view from, std::string_view to, bool replace);
   DriveMap drives_;
+  bool linksRefused_ = false;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -58,6 +58,16 @@ class Init : public ::testing::Test {
   TempDir dir;
 };
 
+// The configuration editor's chat fields hold 45 characters.
+TEST_F(Init, ChatTextsFitTheEditorsFields) {
+  for (const char* key : {"HELLOCHAT", "BYECHAT"}) {
+    const std::vector<std::string> values = Values(key);
+    ASSERT_EQ(values.size(), 1u) << key;
+    EXPECT_FALSE(values[0].empty()) << key;
+    EXPECT_LE(values[0].size(), 45u) << key << "=" << values[0];
+  }
+}
+
 TEST_F(Init, MakemorvHoldsSysopAndDirectoryWhereTheConsoleReadsThem) {
   const auto f = File("MAKEMORV.DAT");
   ASSERT_GE(f.size(), 300u);

@@ -6,56 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "cfgedit/editor_rig.h"
 #include "common/format.h"
-#include "support/test_bbs.h"
 
 namespace {
 
-using testing_support::TestBbs;
-using testing_support::TestConsole;
-namespace sc = platform::scan;
-constexpr std::uint8_t kF2 = 60, kF3 = 61;
-
-const std::string kEvent =
-    "NIGHTLY BACKUP      12-21-202602:0003:00D1111111  BACKUP.BAT          ";  // 70 columns
-
-// The loader takes every line in upper case.
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
-
-// A configuration in the order the editor writes it, so that saving it unchanged gives it back.
-std::string KnownConfig(const std::string& dir, const std::string& refresh = "5",
-                        const std::string& batPref = "NB") {
-  std::string text = "MVDIR=" + dir + "\\\r\nMVLOGDIR=" + dir + "\\\r\nMAXNODE=3\r\nREFRESH=" + refresh +
-                     "\r\nSAVER=30\r\nCALLERALARM=0\r\nPAGEALARM=7\r\nHUNGALARM=9\r\n"
-                     "HUNGTOLERANCE=600\r\nSECALARM=5\r\nPROG=EDITOR;EDIT.COM /X\r\nSYSNAME=JOHN DOE\r\n"
-                     "SECURITY=TWIT\r\nUSER=ALICE SMITH\r\nBADCALLER=EVIL EDDIE\r\nHELLOCHAT=Hello there\r\n"
-                     "BYECHAT=Bye now\r\nEVENT=" +
-                     kEvent +
-                     "\r\nUPBELL=OFF\r\nUPPRINTER=OFF\r\nUPPAGE=ON\r\nUPKEYBOARD=OFF\r\nDNBELL=ON\r\n"
-                     "DNPRINTER=OFF\r\nDNPAGE=OFF\r\nDNKEYBOARD=ON\r\n";
-  if (!batPref.empty()) text += "NODEBATPREF=" + batPref + "\r\n";
-  return Upper(text);
-}
-
-// A BBS whose MVMON.CFG is the known one, and a console that opens the editor at once.
-struct EditorRun {
-  EditorRun() : tc(bbs) {
-    bbs.dir.Write("MVMON.CFG", KnownConfig(Dir()));
-    tc.vm.terminal->Extended(sc::kAltF4);
-    tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
-  }
-  std::string Dir() const { return bbs.dir.path(); }
-  std::string Config() const { return bbs.dir.Read("MVMON.CFG"); }
-  void Keys(std::string_view keys) { tc.vm.terminal->Keys(keys); }
-  void Key(std::uint8_t scan) { tc.vm.terminal->Extended(scan); }
-  std::string Cell(int row, int col, std::size_t n) const { return tc.Row(row, col, static_cast<int>(n)); }
-
-  TestBbs bbs{3};
-  TestConsole tc{bbs};
-};
+using namespace editor_test;
 
 TEST(ConfigEditor, ShowsEveryValueAtItsPlace) {
   EditorRun run;
@@ -133,6 +89,54 @@ TEST(ConfigEditor, F3WritesNothingAndTheFileComesBack) {
   EXPECT_FALSE(run.bbs.dir.Exists("MVMON.CF1"));
   EXPECT_EQ(run.tc.con->settings.refresh, 5);
   EXPECT_EQ(run.tc.con->settings.nodeBatPref, "NB");
+}
+
+TEST(ConfigEditor, F1ShowsTheHelpUntilAKey) {
+  EditorRun run;
+  run.Key(kF1);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_TRUE(run.Shows("Help: Configuration Editor"));
+  EXPECT_TRUE(run.Shows("F2   Save MVMON.CFG and leave"));
+  EXPECT_EQ(run.Cell(25, 1, 8), "1 Help! ");
+}
+
+TEST(ConfigEditor, TheKeyLeavingTheHelpOrTheSaverOnlyWakesTheEditor) {
+  for (const std::uint8_t key : {kF1, kF4}) {
+    EditorRun run;
+    run.Key(key);
+    run.Keys("h");  // would open REFRESH
+    run.Keys("h7\r");
+    run.Key(kF2);
+    EXPECT_EQ(run.tc.Run(), -1);
+    EXPECT_EQ(run.Config(), KnownConfig(run.Dir(), "7")) << int(key);
+  }
+}
+
+TEST(ConfigEditor, F4StartsTheSaverAndAKeyOrTheMouseEndsIt) {
+  EditorRun run;
+  run.Key(kF4);
+  run.tc.vm.terminal->Pass(3);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_TRUE(run.tc.con->state.SaverActive);
+  EXPECT_TRUE(run.Shows("Screen Saver Active..."));
+  EXPECT_FALSE(run.Shows("Configuration Editor"));
+
+  EditorRun moved;
+  moved.Key(kF4);
+  moved.tc.vm.terminal->Pass(3);
+  moved.tc.vm.terminal->MouseMove(20, 12);
+  EXPECT_EQ(moved.tc.Run(), -1);
+  EXPECT_FALSE(moved.tc.con->state.SaverActive);
+  EXPECT_TRUE(moved.Shows("Configuration Editor"));
+  EXPECT_EQ(moved.Cell(9, 71, 3), "5  ");  // the values are back
+}
+
+TEST(ConfigEditor, TheSaverNeverStartsByItselfInTheEditor) {
+  EditorRun run;  // SAVER=30
+  run.tc.vm.terminal->Pass(120);
+  EXPECT_EQ(run.tc.Run(), -1);
+  EXPECT_FALSE(run.tc.con->state.SaverActive);
+  EXPECT_TRUE(run.Shows("Configuration Editor"));
 }
 
 TEST(ConfigEditor, F10EndsTheProgramWithoutWriting) {

@@ -10,6 +10,7 @@
 #include "MVINIT/config_parse.h"
 #include "MVMON/event_runner.h"
 #include "common/format.h"
+#include "support/file_limit.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct Rig {
 };
 
 constexpr double kTwoAm = 2 * 3600.0;
+const std::string kOldBackup = "REFRESH=99\r\n";
 const EventSpec kNightly{"NIGHTLY BACKUP", "12-19-2026", "02:00", "02:30", "D", "1 1 1 1", "", "BACKUP.BAT"};
 
 // MVMON.CFG is what the test wrote, with the last-ran columns of the one EVENT line changed.
@@ -242,13 +244,68 @@ TEST(EventRunner, AConfigurationThatCannotBeRewrittenIsLeftAsItWasAndTheEventRun
   const EventSpec e{"HOURLY", "", "12:00", "12:30", "D", "1111111", "", "JOB"};
   Rig rig(EventLine(e), {2026, 12, 22}, 11 * 3600.0);
   const std::string before = rig.bbs.dir.Read("MVMON.CFG");
+  rig.bbs.dir.Write("MVMON.CF1", kOldBackup);
   // A folder where the new file would go: it cannot be created.
   ASSERT_EQ(::mkdir(rig.bbs.dir.File(mvmon::kConfigWorkFile).c_str(), 0755), 0);
   EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 12 * 3600.0));
   EXPECT_FALSE(rig.RunAt({2026, 12, 22}, 12 * 3600.0 + 60));
   EXPECT_EQ(rig.Runs(), 1u);
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), before);
-  EXPECT_NE(rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG"), std::string::npos);
+  EXPECT_EQ(rig.bbs.dir.Read("MVMON.CF1"), kOldBackup);
+  EXPECT_NE(
+      rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied)); MVMON.CFG and "
+                         "MVMON.CF1 are unchanged"),
+      std::string::npos)
+      << rig.bbs.Log();
+  EXPECT_EQ(rig.tc.con->state.rowOneNotice, "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied))");
+}
+
+// The disk is full for MVMON.CFG and for the log: both files stay, and row 1 says so until
+// the sysop presses a key.
+TEST(EventRunner, ARewriteOnAFullDiskIsToldOnRowOne) {
+  const EventSpec e{"HOURLY", "", "12:00", "12:30", "D", "1111111", "", "JOB"};
+  std::string config = EventLine(e) + "SAVER=600\r\n";
+  for (int i = 0; i < 20; ++i) config += "USER=CALLER NUMBER " + std::to_string(i) + " OF MANY\r\n";
+  TestBbs bbs(1, config);  // a node file below the limit: the refresh writes on
+  bbs.dir.Write("MVMON.CF1", kOldBackup);
+  bbs.dir.Write("MVMON.LOG", std::string(700, 'L'));
+  const std::string before = bbs.dir.Read("MVMON.CFG");
+  ASSERT_GT(before.size(), 600u);
+  TestConsole tc(bbs);
+  tc.vm.clock->Set({2026, 12, 22}, 12 * 3600.0 - 30);
+  tc.vm.terminal->Pass(40);
+  {
+    testing_support::FileSizeLimit limit(600);
+    tc.Run();
+  }
+  EXPECT_EQ(tc.vm.shell->commands.size(), 1u);
+  EXPECT_EQ(bbs.dir.Read("MVMON.CFG"), before);
+  EXPECT_EQ(bbs.dir.Read("MVMON.CF1"), kOldBackup);
+  EXPECT_FALSE(bbs.dir.Exists(mvmon::kConfigWorkFile));
+  EXPECT_EQ(bbs.Log(), std::string(700, 'L'));  // the log could not take it either
+  EXPECT_EQ(tc.Row(1, 1, 74), "Event HOURLY could not be recorded in MVMON.CFG (DOS error 61 (disk full))");
+  EXPECT_EQ(tc.Attr(1, 1), tc.con->colours.alert);
+  tc.vm.terminal->Pass(70);  // a minute later it is still there
+  tc.Run();
+  EXPECT_EQ(tc.Row(1, 1, 74), "Event HOURLY could not be recorded in MVMON.CFG (DOS error 61 (disk full))");
+  tc.vm.terminal->Keys(" ");
+  tc.Run();
+  EXPECT_EQ(tc.Row(1, 3, 19), std::string(19, '\xC4'));
+  EXPECT_EQ(tc.con->state.rowOneNotice, "");
+}
+
+TEST(EventRunner, ABackupThatCannotBeMadeStillRecordsTheRun) {
+  const EventSpec e{"HOURLY", "", "12:00", "12:30", "D", "1111111", "", "JOB"};
+  Rig rig(EventLine(e), {2026, 12, 22}, 11 * 3600.0);
+  const std::string before = rig.bbs.dir.Read("MVMON.CFG");
+  ASSERT_EQ(::mkdir(rig.bbs.dir.File(mvmon::kConfigBackupFile).c_str(), 0755), 0);
+  EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 12 * 3600.0));
+  EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), Stamped(before, Value(e), "12-22-2026"));
+  EXPECT_NE(rig.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
+                               "MVMON.CF1 is kept"),
+            std::string::npos)
+      << rig.bbs.Log();
+  EXPECT_EQ(rig.tc.con->state.rowOneNotice, "MVMON.CF1 could not be written (DOS error 75 (access denied))");
 }
 
 TEST(EventsList, NextRunDay) {

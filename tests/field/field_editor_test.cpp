@@ -153,7 +153,13 @@ TEST(EditField, MasksAndKeys) {
       {"Backspace at the first character of a date backs out", "D", 10, "12-25-2026", "\b", "12-25-2026",
        false, true},
       {"Left at the first character backs out", "M", 5, "12:00", "{Left}", "12:00", false, true},
-      {"+ is written and ends the edit", "X", 4, "abc", "{Right}+", "a+c "},
+      // "+" ends a number field only: a date or time takes digits, a text takes it as typed.
+      {"N: + is written and ends the edit", "N", 4, "12", "{Right}{Right}+", "12+ "},
+      {"M: + is refused", "M", 5, "", "+1+2+3+4", "12:34"},
+      {"D: + is refused", "D", 10, "", "+02+23+2026", "02-23-2026"},
+      {"MD: + is refused", "MD", 4, "", "1+234", "1234"},
+      {"U: + is a character", "U", 6, "", "a+b\r", "A+B"},
+      {"C: + is a character", "C", 6, "", "+a b\r", "+a B"},
       {"a start position past the end ends at once", "X", 3, "abc", "", "abc", false, false, 0, "", 9},
   };
   for (const Case& c : cases) {

@@ -81,7 +81,7 @@ const std::vector<Place> kDetailButtons = {{5, 4, 6}, {5, 11, 10}, {5, 22, 6}};
 const std::vector<Place> kConfigPlaces =
     Join({{{5, 32, 43}, {6, 32, 43}, {11, 71, 5}, {18, 30, 10}, {19, 30, 10}, {21, 30, 45}, {22, 30, 45}},
           Rows(8, 11, 30, 9),
-          Rows(8, 10, 71, 3),
+          Rows(8, 10, 71, 6),
           Rows(13, 16, 30, 10),
           Rows(16, 19, 59, 3),
           Rows(16, 19, 68, 3)});
@@ -108,6 +108,7 @@ const std::vector<ScreenCheck>& Screens() {
       {"MVMON.SLB", "ACTIVITY", 0, Rows(6, 23, 2, 77)},
       {"MVMON.SLB", "CONFIG", 25, kConfigPlaces},
       {"MVFRONT.SLB", "MVFRONT", 0, {}},
+      {"MVMON.SLB", "CONFIGHELP", 25, {}},
   };
   return screens;
 }

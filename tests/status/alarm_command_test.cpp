@@ -12,6 +12,7 @@
 #include "MVFILE/node_record.h"
 #include "MVMON/alarm_command.h"
 #include "common/dates.h"
+#include "common/format.h"
 #include "console/console.h"
 #include "platform/keyboard.h"
 #include "support/test_bbs.h"
@@ -197,6 +198,17 @@ TEST(AlarmCommandInTheConsole, RunsWhenTheWholeSystemIsDown) {
   tc.Run();
   ASSERT_TRUE(Finish(alarm));
   EXPECT_EQ(out.Read("got"), "systemdown||Every node is down\n");
+}
+
+TEST(AlarmCommandInTheConsole, RunsWhenAScheduledEventStarts) {
+  TempDir out;
+  using common::Pad;
+  const std::string event = "EVENT=" + Pad("Nightly up", 20) + Pad("", 10) + "11:00" + "13:00" + "D" + "SMTWTFS" +
+                            "  " + Pad("UP", 20) + "\r\n";
+  ConsoleRig rig(2, event, "echo \"$MVMON_ALARM|$MVMON_NODE|$MVMON_TEXT\" >>" + Quoted(out.File("got")));
+  rig.Passes(70);  // past the top of a minute: the events are checked again
+  ASSERT_TRUE(Finish(rig.alarm));
+  EXPECT_EQ(out.Read("got"), "event||Event NIGHTLY UP started: UP\n");
 }
 
 TEST(AlarmCommandInTheConsole, AKeyIsHandledWhileFourCommandsHang) {

@@ -265,8 +265,9 @@ std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes)
   line("EVENT", EventValue("NIGHTLY MAINTENANCE", "04:00", "04:15", 'D', "1111111", "  ", "DOWN"));
   line("EVENT", EventValue("BOARD BACK ON LINE", "04:30", "04:45", 'D', "1111111", "  ", "UP"));
   line("EVENT", EventValue("MONTHLY REBOOT", "05:00", "05:10", 'M', "       ", "01", "REBOOT"));
-  line("HELLOCHAT", "Hello %N%, the sysop is here. What can I do for you?");
-  line("BYECHAT", "Thanks for the chat, back to the board you go!");
+  // Both within the 45 characters the configuration editor's chat fields hold.
+  line("HELLOCHAT", "Hello %N%, the sysop is here. How can I help?");
+  line("BYECHAT", "Thanks for the chat. Back to the board!");
   line("UPPRINTER", "OFF");
   line("UPPAGE", "ON");
   line("UPBELL", "ON");
