@@ -1,6 +1,6 @@
 # Shared by the tests of MVMON --serve: a BBS folder from bbs-sim, node records written in
 # place, a free loopback port, the server started and stopped, raw HTTP requests.
-import os, signal, socket, subprocess, tempfile, time
+import datetime, os, signal, socket, struct, subprocess, tempfile, time
 
 RECORD = 238
 
@@ -29,6 +29,11 @@ class Bbs:
             rec = bytearray(f.read(RECORD))
             if status is not None:
                 rec[11] = status
+            if status == 3:  # on line since now, due off tomorrow: not hung
+                now = datetime.datetime.now()
+                day = (now.date() - datetime.date(1900, 1, 1)).days
+                rec[122:128] = struct.pack("<Hi", day, now.hour * 3600 + now.minute * 60)
+                rec[134:140] = struct.pack("<Hi", day + 1, 0)
             if caller is not None:
                 name = caller.encode("cp437")[:25]
                 rec[15] = len(name)
