@@ -48,6 +48,7 @@ bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 	@bash bench/idle_cost.sh $(BUILD) 60
 	@bash bench/watch_idle_cost.sh $(BUILD) 60
+	@bash bench/serve_idle_cost.sh $(BUILD) 60
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60

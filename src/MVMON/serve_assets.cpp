@@ -59,7 +59,7 @@ const char* const kPageScript = R"JS('use strict';
   }
 
   const live = byId('live');
-  const events = new EventSource('/events');
+  const events = new EventSource('events');
   events.addEventListener('view', (e) => apply(JSON.parse(e.data)));
   events.onopen = () => { live.textContent = 'live'; };
   events.onerror = () => { live.textContent = 'reconnecting'; };

@@ -10,6 +10,8 @@
 
 #include "MVMON/serve_assets.h"
 #include "MVMON/serve_hub.h"
+#include "MVMON/serve_view.h"
+#include "MVMON/status_json.h"
 
 namespace mvmon {
 namespace {
@@ -92,8 +94,13 @@ struct WebServer::Impl {
   const std::string cookieValue;
   httplib::Server server;
   std::thread thread;
-  std::mutex mutex;
-  std::string page, statusJson;
+  std::mutex mutex;  // over the content; taken before the hub's
+  Snapshot snapshot;
+  nlohmann::ordered_json view;
+
+  std::string StatusJson(int indent) const {
+    return SnapshotJson(snapshot).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
 
   bool HostAllowed(const Request& req) const {
     if (!options.loopback) return true;  // there the token keeps other pages out
@@ -123,7 +130,7 @@ struct WebServer::Impl {
       // The page's own event connection cannot send a header, so the token becomes a
       // cookie; the redirect keeps it out of the address bar and the history.
       res.set_header("Set-Cookie", std::string(kCookie) + "=" + cookieValue + "; Path=/; HttpOnly; SameSite=Strict");
-      res.set_redirect("/", 303);
+      res.set_redirect("./", 303);
       return Handled::Handled;
     }
     res.set_header("WWW-Authenticate", "Bearer");
@@ -136,7 +143,12 @@ struct WebServer::Impl {
       res.set_header("Content-Type", "text/event-stream");
       return;
     }
-    std::shared_ptr<EventHub::Client> client = hub.Join();
+    std::shared_ptr<EventHub::Client> client;
+    {
+      const std::lock_guard lock(mutex);  // no pass can come between the welcome and the joining
+      client = hub.Join("retry: 5000\n\n" + SseEvent("snapshot", StatusJson(-1)) +
+                        SseEvent("view", view.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    }
     if (!client) {
       res.set_header("Retry-After", "15");
       Refuse(res, 503, "Service Unavailable: too many event clients");
@@ -178,11 +190,11 @@ struct WebServer::Impl {
     });
     server.Get("/", [this](const Request&, Response& res) {
       const std::lock_guard lock(mutex);
-      res.set_content(page, "text/html; charset=utf-8");
+      res.set_content(PageHtml(view), "text/html; charset=utf-8");
     });
     server.Get("/status.json", [this](const Request&, Response& res) {
       const std::lock_guard lock(mutex);
-      res.set_content(statusJson, "application/json");
+      res.set_content(StatusJson(2) + "\n", "application/json");
     });
     server.Get("/mvmon.js", [](const Request&, Response& res) { res.set_content(kPageScript, "text/javascript"); });
     server.Get("/mvmon.css", [](const Request&, Response& res) { res.set_content(kPageStyle, "text/css"); });
@@ -213,10 +225,11 @@ void WebServer::Stop() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-void WebServer::SetContent(std::string page, std::string statusJson) {
+std::size_t WebServer::Update(const Snapshot& snapshot, nlohmann::ordered_json view, const std::string& messages) {
   const std::lock_guard lock(impl_->mutex);
-  impl_->page = std::move(page);
-  impl_->statusJson = std::move(statusJson);
+  impl_->snapshot = snapshot;
+  impl_->view = std::move(view);
+  return impl_->hub.Publish(messages);
 }
 
 }  // namespace mvmon

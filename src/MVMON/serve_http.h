@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "MVMON/serve_options.h"
+#include "MVMON/status_snapshot.h"
 
 namespace mvmon {
 
@@ -21,8 +23,10 @@ class WebServer {
   bool Start(std::string& error);
   void Stop();
 
-  // What "/" and "/status.json" answer from now on.
-  void SetContent(std::string page, std::string statusJson);
+  // What "/", "/status.json" and a new event client get from now on (made when asked
+  // for, so an idle pass costs little), and the messages of this pass for the clients
+  // already connected. Returns the number of clients dropped for not keeping up.
+  std::size_t Update(const Snapshot& snapshot, nlohmann::ordered_json view, const std::string& messages);
 
  private:
   struct Impl;

@@ -11,14 +11,12 @@ struct EventHub::Client {
   bool dropped = false;
 };
 
-std::shared_ptr<EventHub::Client> EventHub::Join() {
+std::shared_ptr<EventHub::Client> EventHub::Join(const std::string& welcome) {
   const std::lock_guard lock(mutex_);
   if (shutdown_ || clients_.size() >= maxClients_) return nullptr;
   auto client = std::make_shared<Client>();
-  if (!welcome_.empty()) {
-    client->queue.push_back(welcome_);
-    client->queuedBytes = welcome_.size();
-  }
+  client->queue.push_back(welcome);
+  client->queuedBytes = welcome.size();
   clients_.push_back(client);
   return client;
 }
@@ -28,11 +26,10 @@ void EventHub::Leave(const std::shared_ptr<Client>& client) {
   std::erase(clients_, client);
 }
 
-std::size_t EventHub::Publish(const std::string& welcome, const std::string& message) {
+std::size_t EventHub::Publish(const std::string& message) {
   std::size_t dropped = 0;
   {
     const std::lock_guard lock(mutex_);
-    welcome_ = welcome;
     if (message.empty()) return 0;
     for (auto it = clients_.begin(); it != clients_.end();) {
       Client& c = **it;

@@ -22,14 +22,14 @@ class EventHub {
   explicit EventHub(std::size_t maxClients = kMaxEventClients, std::size_t maxQueuedBytes = 1 << 20)
       : maxClients_(maxClients), maxQueuedBytes_(maxQueuedBytes) {}
 
-  // A new client, its queue starting with the current welcome; null when the clients are
-  // at the limit or the hub is shut down.
-  std::shared_ptr<Client> Join();
+  // A new client, its queue starting with `welcome`; null when the clients are at the
+  // limit or the hub is shut down.
+  std::shared_ptr<Client> Join(const std::string& welcome);
   void Leave(const std::shared_ptr<Client>& client);
 
-  // Sets what a new client gets first and queues the message for every client; returns the
-  // number of clients dropped for not keeping up.
-  std::size_t Publish(const std::string& welcome, const std::string& message);
+  // Queues the message for every client; returns the number of clients dropped for not
+  // keeping up.
+  std::size_t Publish(const std::string& message);
 
   // The next message of a client within `seconds`.
   Wait Next(Client& client, double seconds, std::string& message);
@@ -42,7 +42,6 @@ class EventHub {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Client>> clients_;
-  std::string welcome_;
   bool shutdown_ = false;
 };
 

@@ -19,9 +19,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string Dump(const json& j, int indent = -1) {
-  return j.dump(indent, ' ', false, json::error_handler_t::replace);
-}
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -31,8 +29,8 @@ double Seconds() {
 // every client that connects from now on.
 class Publisher {
  public:
-  Publisher(const mvinit::Settings& settings, EventHub& hub, WebServer& server)
-      : settings_(settings), hub_(hub), server_(server), detector_(settings) {}
+  Publisher(const mvinit::Settings& settings, WebServer& server)
+      : settings_(settings), server_(server), detector_(settings) {}
 
   void Pass(Snapshot& snapshot) {
     std::string messages;
@@ -40,17 +38,13 @@ class Publisher {
     json view = PageView(snapshot, settings_);
     const json changes = ViewChanges(lastView_, view);
     messages += SseEvent("view", Dump(changes));
-    const json status = SnapshotJson(snapshot);
-    const std::string welcome = "retry: 5000\n\n" + SseEvent("snapshot", Dump(status)) + SseEvent("view", Dump(view));
-    if (const std::size_t dropped = hub_.Publish(welcome, messages))
+    lastView_ = view;
+    if (const std::size_t dropped = server_.Update(snapshot, std::move(view), messages))
       std::fprintf(stderr, "MVMON: dropped %zu event client(s) that did not keep up\n", dropped);
-    server_.SetContent(PageHtml(view), Dump(status, 2) + "\n");
-    lastView_ = std::move(view);
   }
 
  private:
   const mvinit::Settings& settings_;
-  EventHub& hub_;
   WebServer& server_;
   ChangeDetector detector_;
   json lastView_;
@@ -93,7 +87,7 @@ int RunServe(const ServeOptions& serve, const StatusOptions& options, const char
   }
   EventHub hub;
   WebServer server(serve, hub);
-  Publisher publisher(settings, hub, server);
+  Publisher publisher(settings, server);
   publisher.Pass(first);
   std::string error;
   if (!server.Start(error)) {

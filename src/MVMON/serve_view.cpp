@@ -170,8 +170,8 @@ std::string PageHtml(const json& view) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-      "<title>Morvane! System Monitor</title><link rel=\"stylesheet\" href=\"/mvmon.css\">"
-      "<script src=\"/mvmon.js\" defer></script></head>\n<body>\n"
+      "<title>Morvane! System Monitor</title><link rel=\"stylesheet\" href=\"mvmon.css\">"
+      "<script src=\"mvmon.js\" defer></script></head>\n<body>\n"
       "<header><h1>Morvane! System Monitor</h1><span id=\"clock\">" +
       HtmlEscaped(view["time"].get<std::string>()) + "</span> <span id=\"live\">snapshot</span></header>\n";
   out += std::string("<div id=\"alarms\"") + (view["alarms"].empty() ? " hidden" : "") + "><ul>";

@@ -162,7 +162,7 @@ def token_bind(bbs):
         check(status == 401, "a wrong ?token= is 401")
         status, h, _ = request(a, port, path="/?token=" + token)
         cookie = h.get("set-cookie", "")
-        check(status == 303 and h.get("location") == "/", f"?token= redirects to / ({status})")
+        check(status == 303 and h.get("location") == "./", f"?token= redirects to / ({status})")
         check("HttpOnly" in cookie and "SameSite=Strict" in cookie and token not in cookie,
               f"the cookie is HttpOnly, SameSite=Strict and not the token itself: {cookie!r}")
         jar = cookie.split(";")[0]
