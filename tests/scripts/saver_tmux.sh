@@ -4,6 +4,7 @@
 # is closed, and the key that stops it brings back the node list with no piece of the
 # editor's window and no saver clock left on it.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 command -v python3 >/dev/null || exit 77
@@ -11,8 +12,8 @@ command -v python3 >/dev/null || exit 77
 
 dir=$(mktemp -d)
 sock="mvmon-saver-$$"
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+. "$(dirname "$0")/lib/tmux.bash"
+cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
 trap cleanup EXIT
 
 "$build/bbs-sim" init "$dir" --nodes 4 >/dev/null
@@ -35,15 +36,6 @@ open(path, "wb").write(data)
 EOF
 t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; sleep 60"
 
-screen() { t capture-pane -p; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
-fail() { echo "FAIL: $*"; screen; exit 1; }
 clean_list() {  # where
   local s
   s=$(screen)
