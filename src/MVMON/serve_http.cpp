@@ -95,11 +95,17 @@ struct WebServer::Impl {
   httplib::Server server;
   std::thread thread;
   std::mutex mutex;  // over the content; taken before the hub's
-  Snapshot snapshot;
-  nlohmann::ordered_json view;
+  std::shared_ptr<const Snapshot> snapshot;
+  std::shared_ptr<const nlohmann::ordered_json> view;
+  std::string time;
 
   std::string StatusJson(int indent) const {
-    return SnapshotJson(snapshot).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return SnapshotJson(*snapshot).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
+  nlohmann::ordered_json View() const {
+    nlohmann::ordered_json v = *view;
+    v["time"] = time;
+    return v;
   }
 
   bool HostAllowed(const Request& req) const {
@@ -147,7 +153,7 @@ struct WebServer::Impl {
     {
       const std::lock_guard lock(mutex);  // no pass can come between the welcome and the joining
       client = hub.Join("retry: 5000\n\n" + SseEvent("snapshot", StatusJson(-1)) +
-                        SseEvent("view", view.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+                        SseEvent("view", View().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     }
     if (!client) {
       res.set_header("Retry-After", "15");
@@ -190,7 +196,7 @@ struct WebServer::Impl {
     });
     server.Get("/", [this](const Request&, Response& res) {
       const std::lock_guard lock(mutex);
-      res.set_content(PageHtml(view), "text/html; charset=utf-8");
+      res.set_content(PageHtml(View()), "text/html; charset=utf-8");
     });
     server.Get("/status.json", [this](const Request&, Response& res) {
       const std::lock_guard lock(mutex);
@@ -225,10 +231,13 @@ void WebServer::Stop() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::size_t WebServer::Update(const Snapshot& snapshot, nlohmann::ordered_json view, const std::string& messages) {
+std::size_t WebServer::Update(std::shared_ptr<const Snapshot> snapshot,
+                              std::shared_ptr<const nlohmann::ordered_json> view, const std::string& time,
+                              const std::string& messages) {
   const std::lock_guard lock(impl_->mutex);
-  impl_->snapshot = snapshot;
+  impl_->snapshot = std::move(snapshot);
   impl_->view = std::move(view);
+  impl_->time = time;
   return impl_->hub.Publish(messages);
 }
 

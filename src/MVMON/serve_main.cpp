@@ -30,24 +30,24 @@ double Seconds() {
 class Publisher {
  public:
   Publisher(const mvinit::Settings& settings, WebServer& server)
-      : settings_(settings), server_(server), detector_(settings) {}
+      : server_(server), detector_(settings), builder_(settings) {}
 
   void Pass(Snapshot& snapshot) {
     std::string messages;
     for (const ChangeEvent& e : detector_.Next(snapshot)) messages += SseEvent("change", Dump(EventJson(e)));
-    json view = PageView(snapshot, settings_);
-    const json changes = ViewChanges(lastView_, view);
+    const json changes = builder_.Update(snapshot);
     messages += SseEvent("view", Dump(changes));
-    lastView_ = view;
-    if (const std::size_t dropped = server_.Update(snapshot, std::move(view), messages))
+    if (!view_ || builder_.Changed()) view_ = std::make_shared<const json>(builder_.View());
+    const auto shared = std::make_shared<const Snapshot>(std::move(snapshot));
+    if (const std::size_t dropped = server_.Update(shared, view_, changes["time"].get<std::string>(), messages))
       std::fprintf(stderr, "MVMON: dropped %zu event client(s) that did not keep up\n", dropped);
   }
 
  private:
-  const mvinit::Settings& settings_;
   WebServer& server_;
   ChangeDetector detector_;
-  json lastView_;
+  PageViewBuilder builder_;
+  std::shared_ptr<const json> view_;
 };
 
 int ServeLoop(platform::DosFiles& files, const mvinit::Settings& settings, Publisher& publisher) {

@@ -71,6 +71,16 @@ json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvini
   return cells;
 }
 
+// Everything a node's row is made from.
+std::string RowKey(const NodeState& n, const mvinit::Settings& s) {
+  const mvfile::NodeRecord& r = n.record;
+  std::string key;
+  for (const int v : {static_cast<int>(n.state), r.statusCode, r.chatCode, r.activityCode, static_cast<int>(r.speed),
+                      n.status, n.onLine ? 1 : 0, n.chatWith, s.callerAlarm.on && n.vip ? 1 : 0})
+    key += std::to_string(v) + ',';
+  return key + n.callerName + '\n' + n.callerExtra + '\n' + n.secLevel;
+}
+
 // The alarms the console raises, standing while their occasion lasts, in its log texts.
 void NodeAlarms(const NodeState& n, const mvinit::Settings& s, json& out) {
   const std::string node = "Node " + std::to_string(n.number) + ": ";
@@ -138,32 +148,38 @@ std::string HtmlEscaped(std::string_view text) {
   return out;
 }
 
-json PageView(const Snapshot& s, const mvinit::Settings& settings) {
+json PageViewBuilder::Update(const Snapshot& s) {
   static const mvinit::Colours colours = ColourAdapterColours();
-  json rows = json::array(), alarms = json::array();
-  for (const NodeState& n : s.nodes) {
-    rows.push_back({{"node", n.number}, {"cells", NodeCells(n, settings, colours)}});
-    NodeAlarms(n, settings, alarms);
+  if (keys_.size() != s.nodes.size()) {
+    keys_.assign(s.nodes.size(), "\xFF");  // no key looks like this
+    view_["rows"] = json::array();
+    for (const NodeState& n : s.nodes) view_["rows"].push_back({{"node", n.number}, {"cells", nullptr}});
   }
-  json view = {{"time", Clock(s.taken)}, {"rows", std::move(rows)}};
+  json changes = {{"time", Clock(s.taken)}, {"rows", json::array()}};
+  json alarms = json::array();
+  for (std::size_t i = 0; i < s.nodes.size(); ++i) {
+    const NodeState& n = s.nodes[i];
+    NodeAlarms(n, settings_, alarms);
+    std::string key = RowKey(n, settings_);
+    if (key == keys_[i]) continue;
+    keys_[i] = std::move(key);
+    view_["rows"][i]["cells"] = NodeCells(n, settings_, colours);
+    changes["rows"].push_back(view_["rows"][i]);
+  }
   const bool system = s.systemState != RecordState::kUnreadable;
-  view["totals"] = system ? Counters(s.system.totalCount) : json::array();
-  view["periods"] = system ? Counters(s.system.periodCount) : json::array();
   const mvfile::Stamp& reset = s.system.periodResetStamp;
-  view["reset"] = system ? mvfile::StampDateText(reset.day) + " at " + mvfile::StampTimeText(reset.seconds) : "";
-  view["alarms"] = std::move(alarms);
-  view["complete"] = s.complete;
-  return view;
-}
-
-json ViewChanges(const json& before, const json& now) {
-  json out = now;
-  if (before.is_null() || before["rows"].size() != now["rows"].size()) return out;
-  json rows = json::array();
-  for (std::size_t i = 0; i < now["rows"].size(); ++i)
-    if (now["rows"][i] != before["rows"][i]) rows.push_back(now["rows"][i]);
-  out["rows"] = std::move(rows);
-  return out;
+  changes["totals"] = system ? Counters(s.system.totalCount) : json::array();
+  changes["periods"] = system ? Counters(s.system.periodCount) : json::array();
+  changes["reset"] = system ? mvfile::StampDateText(reset.day) + " at " + mvfile::StampTimeText(reset.seconds) : "";
+  changes["alarms"] = std::move(alarms);
+  changes["complete"] = s.complete;
+  changed_ = !changes["rows"].empty();
+  for (const char* field : {"totals", "periods", "reset", "alarms", "complete"}) {
+    changed_ = changed_ || view_[field] != changes[field];
+    view_[field] = changes[field];
+  }
+  view_["time"] = changes["time"];
+  return changes;
 }
 
 std::string PageHtml(const json& view) {

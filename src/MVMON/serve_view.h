@@ -6,18 +6,33 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "MVINIT/settings.h"
 #include "MVMON/status_snapshot.h"
 
 namespace mvmon {
 
-// {"time", "rows": [{"node", "cells": [[text, class]...]}], "totals", "periods", "reset",
-// "alarms": [text...], "complete"}; texts in UTF-8.
-nlohmann::ordered_json PageView(const Snapshot& snapshot, const mvinit::Settings& settings);
+// The view: {"time", "rows": [{"node", "cells": [[text, class]...]}], "totals",
+// "periods", "reset", "alarms": [text...], "complete"}; texts in UTF-8. A node's row is
+// made again only when what it shows has changed, so an idle pass costs little.
+class PageViewBuilder {
+ public:
+  explicit PageViewBuilder(const mvinit::Settings& settings) : settings_(settings) {}
 
-// The view with only the rows that differ from `before` (all of them when before is null).
-nlohmann::ordered_json ViewChanges(const nlohmann::ordered_json& before, const nlohmann::ordered_json& now);
+  // Brings the view up to the snapshot; returns the same object with only the rows that
+  // changed (all of them the first time).
+  nlohmann::ordered_json Update(const Snapshot& snapshot);
+  const nlohmann::ordered_json& View() const { return view_; }
+  // Whether the last update changed anything but the time.
+  bool Changed() const { return changed_; }
+
+ private:
+  const mvinit::Settings& settings_;
+  nlohmann::ordered_json view_;
+  std::vector<std::string> keys_;  // per node, what its row was made from
+  bool changed_ = true;
+};
 
 // The whole page for a view, every BBS text escaped; it loads its script and style from
 // the server.

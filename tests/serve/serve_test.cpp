@@ -103,7 +103,7 @@ TEST(ServeHub, LimitAndSlowClients) {
   EXPECT_EQ(hub.Join("late"), nullptr);
 }
 
-TEST(ServeView, BbsTextsAreEscaped) {
+TEST(ServeView, BbsTextsAreEscapedAndRowsMadeOnChange) {
   EXPECT_EQ(HtmlEscaped("<img src=x onerror=\"a('&')\">"),
             "&lt;img src=x onerror=&quot;a(&#39;&amp;&#39;)&quot;&gt;");
   Snapshot s;
@@ -114,8 +114,18 @@ TEST(ServeView, BbsTextsAreEscaped) {
   n.status = 3;
   n.callerName = "<b>x</b>\x82";  // CP437 é
   s.nodes.push_back(n);
-  const auto view = PageView(s, mvinit::Settings{});
+  const mvinit::Settings settings;
+  PageViewBuilder builder(settings);
+  EXPECT_EQ(builder.Update(s)["rows"].size(), 1u);
+  const auto& view = builder.View();
   EXPECT_EQ(view["rows"][0]["cells"][6][0], "<b>x</b>\xC3\xA9          ");
+  EXPECT_TRUE(builder.Update(s)["rows"].empty());  // nothing changed
+  EXPECT_FALSE(builder.Changed());
+  s.nodes[0].callerName = "Other";
+  EXPECT_EQ(builder.Update(s)["rows"].size(), 1u);
+  EXPECT_TRUE(builder.Changed());
+  s.nodes[0].callerName = "<b>x</b>\x82";
+  builder.Update(s);
   const std::string page = PageHtml(view);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_NE(page.find("&lt;b&gt;x&lt;/b&gt;\xC3\xA9"), std::string::npos);
