@@ -16,26 +16,6 @@
 namespace mvfront {
 namespace {
 
-std::optional<int> InformationOnly(const common::ParsedArguments& args, platform::SpeakerBackend& sound) {
-  if (!args.error.empty()) {
-    std::fprintf(stderr, "MVFRONT: %s (MVFRONT --help lists the options)\n", args.error.c_str());
-    return common::kExitUsage;
-  }
-  if (args.Has("--help")) {
-    std::fputs(UsageText().c_str(), stdout);
-    return common::kExitDone;
-  }
-  if (args.Has("--version")) {
-    std::printf("MVFRONT %s\n", common::kSystemVersion);
-    return common::kExitDone;
-  }
-  if (args.Has("--sound") && !platform::ParseSpeakerBackend(args.Value("--sound"), sound)) {
-    std::fprintf(stderr, "MVFRONT: unknown sound backend %s\n", args.Value("--sound").c_str());
-    return common::kExitUsage;
-  }
-  return std::nullopt;
-}
-
 std::unique_ptr<platform::Platform> MakeScreenless(const platform::PlatformOptions& options) {
   platform::DriveMap drives;
   try {
@@ -61,7 +41,9 @@ std::unique_ptr<platform::Platform> MakePlatform(const platform::PlatformOptions
 int MvfrontMain(int argc, char** argv) {
   const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv);
   platform::PlatformOptions options;
-  if (const std::optional<int> code = InformationOnly(args, options.sound)) return *code;
+  if (const std::optional<int> code =
+          common::HandleCommonOptions(args, "MVFRONT", UsageText(), options.sound))
+    return *code;
   options.argv0 = argc > 0 ? argv[0] : nullptr;
   options.arguments = args.words;
   std::unique_ptr<platform::Platform> pf = MakePlatform(options);

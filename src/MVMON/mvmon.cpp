@@ -200,27 +200,6 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-// --help, --version and a bad command line end here, before the terminal is touched.
-std::optional<int> InformationOnly(const common::ParsedArguments& args, platform::SpeakerBackend& sound) {
-  if (!args.error.empty()) {
-    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", args.error.c_str());
-    return common::kExitUsage;
-  }
-  if (args.Has("--help")) {
-    std::fputs(UsageText().c_str(), stdout);
-    return common::kExitDone;
-  }
-  if (args.Has("--version")) {
-    std::printf("MVMON %s\n", console::kVersion);
-    return common::kExitDone;
-  }
-  if (args.Has("--sound") && !platform::ParseSpeakerBackend(args.Value("--sound"), sound)) {
-    std::fprintf(stderr, "MVMON: unknown sound backend %s (MVMON --help lists them)\n", args.Value("--sound").c_str());
-    return common::kExitUsage;
-  }
-  return std::nullopt;
-}
-
 int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status) {
   std::unique_ptr<platform::Platform> pf;
   try {
@@ -267,7 +246,8 @@ void EndBySignal(Console& con, int sig) {
 int MvmonMain(int argc, char** argv) {
   const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv);
   platform::PlatformOptions options;
-  if (const std::optional<int> code = InformationOnly(args, options.sound)) return *code;
+  if (const std::optional<int> code = common::HandleCommonOptions(args, "MVMON", UsageText(), options.sound))
+    return *code;
   options.argv0 = argc > 0 ? argv[0] : nullptr;
   const StatusOptions status = StatusOptionsFrom(args);
   if (!status.error.empty()) {

@@ -1,6 +1,7 @@
 #include "common/options.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace common {
 namespace {
@@ -63,7 +64,8 @@ ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<cons
     } else if (i + 1 < args.size()) {
       given.value = args[++i];
     } else {
-      out.error = "option " + std::string(spec->name) + " needs a value (" + std::string(spec->valueName) + ")";
+      out.error =
+          "option " + std::string(spec->name) + " needs a value (" + std::string(spec->valueName) + ")";
       return out;
     }
     out.options.push_back(std::move(given));
@@ -75,6 +77,30 @@ ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return ParseArguments(table, args);
+}
+
+std::optional<int> HandleCommonOptions(const ParsedArguments& args, std::string_view program,
+                                       const std::string& usage, platform::SpeakerBackend& sound) {
+  const std::string name(program);
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", name.c_str(), args.error.c_str(),
+                 name.c_str());
+    return kExitUsage;
+  }
+  if (args.Has("--help")) {
+    std::fputs(usage.c_str(), stdout);
+    return kExitDone;
+  }
+  if (args.Has("--version")) {
+    std::printf("%s %s\n", name.c_str(), kSystemVersion);
+    return kExitDone;
+  }
+  if (args.Has("--sound") && !platform::ParseSpeakerBackend(args.Value("--sound"), sound)) {
+    std::fprintf(stderr, "%s: unknown sound backend %s (%s --help lists them)\n", name.c_str(),
+                 args.Value("--sound").c_str(), name.c_str());
+    return kExitUsage;
+  }
+  return std::nullopt;
 }
 
 std::string OptionHelp(std::span<const OptionSpec> table) {

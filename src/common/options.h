@@ -3,10 +3,13 @@
 // number, /D, /U). Anything that starts with "--" and is not in the table is an error.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/speaker.h"
 
 namespace common {
 
@@ -41,6 +44,11 @@ ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char
 
 // The options part of a usage text: one aligned line per option.
 std::string OptionHelp(std::span<const OptionSpec> table);
+
+// What both programs do with a bad command line, --help, --version and --sound: the exit
+// code when the program ends here (its text printed), else nothing and the backend set.
+std::optional<int> HandleCommonOptions(const ParsedArguments& args, std::string_view program,
+                                       const std::string& usage, platform::SpeakerBackend& sound);
 
 // The exit codes of every mode of both programs (the loader's 0, 1, 2 for its batch file
 // are its own).

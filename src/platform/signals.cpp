@@ -43,15 +43,25 @@ void CatchTerminationSignals() {
   for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
 }
 
-int TerminationSignal() { return gSignal; }
+int TerminationSignal() {
+  return gSignal;
+}
 
-void BeginTermination() { gBegun = 1; }
+void BeginTermination() {
+  gBegun = 1;
+}
 
-bool TerminationBegun() { return gBegun != 0; }
+bool TerminationBegun() {
+  return gBegun != 0;
+}
 
-int TerminationWakeFd() { return gWake[0]; }
+int TerminationWakeFd() {
+  return gWake[0];
+}
 
-void SetEmergencyRestore(void (*restore)()) { gRestore = restore; }
+void SetEmergencyRestore(void (*restore)()) {
+  gRestore = restore;
+}
 
 void ClearTermination() {
   gSignal = 0;

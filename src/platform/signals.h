@@ -29,6 +29,8 @@ void SetEmergencyRestore(void (*restore)());
 void ClearTermination();
 
 // The usual exit code of a program ended by a signal: 128 + its number.
-inline int SignalExitCode(int signal) { return 128 + signal; }
+inline int SignalExitCode(int signal) {
+  return 128 + signal;
+}
 
 }  // namespace platform

@@ -35,7 +35,9 @@ const char* String(const char* name) {
   return s;
 }
 
-bool HasString(const char* name) { return String(name) != nullptr; }
+bool HasString(const char* name) {
+  return String(name) != nullptr;
+}
 
 void Take(std::string& into, const char* name) {
   if (const char* s = String(name)) into = WithoutPadding(s);

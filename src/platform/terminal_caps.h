@@ -7,12 +7,12 @@
 namespace platform {
 
 struct TerminfoFacts {
-  bool known = false;          // TERM has an entry
+  bool known = false;            // TERM has an entry
   bool cursorAddressing = true;  // "cup": false refuses the terminal
-  int colours = 0;             // "colors"
-  bool blink = false;          // "blink": the terminal blinks text itself
-  bool mouse = false;          // "kmous": it sends mouse reports
-  TerminalSequences seq;       // ANSI defaults where the entry has nothing
+  int colours = 0;               // "colors"
+  bool blink = false;            // "blink": the terminal blinks text itself
+  bool mouse = false;            // "kmous": it sends mouse reports
+  TerminalSequences seq;         // ANSI defaults where the entry has nothing
 };
 
 // Reads the entry of $TERM; an unknown terminal gets 8 colours, no blink, no mouse and the

@@ -19,9 +19,9 @@ constexpr common::OptionSpec kTable[] = {
 struct ParseCase {
   const char* name;
   std::vector<std::string> args;
-  std::string error;             // expected error text, empty for none
+  std::string error;  // expected error text, empty for none
   std::vector<std::string> words;
-  std::string config;            // value of --config
+  std::string config;  // value of --config
   bool help = false;
 };
 

@@ -50,7 +50,8 @@ TEST_P(SignalEnd, AppliesTheOnExitSettingsAndLogsTheSignal) {
     EXPECT_TRUE(bbs.ReadNode(node).flags[2]) << node;
     EXPECT_FALSE(bbs.ReadNode(node).flags[4]) << node;
   }
-  EXPECT_NE(bbs.Log().find("MVMON Ended by " + SignalName(GetParam()) + "\r\n"), std::string::npos) << bbs.Log();
+  EXPECT_NE(bbs.Log().find("MVMON Ended by " + SignalName(GetParam()) + "\r\n"), std::string::npos)
+      << bbs.Log();
   EXPECT_TRUE(tc.con->state.quitRequested);
 }
 

@@ -103,4 +103,32 @@ for n in 1 2 3; do
   f=$(flags $n)
   [ $(( f & 0x1E )) -eq $(( 0x08 )) ] || fail "node $n flags $f after SIGHUP"
 done
+# A second signal while the way out waits (here for a node record another program holds
+# locked) ends the console at once, with the terminal given back.
+if command -v python3 >/dev/null; then
+  t send-keys "clear" Enter
+  run_console
+  python3 - "$dir/NODEINFO.DAT" <<'PY' &
+import fcntl, os, struct, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR)
+# struct flock: l_type, l_whence, l_start, l_len, l_pid (0 for an OFD lock); node 1's record
+fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi4x", fcntl.F_WRLCK, 0, 238, 238, 0))
+time.sleep(30)
+PY
+  holder=$!
+  sleep 0.5
+  pid=$(console_pid)
+  kill -TERM "$pid"
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "the way out did not wait for the locked record"
+  kill -TERM "$pid"
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null && fail "a second signal did not end the console"
+  kill "$holder" 2>/dev/null || true
+  t send-keys "echo EXIT=\$? >'$dir/exit'; stty -g >'$dir/stty.after'" Enter
+  for _ in $(seq 1 50); do [ -f "$dir/stty.after" ] && break; sleep 0.1; done
+  [ "$(cat "$dir/exit")" = "EXIT=143" ] || fail "second signal: $(cat "$dir/exit")"
+  [ "$(t display -p '#{alternate_on}')" = "0" ] || fail "second signal left the alternate screen on"
+  cmp -s "$dir/stty.before" "$dir/stty.after" || fail "second signal left the terminal modes"
+fi
 echo "signals: ok"

@@ -190,8 +190,9 @@ int Node::Run() {
     if (stop_) break;
     const int code = loader_.Run();
     if (code == kLoaderStopped) break;
-    if (code == kLoaderStop) {
-      Say("loader ended with 1: the node stays down");
+    // Exact codes, as a node's batch file must test them: 143 (SIGTERM) is no reboot.
+    if (code != kLoaderGoOn && code != kLoaderReboot) {
+      Say("loader ended with " + std::to_string(code) + ": the node stays down");
       return 0;
     }
     if (code == kLoaderReboot) {
