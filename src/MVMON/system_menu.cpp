@@ -34,13 +34,15 @@ constexpr int kAnswerRow = 11;
 constexpr int kYesCol = 35, kNoCol = 44, kAnswerWidth = 3;
 constexpr std::uint8_t kEscape = 27;
 
-// The answer a click on row 11 gives, 0 for none.
+// The answer of the next click on row 11, 0 for none; clicks elsewhere are dropped.
 char MouseAnswer(Console& con) {
   if (!con.state.mousePresent) return 0;
-  const platform::MouseReading m = common::MouseStatus(con.pf);
-  if (m.buttons == 0 || m.row != kAnswerRow) return 0;
-  if (m.col >= kYesCol && m.col < kYesCol + kAnswerWidth) return 'Y';
-  if (m.col >= kNoCol && m.col < kNoCol + kAnswerWidth) return 'N';
+  platform::MousePress press;
+  while (common::TakeClick(con.pf, press)) {
+    if (press.row != kAnswerRow) continue;
+    if (press.col >= kYesCol && press.col < kYesCol + kAnswerWidth) return 'Y';
+    if (press.col >= kNoCol && press.col < kNoCol + kAnswerWidth) return 'N';
+  }
   return 0;
 }
 
@@ -118,7 +120,7 @@ void SystemDownAndReboot(Console& con) {
   if (!ConfirmBox(con)) return;
   DownAllNow(con);
   con.state.SystemDownState = -1;
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+  for (int n = 1; n <= mvfile::LastNodeInFile(con); ++n) {
     MarkReboot(con, n);
     DownRequest(con, n) = mvfile::kDownAndReboot;
   }
@@ -197,7 +199,8 @@ void ToggleNodeFlag(Console& con, int flag, int node) {
 void SetFlagOfAllNodes(Console& con, int flag) {
   const int answer = FlagQuestion(con);
   if (answer < 0) return;
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) SetFlagAndDownFile(con, flag, answer, n);
+  const int last = mvfile::LastNodeInFile(con);
+  for (int n = 1; n <= last; ++n) SetFlagAndDownFile(con, flag, answer, n);
 }
 
 void ResetTotalCalls(Console& con, bool allNodes) {
