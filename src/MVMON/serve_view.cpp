@@ -5,6 +5,7 @@
 #include "MVFILE/alarms.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
+#include "MVINIT/startup.h"
 #include "MVMON/status_json.h"
 #include "common/format.h"
 
@@ -28,13 +29,8 @@ int CodeColour(const std::array<int, N>& table, int code) {
 }
 
 mvinit::Colours ColourAdapterColours() {
-  mvinit::Colours c;  // the colour adapter's roles
-  constexpr int kBlink = 128;
-  c.statusColours = {c.alert, mvinit::kListColour, 30, mvinit::kListColour, c.alert + kBlink, 158, c.alert,
-                     c.alert + kBlink, mvinit::kListBlinkColour};
-  c.chatColours = {mvinit::kListColour, 22, mvinit::kListBlinkColour, 30};
-  c.activityColours = {mvinit::kListColour, c.alert, c.notice, c.alert, c.alert + kBlink, c.notice + kBlink,
-                       mvinit::kListBlinkColour};
+  mvinit::Colours c;  // the roles of a colour adapter
+  mvinit::FillCodeColours(c);
   return c;
 }
 
