@@ -60,13 +60,13 @@ sleep 0.5
 
 # --help and --version print and end without the terminal; an unknown option is one line.
 t send-keys "'$build/MVMON' --version; echo V=\$?; '$build/MVMON' --bogus 2>'$dir/bad'; echo B=\$?" Enter
-wait_for "B="
+wait_for "B=2"
 screen | grep -q "^MVMON 2.16" || fail "no version"
 screen | grep -q "^V=0" || fail "--version exit code"
 screen | grep -q "^B=2" || fail "unknown option exit code"
 [ "$(wc -l <"$dir/bad")" -eq 1 ] && grep -q "unknown option --bogus" "$dir/bad" || fail "message: $(cat "$dir/bad")"
 t send-keys "'$build/MVMON' --help >'$dir/help'; echo H=\$?" Enter
-wait_for "H="
+wait_for "H=0"
 screen | grep -q "^H=0" || fail "--help exit code"
 grep -q "^Exit codes: 0 done" "$dir/help" || fail "help without the exit codes"
 [ "$(t display -p '#{alternate_on}')" = "0" ] || fail "--help took the screen"
