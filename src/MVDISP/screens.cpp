@@ -73,13 +73,27 @@ void ShowFrameTexts(Console& con) {
     common::FastPrint(pf, common::Pad(s.rowOneNotice, platform::kScreenCols), 1, 1, con.colours.alert);
 }
 
+namespace {
+
+bool ShowFromLibrary(Console& con, const std::string& file, std::string_view name) {
+  common::ScreenLibrary lib;
+  if (common::SlbOpen(con.pf, lib, file) != common::kSlbOk) return false;
+  const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
+  common::SlbClose(con.pf, lib);
+  return shown;
+}
+
+}  // namespace
+
+// The library found last is tried first: looking past a home folder that lacks one means
+// listing that folder, which may hold a file for every node.
 bool ShowLibraryScreen(Console& con, std::string_view name) {
+  std::string& found = con.state.screenLibrary;
+  if (!found.empty() && ShowFromLibrary(con, found, name)) return true;
   for (const std::string& file : con.pf.AssetPaths("MVMON.SLB")) {
-    common::ScreenLibrary lib;
-    if (common::SlbOpen(con.pf, lib, file) != common::kSlbOk) continue;
-    const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
-    common::SlbClose(con.pf, lib);
-    if (shown) return true;
+    if (file == found || !ShowFromLibrary(con, file, name)) continue;
+    found = file;
+    return true;
   }
   return false;
 }

@@ -70,6 +70,7 @@ struct ConsoleState {
   // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.
   std::array<SavedScreen, 3> screenSlots{};
   double lastMenuMouseTime = 0;  // the menus take one mouse code per half second
+  std::string screenLibrary;     // the MVMON.SLB the last screen came from, tried first
 
   // Node-list position (Part of the views).
   int currentNode = 1;
