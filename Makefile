@@ -52,13 +52,16 @@ bench: build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (clang), each target for
-# FUZZ_SECONDS; the corpora stay in $(FUZZ_BUILD)/corpus.
+# FUZZ_SECONDS, starting from fuzz/corpus/<target>; what it finds stays in
+# $(FUZZ_BUILD)/corpus and a crashing input in $(FUZZ_BUILD)/artifacts.
 fuzz:
 	@bash scripts/deps.sh clang libclang-rt-dev
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_FUZZ=ON -DMV_SANITIZE=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@for f in $(FUZZ_BUILD)/fuzz_*; do n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/$$n 2>&1 | tail -1 || exit 1; done
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@mkdir -p $(FUZZ_BUILD)/artifacts
+	@bash -o pipefail -c 'for f in $(FUZZ_BUILD)/fuzz_*; do n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
+	  echo "$$n:"; $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$n- \
+	    $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n 2>&1 | grep -E "^#[0-9]+" | tail -1 || exit 1; done'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -222,7 +222,7 @@ int SlbLoadFromBytes(std::span<const std::uint8_t> file, std::string_view name, 
   if (!SlbCheckHeader(file, directoryOffset)) return kSlbNoLibrary;
   const SlbReader read = [file](std::uint64_t offset, std::span<std::uint8_t> to, std::size_t& got) {
     got = 0;
-    if (offset < file.size()) {
+    if (offset < file.size() && !to.empty()) {
       got = std::min<std::uint64_t>(to.size(), file.size() - offset);
       std::memcpy(to.data(), file.data() + offset, got);
     }

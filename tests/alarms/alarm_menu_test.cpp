@@ -1,5 +1,5 @@
 // The alarm menu (F3 on the node list) in the headless console: its items, the switches and
-// what they do to the node list and the speaker, and the three lists.
+// what they do to the node list and the speaker, and the three lists; the tune of each alarm.
 #include "MVDISP/alarm_menu.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,42 @@ void AlarmItem(platform::VirtualTerminal& term, int item) {
 int Played(const TestConsole& tc, const std::string& tune) {
   const std::vector<std::string>& p = tc.vm.speaker->played;
   return static_cast<int>(std::count(p.begin(), p.end(), tune));
+}
+
+// Each alarm sounds its own tune and none of the others'.
+TEST(AlarmTunes, EachAlarmPlaysItsOwnTune) {
+  const mvinit::Tunes tunes = [] {
+    TestBbs bbs(1);
+    TestConsole tc(bbs);
+    tc.Run();
+    return tc.con->tunes;
+  }();
+  const std::string hung = "MNL4C>L4C<L4CMB";
+  const std::string all[] = {tunes.vip, tunes.page, tunes.security, hung};
+  mvfile::NodeRecord vip = Caller("BOB JONES"), paging = Caller("ANN PAGER"), trapped = Caller("EVE LEVEL"),
+                     late = Caller("LATE LARRY");
+  paging.flags[mvfile::kFlagPagingSysop] = true;
+  trapped.secLevel = "WATCHED";
+  late.dueOffStamp.day -= 1;
+  const struct {
+    const char* name;
+    std::string config;
+    mvfile::NodeRecord caller;
+    std::string tune;
+  } cases[] = {{"VIP", "USER=BOB JONES\r\n", vip, tunes.vip},
+               {"page", "", paging, tunes.page},
+               {"security", "SECURITY=WATCHED\r\n", trapped, tunes.security},
+               {"hung", "", late, hung}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBbs bbs(2, c.config);
+    TestConsole tc(bbs);
+    tc.Run();
+    bbs.WriteNode(2, c.caller);  // after the start, which clears every node's page flag
+    tc.vm.terminal->Pass(7);
+    tc.Run();
+    for (const std::string& t : all) EXPECT_EQ(Played(tc, t) > 0, t == c.tune) << t;
+  }
 }
 
 TEST(AlarmMenu, ItemsSayWhatChoosingThemDoes) {

@@ -6,6 +6,7 @@
 
 #include "MVDISP/views.h"
 #include "MVMON/chat_callers.h"
+#include "MVMON/periodic.h"
 #include "console/monitor_log.h"
 #include "support/test_bbs.h"
 
@@ -80,6 +81,26 @@ TEST(ConsoleTimers, MidnightFiresEveryTimerAtOnce) {
   EXPECT_GT(saverStarts, 0);
   EXPECT_LT(tc.con->state.LastRefreshTime, 2.0);  // refreshed after midnight too
   EXPECT_EQ(tc.Row(2, 3, 10), "12-23-2026");
+}
+
+// "More than REFRESH seconds": exactly REFRESH after the last pass is not yet due, the next
+// clock tick is.
+TEST(ConsoleTimers, RefreshIsDueOnlyPastItsInterval) {
+  TestBbs bbs(1, "REFRESH=5\r\nSAVER=600\r\n");
+  TestConsole tc(bbs);
+  tc.Run();
+  const platform::Date day{2026, 12, 22};
+  tc.vm.clock->Set(day, 43230.0);  // whole seconds, so that the difference is exactly 5
+  mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kMainLoop);
+  ASSERT_EQ(tc.con->state.LastRefreshTime, 43230.0);
+  bbs.WriteNode(1, Caller("LATE COMER"));
+  tc.vm.clock->Set(day, 43235.0);
+  mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kMainLoop);
+  EXPECT_EQ(tc.con->state.LastRefreshTime, 43230.0);
+  EXPECT_EQ(tc.Row(6, 32, 10), "Waiting Fo");
+  tc.vm.clock->Set(day, 43235.0 + 1 / 18.2);
+  mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kMainLoop);
+  EXPECT_EQ(tc.Row(6, 32, 10), "LATE COMER");
 }
 
 TEST(ConsoleHelp, KeyLeavesHelpAndIsHandledClickOnlyLeaves) {

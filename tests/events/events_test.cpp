@@ -118,6 +118,24 @@ TEST(EventRunner, DailyEventRunsOnlyOnItsWeekdaysAndOnlyInsideItsWindow) {
   EXPECT_NE(rig.bbs.dir.Read("MVMON.CFG").find("NIGHTLY BACKUP      12-26-2026"), std::string::npos);
 }
 
+// The days field starts with Sunday: a Tuesday-only and a Sunday-only event, each read the
+// other way round, would run on Friday and Saturday instead.
+TEST(EventRunner, DaysFieldStartsWithSunday) {
+  const EventSpec tuesday{"TUESDAYS", "12-01-2026", "02:00", "02:30", "D", "  1", "", "TUESDAY.BAT"};
+  const EventSpec sunday{"SUNDAYS", "12-01-2026", "02:00", "02:30", "D", "1", "", "SUNDAY.BAT"};
+  Rig rig(EventLine(tuesday) + EventLine(sunday), {2026, 12, 19}, 12 * 3600.0);
+  const struct {
+    int day;  // of December 2026
+    const char* runs;
+  } cases[] = {{20, "SUNDAY.BAT"}, {22, "TUESDAY.BAT"}, {25, nullptr}, {26, nullptr}};  // Sun, Tue, Fri, Sat
+  for (const auto& c : cases) {
+    const std::size_t runs = rig.Runs();
+    rig.RunAt({2026, 12, c.day}, kTwoAm + 60);
+    ASSERT_EQ(rig.Runs(), runs + (c.runs ? 1 : 0)) << c.day;
+    if (c.runs) EXPECT_EQ(rig.tc.vm.shell->commands.back(), common::Pad(c.runs, 20)) << c.day;
+  }
+}
+
 TEST(EventRunner, MonthlyEventRunsOnItsDayOfTheMonthOnce) {
   const EventSpec monthly{"MONTH END", "11-15-2026", "03:00", "04:00", "M", "", "15", "PACK.BAT"};
   Rig rig(EventLine(monthly), {2026, 12, 1}, 12 * 3600.0);

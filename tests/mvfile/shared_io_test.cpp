@@ -10,11 +10,14 @@
 #include <chrono>
 #include <filesystem>
 
+#include "MVFILE/refresh.h"
+#include "common/format.h"
 #include "rig.h"
 
 namespace mvfile {
 namespace {
 
+using mvfile_test::LoggedOn;
 using mvfile_test::NodeFile;
 using mvfile_test::Rig;
 using mvfile_test::Time;
@@ -65,6 +68,108 @@ TEST(UpdateNodeRecord, WaitsForAnotherProgramsLockAndKeepsItsWrite) {
   EXPECT_TRUE(GetNodeFlag(r, kFlagNextDown));
   EXPECT_EQ(rig.Screen(2, 60, 7), "       ");
   EXPECT_EQ(rig.Log(), "");
+}
+
+// Another program holding a write lock of some bytes of a file (an open file description
+// lock, as a DOS node's) until the object goes.
+class OtherProgramLock {
+ public:
+  OtherProgramLock(const std::string& path, std::int64_t start, std::int64_t length) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(path.c_str(), O_RDWR);
+      struct flock fl = {};
+      fl.l_type = F_WRLCK;
+      fl.l_start = start;
+      fl.l_len = length;
+      const char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 'y' : 'n';
+      char c;
+      if (write(ready[1], &ok, 1) == 1) (void)!read(release[0], &c, 1);  // until let go, or the test ends
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    locked_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+  }
+  ~OtherProgramLock() {
+    if (pid_ <= 0) return;
+    close(release_);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+// One byte locked by another program at the edges of record 3 (node 2): the console's lock
+// of that record covers exactly its 238 bytes, so the first and the last byte hold it up
+// and the bytes just outside (the neighbours' records) do not.
+struct EdgeLock {
+  const char* where;
+  std::int64_t start;
+  int heldNode;  // the node whose record holds the byte
+};
+constexpr std::int64_t kRecord3 = 2 * kRec;
+constexpr EdgeLock kEdgeLocks[] = {
+    {"first byte", kRecord3, 2},
+    {"last byte", kRecord3 + kRec - 1, 2},
+    {"byte before", kRecord3 - 1, 1},
+    {"byte after", kRecord3 + kRec, 3},
+};
+
+TEST(UpdateNodeRecord, WaitsForALockOfAnyOneByteOfTheRecordAndNoOther) {
+  for (const EdgeLock& e : kEdgeLocks) {
+    SCOPED_TRACE(e.where);
+    Rig rig;
+    rig.WriteNodeFile(NodeFile({{}, {}, {}, {}}));
+    const RecordBytes before = rig.FileRecord(3);
+    const OtherProgramLock lock(rig.NodeInfoHost(), e.start, 1);
+    ASSERT_TRUE(lock.locked());
+    const double start = rig.clock->SecondsSinceMidnight();
+    const int rc = UpdateNodeRecord(*rig.con, 3, [](RecordSpan r) { PutNodeFlag(r, kFlagNextDown, true); });
+    const double waited = rig.clock->SecondsSinceMidnight() - start;
+    if (e.heldNode == 2) {
+      EXPECT_EQ(rc, platform::doserr::kLockViolation);
+      EXPECT_GE(waited, kLockRetryLimit);
+      EXPECT_EQ(rig.FileRecord(3), before);
+      EXPECT_EQ(rig.LogLines("FILE LOCK FAILED, FILE=C:\\NODEINFO.DAT RECORD= 3"), 1);
+      EXPECT_EQ(rig.Screen(2, 60, 7), "UPDFAIL");
+    } else {
+      EXPECT_EQ(rc, 0);
+      EXPECT_LT(waited, 0.01);
+      EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), kFlagNextDown));
+      EXPECT_EQ(rig.Log(), "");
+    }
+  }
+}
+
+TEST(RefreshNodeInfo, ReadsEachRecordUnderALockOfExactlyItsBytes) {
+  for (const EdgeLock& e : kEdgeLocks) {
+    SCOPED_TRACE(e.where);
+    Rig rig(3);
+    rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), LoggedOn("THREE")}));
+    RefreshNodeInfo(*rig.con);
+    rig.WriteNodeFile(NodeFile({LoggedOn("ONE AGAIN"), LoggedOn("TWO AGAIN"), LoggedOn("THREE AGAIN")}));
+    const OtherProgramLock lock(rig.NodeInfoHost(), e.start, 1);
+    ASSERT_TRUE(lock.locked());
+    RefreshNodeInfo(*rig.con);
+    // A record the pass could not lock keeps what the first pass read.
+    const char* names[] = {"ONE", "TWO", "THREE"};
+    for (int n = 1; n <= 3; ++n) {
+      const std::string name = names[n - 1] + std::string(n == e.heldNode ? "" : " AGAIN");
+      EXPECT_EQ(rig.con->nodes[n].callerName, common::Pad(name, 25)) << n;
+    }
+  }
 }
 
 TEST(UpdateNodeRecord, GivesUpOnALockHeldForFiveSeconds) {

@@ -4,13 +4,14 @@
 # F10 does (the DN* settings land in NODEINFO.DAT's flag bytes, MVMON.LOG names the
 # signal, the terminal is restored, exit code 0); --help, --version and an unknown option.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 
 dir=$(mktemp -d)
 sock="mvmon-signals-$$"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$dir" 2>/dev/null || true; }
+cleanup() { t kill-server 2>/dev/null || true; sleep 0.2; remove_tree "$dir"; }
 trap cleanup EXIT
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null
 

@@ -3,6 +3,7 @@
 # statistics with commas, the node detail flags, a help screen, and F10 leaving a clean
 # terminal with exit code 0.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 [ -x "$build/bbs-sim" ] || exit 77
@@ -10,7 +11,7 @@ command -v tmux >/dev/null || exit 77
 dir=$(mktemp -d)
 sock="mvmon-test-$$"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
 trap cleanup EXIT
 
 "$build/bbs-sim" init "$dir" --nodes 20 >/dev/null

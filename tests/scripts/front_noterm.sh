@@ -4,10 +4,11 @@
 # hold: it waits until the file is gone, then 0; a reboot mark: 2 and the file is gone;
 # SIGTERM: 143. An MVDIR that is no folder and a bad drive map are one line each.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 front="$build/MVFRONT"
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'remove_tree "$dir"' EXIT
 cd "$dir"
 fail() { echo "FAIL: $*"; cat err 2>/dev/null; exit 1; }
 printf 'MVDIR=%s\r\nWAITTIME=0\r\n' "$dir" >MVFRONT.CFG

@@ -4,6 +4,7 @@
 # request, 1 for Escape and 0 for Space during a hold, 0 within about a second of the
 # request's removal, and the message for a missing MVFRONT.CFG.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 [ -x "$build/MVFRONT" ] || exit 77
@@ -11,7 +12,7 @@ command -v tmux >/dev/null || exit 77
 dir=$(mktemp -d)
 sock="mvfront-test-$$"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
 trap cleanup EXIT
 
 # MVDIR as a DOS path without the trailing backslash: the BBS folder below the node's.

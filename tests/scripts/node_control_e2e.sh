@@ -3,6 +3,7 @@
 # caller off, the node's loader holds it, the list shows DOWN; "Bring This Node Back up"
 # lets the loader go and the node comes back " UP ".
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 [ -x "$build/bbs-sim" ] || exit 77
@@ -14,7 +15,7 @@ sim=""
 cleanup() {
   t kill-server 2>/dev/null || true
   [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null
-  rm -rf "$dir"
+  remove_tree "$dir"
 }
 trap cleanup EXIT
 

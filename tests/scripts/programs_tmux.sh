@@ -4,6 +4,7 @@
 # terminal, and a node batch file of bbs-sim runs from the home folder. The console is
 # started in the BBS folder while the program lives in build/.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 [ -x "$build/bbs-sim" ] || exit 77
@@ -11,7 +12,7 @@ command -v tmux >/dev/null || exit 77
 dir=$(mktemp -d)
 sock="mvmon-programs-$$"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
 trap cleanup EXIT
 
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null

@@ -4,6 +4,7 @@
 # is closed, and the key that stops it brings back the node list with no piece of the
 # editor's window and no saver clock left on it.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 command -v python3 >/dev/null || exit 77
@@ -12,7 +13,7 @@ command -v python3 >/dev/null || exit 77
 dir=$(mktemp -d)
 sock="mvmon-saver-$$"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
 trap cleanup EXIT
 
 "$build/bbs-sim" init "$dir" --nodes 4 >/dev/null

@@ -3,6 +3,7 @@
 # line-drawing set and ASCII, every row 80 columns with the border in column 80) and
 # TERM=dumb (refused with one line and exit code 1, the screen left alone).
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "$1" && pwd)
 command -v tmux >/dev/null || exit 77
 
@@ -10,7 +11,7 @@ dir=$(mktemp -d)
 run=0
 sock="mvmon-locale-$$-$run"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
 trap cleanup EXIT
 "$build/bbs-sim" init "$dir" --nodes 5 >/dev/null
 

@@ -2,6 +2,7 @@
 # MVMON --watch --json against bbs-sim run: every line is one JSON object, each page the
 # simulated callers make shows as exactly one page event, and the watcher writes nothing.
 set -euo pipefail
+. "$(dirname "$0")/lib/cleanup.sh"
 build=$(cd "${1:-build}" && pwd)
 command -v python3 >/dev/null || { echo "python3 missing"; exit 77; }
 dir=$(mktemp -d)
@@ -10,7 +11,7 @@ simpid="" watchpid=""
 cleanup() {
   [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
   [ -n "$watchpid" ] && kill "$watchpid" 2>/dev/null || true
-  rm -rf "$dir" "$out"
+  remove_tree "$dir" "$out"
 }
 trap cleanup EXIT
 

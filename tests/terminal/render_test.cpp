@@ -78,6 +78,17 @@ TEST(Renderer, OneCellChangeSendsOneMoveAndTheGlyph) {
   EXPECT_EQ(s.Draw(), "\x1b[5;10H\xe2\x86\x90");
 }
 
+// Column 80 after the first frame too, the bottom right corner included (which only the
+// first frame or a test writes): a move there and the glyph, nothing that scrolls.
+TEST(Renderer, LastColumnIsSentInPlace) {
+  Screen s;
+  s.Put(5, 80, 'X');
+  s.Put(25, 80, 0x1B);
+  EXPECT_EQ(s.Draw(), "\x1b[5;80HX\x1b[25;80H\xe2\x86\x90");
+  s.Put(1, 1, 'A');  // where the cursor is after column 80 is not known: a full move
+  EXPECT_EQ(s.Draw(), "\x1b[HA");
+}
+
 TEST(Renderer, CursorMovesAreShort) {
   Screen s;
   s.Put(5, 10, 'X');
