@@ -132,7 +132,9 @@ TEST(EventRunner, DaysFieldStartsWithSunday) {
     const std::size_t runs = rig.Runs();
     rig.RunAt({2026, 12, c.day}, kTwoAm + 60);
     ASSERT_EQ(rig.Runs(), runs + (c.runs ? 1 : 0)) << c.day;
-    if (c.runs) EXPECT_EQ(rig.tc.vm.shell->commands.back(), common::Pad(c.runs, 20)) << c.day;
+    if (c.runs) {
+      EXPECT_EQ(rig.tc.vm.shell->commands.back(), common::Pad(c.runs, 20)) << c.day;
+    }
   }
 }
 
