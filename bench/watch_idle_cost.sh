@@ -9,8 +9,20 @@ seconds=${2:-60}
 dir=$(mktemp -d)
 sock="mvmon-watch-idle-$$"
 t() { tmux -L "$sock" "$@"; }
-watch=""
-trap '[ -n "$watch" ] && kill "$watch" 2>/dev/null; t kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+watch="" console=""
+# The console ends with F10 while its folder is still there (it writes its on-exit node
+# settings on the way out); only then do the terminal and the folder go.
+finish() {
+  [ -n "$watch" ] && kill "$watch" 2>/dev/null
+  if [ -n "$console" ]; then
+    t send-keys F10 2>/dev/null || true
+    for _ in $(seq 50); do [ -d "/proc/$console" ] || break; sleep 0.1; done
+    kill "$console" 2>/dev/null || true
+  fi
+  t kill-server 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap finish EXIT
 
 "$build/bbs-sim" init "$dir" --nodes 254 >/dev/null
 sed -i -e 's/^REFRESH=.*/REFRESH=1/' -e 's/^SAVER=.*/SAVER=30000/' "$dir/MVMON.CFG"

@@ -8,7 +8,11 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json Code(int code, const std::string& text) { return {{"code", code}, {"text", Cp437Trimmed(text)}}; }
+// The console's text of a code without its padding (" UP " is "UP").
+json Code(int code, const std::string& text) {
+  const auto start = text.find_first_not_of(' ');
+  return {{"code", code}, {"text", Cp437Trimmed(start == std::string::npos ? "" : text.substr(start))}};
+}
 
 json Stamp(const mvfile::Stamp& stamp) {
   const std::string iso = IsoStamp(stamp);

@@ -147,7 +147,7 @@ TEST_F(Status, JsonMatchesTheRecordsFieldByField) {
   EXPECT_EQ(nodes[3]["status"], json({{"code", 7}, {"text", "HUNG"}}));
 
   const json& up = nodes[4];  // waiting for calls: no caller, whatever the record says
-  EXPECT_EQ(up["status"]["text"], " UP");
+  EXPECT_EQ(up["status"]["text"], "UP");
   EXPECT_EQ(up["caller"], "");
   EXPECT_TRUE(up["speed"].is_null());
   EXPECT_TRUE(up["loggedOn"].is_null());
