@@ -268,6 +268,17 @@ Outcome Act(Editor& e, platform::Key key, FieldEnd& end) {
   }
 }
 
+// A pasted character is only ever a character: written when the mask accepts it, refused
+// otherwise, and never Enter, Escape, "+" or an arrow.
+Outcome ActPasted(Editor& e, platform::Key key) {
+  const std::size_t at = e.cursor++;
+  if (key.ascii < 32 || key.ascii == 127)
+    e.cursor = at;
+  else
+    e.Type(static_cast<char>(key.ascii), at);
+  return Outcome::kGoOn;
+}
+
 bool Handled(platform::Key key) {
   if (key.ascii != 0) return true;
   return key.scan == sc::kUp || key.scan == sc::kDown || key.scan == sc::kLeft || key.scan == sc::kRight ||
@@ -318,15 +329,17 @@ FieldEnd EditField(platform::Platform& pf, const FieldSpec& field, std::string& 
 
   FieldEnd end;
   Outcome outcome = Outcome::kNormal;
+  bool lastPasted = false;
   while (e.cursor < maxLen) {
     if (e.cursor >= e.viewStart && e.cursor < e.viewStart + width && width != 1)
       common::FastPrint(pf, std::string_view(value).substr(e.cursor, 1), field.row,
                         field.col + static_cast<int>(e.cursor - e.viewStart), cursorAttr);
-    platform::Key key = common::ReadKey(pf);
-    pf.speaker().Play(kKeyClickTune);
+    const platform::Key key = common::ReadKeyOrPaste(pf);
+    if (!key.pasted || !lastPasted) pf.speaker().Play(kKeyClickTune);  // one click a paste
+    lastPasted = key.pasted;
     if (!Handled(key)) continue;
     e.Draw(normalAttr);
-    outcome = Act(e, key, end);
+    outcome = key.pasted ? ActPasted(e, key) : Act(e, key, end);
     if (outcome != Outcome::kGoOn) break;
     if (e.rule.kind == Kind::kTime) e.CheckTime();
     if (e.rule.kind == Kind::kDate) e.CheckDate();
@@ -335,6 +348,7 @@ FieldEnd EditField(platform::Platform& pf, const FieldSpec& field, std::string& 
     outcome = Outcome::kNormal;
     if (e.DecimalsDone()) break;
   }
+  pf.keys.DropPaste();  // what did not fit is not for whatever reads keys next
   e.DrawStart(normalAttr);
   if (outcome == Outcome::kNormal) Finish(e);
   return end;

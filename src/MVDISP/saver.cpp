@@ -233,7 +233,8 @@ void RunSaver(console::Console& con) {
     }
     const platform::MouseReading m = common::MouseStatus(pf);
     const bool moved = m.col != last.col || m.row != last.row;
-    const bool pressed = m.buttons != 0 && last.buttons == 0;
+    platform::MousePress press;
+    const bool pressed = common::TakeClick(pf, press);  // the click that wakes it does no more
     last = m;
     if (moved || pressed || common::AltDown(pf) != alt) break;
     Start(con);  // the clock each second, a new box each interval

@@ -2,6 +2,7 @@
 // read-modify-write of the node's record each, changing only the field they set.
 #include "MVMON/caller_control.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,7 @@ namespace mvmon {
 namespace {
 
 using console::Console;
+using console::Now;
 namespace sc = platform::scan;
 
 constexpr std::size_t kUserItemWidth = 41;
@@ -83,32 +85,51 @@ void DrawDueOff(Console& con, const DueOff& due) {
   common::FastPrint(pf, "[ESC]-Cancel    [ENTER]-Save", kButtonRow, kCancelCol, attr);
 }
 
-// A button down on one of the hints, as its key; held down it repeats. A button already
-// down when the editor opened (the click that chose it) counts only once it was let go.
-struct HintMouse {
-  bool armed = false;
-};
-
-bool ClickedKey(Console& con, HintMouse& mouse, platform::Key& key) {
-  if (!con.state.mousePresent) return false;
-  const platform::MouseReading m = common::MouseStatus(con.pf);
-  if (m.buttons == 0) mouse.armed = true;
-  if (m.buttons == 0 || !mouse.armed) return false;
-  for (const ClickKey& c : kClickKeys) {
-    if (m.row == c.row && m.col >= c.col && m.col < c.col + c.width) {
-      key = c.key;
-      return true;
-    }
-  }
-  return false;
+// The hint a cell is on, or none.
+const ClickKey* HintAt(int row, int col) {
+  for (const ClickKey& c : kClickKeys)
+    if (row == c.row && col >= c.col && col < c.col + c.width) return &c;
+  return nullptr;
 }
 
-platform::Key NextKey(Console& con, HintMouse& mouse) {
+// A click on a hint is its key, once. A button held down on it repeats the key after
+// kHoldDelay, then every kHoldRepeat, while it stays on that hint.
+struct HintHold {
+  const ClickKey* hint = nullptr;
+  double next = 0;  // when the held button counts again
+};
+
+bool HeldKey(Console& con, HintHold& hold, platform::Key& key) {
+  if (hold.hint == nullptr) return false;
+  const platform::MouseReading m = common::MouseStatus(con.pf);
+  if (m.buttons == 0 || HintAt(m.row, m.col) != hold.hint) {
+    hold.hint = nullptr;
+    return false;
+  }
+  if (Now(con) < hold.next) return false;
+  hold.next = Now(con) + kHoldRepeat;
+  key = hold.hint->key;
+  return true;
+}
+
+bool ClickedKey(Console& con, HintHold& hold, platform::Key& key) {
+  platform::MousePress press;
+  while (common::TakeClick(con.pf, press)) {
+    const ClickKey* hint = HintAt(press.row, press.col);
+    if (hint == nullptr) continue;  // a click beside the hints does nothing
+    hold = {hint, Now(con) + kHoldDelay};
+    key = hint->key;
+    return true;
+  }
+  return HeldKey(con, hold, key);
+}
+
+platform::Key NextKey(Console& con, HintHold& hold) {
   platform::Key key;
   for (;;) {
-    if (ClickedKey(con, mouse, key)) return key;
+    if (con.state.mousePresent && ClickedKey(con, hold, key)) return key;
     if (con.pf.keys.Get(key)) return key;
-    con.pf.WaitInput(3600);
+    con.pf.WaitInput(hold.hint ? std::max(hold.next - Now(con), 0.0) : 3600);
   }
 }
 
@@ -197,12 +218,12 @@ void ChangeDueOffTime(Console& con) {
   mvdisp::ScreenRect whole;
   mvdisp::StoreScreen(con, 0, mvdisp::kSlotDialog, whole);
   mvdisp::DrawWindow(con.pf, kWinRow1, kWinCol1, kWinRow2, kWinCol2, common::kBoxSingle, con.colours.window);
-  HintMouse mouse;
+  HintHold hold;
   platform::Key key;
   for (;;) {
     DrawDueOff(con, due);
     con.pf.keys.Clear();
-    key = NextKey(con, mouse);
+    key = NextKey(con, hold);
     if (key.ascii != 0) break;
     for (const StepKey& s : kStepKeys)
       if (key.scan == s.scan) due = MoveDueOff(due, s.delta);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace console {
 struct Console;
 }
@@ -16,6 +18,9 @@ inline constexpr std::size_t kLevelNameLength = 15;  // of a security-level list
 inline constexpr int kTimeStep = 60;                 // Up / Down
 inline constexpr int kTimePageStep = 300;            // PgUp / PgDn
 inline constexpr int kTimeKeyPauseTicks = 6;
+// A button held on a hint: the first repeat after this many seconds, then one a pause.
+inline constexpr double kHoldDelay = 0.5;
+inline constexpr double kHoldRepeat = kTimeKeyPauseTicks / platform::kTicksPerSecond;
 
 // A caller is on line at the node (shown as LOGG, or as HUNG or PSYS, which the console
 // derives for a logged-on caller).

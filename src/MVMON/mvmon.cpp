@@ -55,7 +55,7 @@ void LeaveHelp(Console& con) {
 }
 
 // A click on a region becomes the region's key; right and middle buttons add an Enter.
-void Click(Console& con, const platform::MouseReading& m) {
+void Click(Console& con, const platform::MousePress& press) {
   console::ConsoleState& s = con.state;
   if (s.helpShown) {
     LeaveHelp(con);
@@ -63,14 +63,14 @@ void Click(Console& con, const platform::MouseReading& m) {
     con.pf.keys.Clear();
     return;
   }
-  const int region = mvcursor::HitRegion(con, m.row, m.col);
+  const int region = mvcursor::HitRegion(con, press.row, press.col);
   if (region == 0) return;
   const mvcursor::RegionResult r = mvcursor::RegionKey(con, region);
   s.keyWaiting = {r.ascii, r.scan};
   // The click's key replaces whatever waits in the buffer, and so does the Enter of a
   // right or middle click: one Enter, not two, on a region that is Enter already.
   if (r.ascii != 0) common::StuffKeys(con.pf, std::string(1, static_cast<char>(r.ascii)));
-  if (m.buttons > platform::kLeftButton && (r.selectedRow != 0 || s.viewMode == console::kViewDetail)) {
+  if (press.button > platform::kLeftButton && (r.selectedRow != 0 || s.viewMode == console::kViewDetail)) {
     s.keyWaiting.ascii = 13;
     common::StuffKeys(con.pf, "\r");
   }
@@ -83,8 +83,11 @@ void Mouse(Console& con) {
     s.lastAlt = alt;
     mvdisp::DrawKeyBar(con);
   }
-  const platform::MouseReading m = con.pf.ReadMouse();
-  if (m.buttons == 0 && m.col == s.lastMouseCol && m.row == s.lastMouseRow) return;
+  const platform::MouseReading m = common::MouseStatus(con.pf);
+  const bool moved = con.pf.mouse.reported && (m.col != s.lastMouseCol || m.row != s.lastMouseRow);
+  platform::MousePress press;
+  const bool pressed = common::TakeClick(con.pf, press);
+  if (!moved && !pressed) return;
   s.lastMouseCol = m.col;
   s.lastMouseRow = m.row;
   if (s.SaverActive) {
@@ -92,10 +95,10 @@ void Mouse(Console& con) {
     s.LastRefreshTime = 0;
     mvdisp::StopSaver(con);
   }
-  if (m.buttons == 0 || std::fabs(Now(con) - s.lastClickTime) <= kClickGuardSeconds) return;
+  if (!pressed || std::fabs(Now(con) - s.lastClickTime) <= kClickGuardSeconds) return;
   s.LastActivityTime = s.lastClickTime = Now(con);
   mvcursor::MousePointer(con, false);
-  Click(con, m);
+  Click(con, press);
   mvcursor::MousePointer(con, true);
 }
 
@@ -106,8 +109,30 @@ std::string TakeKeyText(Console& con) {
   return std::string(1, static_cast<char>(k.ascii));
 }
 
+// The sysop's typing line of a joined chat is on screen: the one place of the main loop
+// that takes pasted text.
+bool ChatLineOpen(const Console& con) {
+  const console::ConsoleState& s = con.state;
+  return s.viewMode == console::kViewChat && s.ChatMode == kChatJoined && !s.helpShown && !s.SaverActive;
+}
+
+bool PeekInput(Console& con, platform::Key& key) {
+  return ChatLineOpen(con) ? con.pf.keys.PeekWithPaste(key) : con.pf.keys.Peek(key);
+}
+
+// Pasted text goes into the typing line as typed characters would; a pasted line end sends
+// the line. Nothing in it is a command key.
+void PastedKey(Console& con) {
+  platform::Key k;
+  con.pf.keys.GetWithPaste(k);
+  con.state.LastActivityTime = Now(con);
+  if (k.ascii == 13 && con.hooks.chatSendLine) con.hooks.chatSendLine();
+  if (k.ascii >= 32 && k.ascii != 127 && con.hooks.chatTypeKey) con.hooks.chatTypeKey(k.ascii);
+}
+
 void Key(Console& con) {
   console::ConsoleState& s = con.state;
+  if (s.keyWaiting.pasted) return PastedKey(con);
   s.LastActivityTime = Now(con);
   if (s.SaverActive) mvdisp::StopSaver(con);
   if (s.helpShown) LeaveHelp(con);
@@ -167,7 +192,7 @@ bool MainLoopPass(Console& con) {
   console::ConsoleState& s = con.state;
   if (!Switches(con)) return false;
   PeriodicTasks(con, TasksCaller::kMainLoop);
-  if (!con.pf.keys.Peek(s.keyWaiting)) s.keyWaiting = {};
+  if (!PeekInput(con, s.keyWaiting)) s.keyWaiting = {};
   if (s.keyWaiting.ascii == 0xE0) s.keyWaiting.ascii = 0;
   if (s.mousePresent) Mouse(con);
   if (s.keyWaiting.ascii + s.keyWaiting.scan != 0) Key(con);
@@ -176,7 +201,7 @@ bool MainLoopPass(Console& con) {
 
 int RunLoop(Console& con) {
   while (MainLoopPass(con)) {
-    if (con.pf.keys.Empty()) con.pf.WaitInput(SecondsToNextWork(con));
+    if (!con.pf.keys.HasAny()) con.pf.WaitInput(SecondsToNextWork(con));
   }
   return 0;
 }

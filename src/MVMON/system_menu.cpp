@@ -34,13 +34,15 @@ constexpr int kAnswerRow = 11;
 constexpr int kYesCol = 35, kNoCol = 44, kAnswerWidth = 3;
 constexpr std::uint8_t kEscape = 27;
 
-// The answer a click on row 11 gives, 0 for none.
+// The answer of the next click on row 11, 0 for none; clicks elsewhere are dropped.
 char MouseAnswer(Console& con) {
   if (!con.state.mousePresent) return 0;
-  const platform::MouseReading m = common::MouseStatus(con.pf);
-  if (m.buttons == 0 || m.row != kAnswerRow) return 0;
-  if (m.col >= kYesCol && m.col < kYesCol + kAnswerWidth) return 'Y';
-  if (m.col >= kNoCol && m.col < kNoCol + kAnswerWidth) return 'N';
+  platform::MousePress press;
+  while (common::TakeClick(con.pf, press)) {
+    if (press.row != kAnswerRow) continue;
+    if (press.col >= kYesCol && press.col < kYesCol + kAnswerWidth) return 'Y';
+    if (press.col >= kNoCol && press.col < kNoCol + kAnswerWidth) return 'N';
+  }
   return 0;
 }
 

@@ -89,9 +89,16 @@ std::string ExtendedKeyText(std::uint8_t scanCode) {
   return std::string(1, '\0') + static_cast<char>(scanCode);
 }
 
-bool WaitKey(platform::Platform& pf, double maxSeconds) {
+namespace {
+
+bool KeyWaiting(platform::Platform& pf, bool withPaste) {
+  return withPaste ? pf.keys.HasAny() : !pf.keys.Empty();
+}
+
+bool WaitFor(platform::Platform& pf, double maxSeconds, bool withPaste) {
   const double start = pf.clock().SecondsSinceMidnight();
-  while (pf.keys.Empty()) {
+  DropClicks(pf);
+  while (!KeyWaiting(pf, withPaste)) {
     double left = kLongWait;
     if (maxSeconds >= 0) {
       left = maxSeconds - Elapsed(start, pf.clock().SecondsSinceMidnight());
@@ -101,13 +108,27 @@ bool WaitKey(platform::Platform& pf, double maxSeconds) {
       }
     }
     pf.WaitInput(std::min(left, kLongWait));
+    DropClicks(pf);
   }
-  return !pf.keys.Empty();
+  DropClicks(pf);
+  return KeyWaiting(pf, withPaste);
+}
+
+}  // namespace
+
+bool WaitKey(platform::Platform& pf, double maxSeconds) {
+  return WaitFor(pf, maxSeconds, false);
 }
 
 platform::Key ReadKey(platform::Platform& pf) {
   platform::Key key;
-  while (!pf.keys.Get(key)) WaitKey(pf, -1);
+  while (!pf.keys.Get(key)) WaitFor(pf, -1, false);
+  return key;
+}
+
+platform::Key ReadKeyOrPaste(platform::Platform& pf) {
+  platform::Key key;
+  while (!pf.keys.GetWithPaste(key)) WaitFor(pf, -1, true);
   return key;
 }
 
@@ -127,7 +148,8 @@ bool MouseReset(platform::Platform& pf) {
   m.present = pf.terminal().HasMouse();
   if (!m.present) return false;
   const platform::MouseState defaults;
-  m.buttons = m.pendingRelease = 0;
+  m.buttons = 0;
+  m.presses.clear();
   m.hideCount = defaults.hideCount;
   m.minCol = defaults.minCol;
   m.maxCol = defaults.maxCol;
@@ -141,6 +163,14 @@ bool MouseReset(platform::Platform& pf) {
 platform::MouseReading MouseStatus(platform::Platform& pf) {
   if (!pf.mouse.present) return {};
   return pf.ReadMouse();
+}
+
+bool TakeClick(platform::Platform& pf, platform::MousePress& press) {
+  return pf.mouse.present && pf.TakePress(press);
+}
+
+void DropClicks(platform::Platform& pf) {
+  pf.mouse.presses.clear();
 }
 
 void MouseShow(platform::Platform& pf) {

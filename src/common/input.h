@@ -30,10 +30,15 @@ std::string ExtendedKeyText(std::uint8_t scanCode);
 std::uint8_t ScanOfChar(std::uint8_t ch);
 
 // Waits until a key is in the buffer or maxSeconds have passed (a negative limit waits for
-// ever); returns true when a key is waiting. The key stays in the buffer.
+// ever); returns true when a key is waiting. The key stays in the buffer. A reader that
+// waits for keys only takes the clicks made meanwhile as well (and drops them), so that
+// they do not act later on whatever is on the screen then; pasted text is dropped too.
 bool WaitKey(platform::Platform& pf, double maxSeconds);
 // Waits for a key and takes it from the buffer.
 platform::Key ReadKey(platform::Platform& pf);
+// The same for a reader that takes pasted text: a pasted character comes as a key with
+// `pasted` set, to be taken as a plain character.
+platform::Key ReadKeyOrPaste(platform::Platform& pf);
 // A key as one number: the character's code, or minus the scan code of an extended key.
 int KeyCode(platform::Key key);
 
@@ -43,9 +48,14 @@ void NumLockOff(platform::Platform& pf);
 // Looks for a mouse and resets it: pointer hidden, limits the whole screen, the default
 // pointer shape. True when one answers.
 bool MouseReset(platform::Platform& pf);
-// Column, row and buttons (1 left, 2 right, 4 middle); a press released since the last
-// reading shows once. Without a mouse: (1, 1) and no buttons.
+// Column, row and the buttons held now (1 left, 2 right, 4 middle). Without a mouse: (1, 1)
+// and no buttons.
 platform::MouseReading MouseStatus(platform::Platform& pf);
+// Takes the oldest button press no reader has taken yet, however short it was: each press
+// is seen by one reader, once. False when there is none (or no mouse).
+bool TakeClick(platform::Platform& pf, platform::MousePress& press);
+// Drops the presses no reader has taken.
+void DropClicks(platform::Platform& pf);
 // The driver's counter: each hide needs one show before the pointer appears again.
 void MouseShow(platform::Platform& pf);
 void MouseHide(platform::Platform& pf);

@@ -106,8 +106,6 @@ PickResult PickList(platform::Platform& pf, std::span<const std::string> items, 
                     const PickLayout& layout) {
   const Geometry g = MakeGeometry(items, layout);
   PickResult result;
-  // Buttons held when the list opens belong to whatever opened it.
-  int heldButtons = MouseStatus(pf).buttons;
   LastClick last;
   if (g.count == 0) {
     cur = top = 0;
@@ -124,36 +122,32 @@ PickResult PickList(platform::Platform& pf, std::span<const std::string> items, 
       result = {KeyCode(key), m.row, m.col};
       return result;
     }
-    const platform::MouseReading m = MouseStatus(pf);
-    const int pressed = m.buttons & ~heldButtons;
-    heldButtons = m.buttons;
-    result.row = m.row;
-    result.col = m.col;
-    if (pressed & platform::kLeftButton) {
-      const int item = ItemAt(g, top, layout, m.row, m.col);
-      if (item == 0) {
-        result.key = kPickClickElsewhere;
-        return result;
-      }
-      const std::uint32_t now = pf.clock().Ticks();
-      if (item == last.item && TicksBetween(last.tick, now) <= kDoubleClickTicks) {
-        cur = item;
-        result.key = kPickDoubleClick;
-        return result;
-      }
-      cur = item;
-      last = {item, now};
+    platform::MousePress press;
+    if (!TakeClick(pf, press)) {
+      pf.WaitInput(kIdleWait);
       continue;
     }
-    if (pressed & platform::kRightButton) {
+    result.row = press.row;
+    result.col = press.col;
+    if (press.button == platform::kRightButton) {
       result.key = kPickRightButton;
       return result;
     }
-    if (pressed & platform::kMiddleButton) {
+    if (press.button == platform::kMiddleButton) {
       result.key = kPickMiddleButton;
       return result;
     }
-    pf.WaitInput(kIdleWait);
+    const int item = ItemAt(g, top, layout, press.row, press.col);
+    if (item == 0) {
+      result.key = kPickClickElsewhere;
+      return result;
+    }
+    cur = item;
+    if (item == last.item && TicksBetween(last.tick, press.ticks) <= kDoubleClickTicks) {
+      result.key = kPickDoubleClick;
+      return result;
+    }
+    last = {item, press.ticks};
   }
 }
 

@@ -2,6 +2,7 @@
 // buffer of 15 keys. Extended keys have ASCII 0.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -11,6 +12,7 @@ namespace platform {
 struct Key {
   std::uint8_t ascii = 0;
   std::uint8_t scan = 0;
+  bool pasted = false;  // a character of pasted text, never a command key
   bool operator==(const Key&) const = default;
 };
 
@@ -40,20 +42,34 @@ constexpr std::uint8_t F(int n) { return static_cast<std::uint8_t>(kF1 + n - 1);
 constexpr std::uint8_t AltF(int n) { return static_cast<std::uint8_t>(kAltF1 + n - 1); }
 }  // namespace scan
 
+// The BIOS buffer holds 15 keys; what is typed beyond waits in a queue behind it (as it
+// would wait unread in the terminal) and moves up as keys are taken, so nothing typed is
+// lost. Pasted characters go through the same queue, in order with the keys, but only a
+// reader that takes pasted text sees them: Peek, Get and Empty drop the pasted keys they
+// find at the front.
 class KeyBuffer {
  public:
   static constexpr std::size_t kCapacity = 15;
+  static constexpr std::size_t kQueueLimit = 65536;  // beyond, a flood of input is dropped
 
-  bool Peek(Key& key) const;
+  bool Peek(Key& key);
   bool Get(Key& key);
-  void Push(Key key);  // dropped when the buffer is full, as the BIOS does
+  bool Empty();
+  // The same, pasted keys included.
+  bool PeekWithPaste(Key& key) const;
+  bool GetWithPaste(Key& key);
+  bool HasAny() const { return !keys_.empty(); }
+  // Drops the pasted keys at the front: the rest of a paste its reader had no room for.
+  void DropPaste();
+
+  void Push(Key key);
+  // The buffer's keys replaced by up to 15 keys; what waits behind it stays.
   void Replace(const std::vector<Key>& keys);
   void Clear() { keys_.clear(); }
-  bool Empty() const { return keys_.empty(); }
-  std::size_t Size() const { return keys_.size(); }
+  std::size_t Size() const { return std::min(keys_.size(), kCapacity); }
 
  private:
-  std::deque<Key> keys_;
+  std::deque<Key> keys_;  // the first kCapacity are the buffer
 };
 
 struct KeyboardState {

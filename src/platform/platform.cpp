@@ -19,19 +19,39 @@ Platform::Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> cl
 
 Platform::~Platform() = default;
 
+namespace {
+
+// Ctrl-L, the key that repaints the terminal.
+constexpr Key kRepaintKey{12, 38};
+
+}  // namespace
+
+void Platform::TakeMouse(const InputEvent& e) {
+  mouse.reported = true;
+  mouse.col = std::clamp(e.col, mouse.minCol, mouse.maxCol);
+  mouse.row = std::clamp(e.row, mouse.minRow, mouse.maxRow);
+  for (int bit : {kLeftButton, kRightButton, kMiddleButton}) {
+    if (!(e.buttons & bit) || (mouse.buttons & bit)) continue;
+    if (mouse.presses.size() >= MouseState::kPressLimit) mouse.presses.pop_front();
+    mouse.presses.push_back({bit, mouse.col, mouse.row, clock_->Ticks()});
+  }
+  mouse.buttons = e.buttons;
+}
+
 void Platform::Take(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
+    // While the window is too small the sysop cannot see what a key or a click would do.
+    if (e.kind != InputEvent::Kind::kAlt && terminal_->TooSmall()) {
+      if (e.kind == InputEvent::Kind::kKey && e.key == kRepaintKey) terminal_->Repaint();
+      continue;
+    }
     switch (e.kind) {
       case InputEvent::Kind::kKey:
         keys.Push(e.key);
         ++inputCount;
         break;
       case InputEvent::Kind::kMouse:
-        mouse.col = std::clamp(e.col, mouse.minCol, mouse.maxCol);
-        mouse.row = std::clamp(e.row, mouse.minRow, mouse.maxRow);
-        // A button released before the program looked still counts as pressed once.
-        mouse.pendingRelease |= mouse.buttons & ~e.buttons;
-        mouse.buttons = e.buttons;
+        TakeMouse(e);
         if (e.buttons != 0) ++inputCount;
         break;
       case InputEvent::Kind::kAlt:
@@ -68,9 +88,14 @@ void Platform::Sleep(double seconds) {
 }
 
 MouseReading Platform::ReadMouse() {
-  MouseReading r{mouse.col, mouse.row, mouse.buttons | mouse.pendingRelease};
-  mouse.pendingRelease = 0;
-  return r;
+  return {mouse.col, mouse.row, mouse.buttons};
+}
+
+bool Platform::TakePress(MousePress& press) {
+  if (mouse.presses.empty()) return false;
+  press = mouse.presses.front();
+  mouse.presses.pop_front();
+  return true;
 }
 
 int Platform::RunCommand(std::string_view commandLine, const CommandTexts& texts) {
@@ -84,6 +109,7 @@ int Platform::RunCommand(std::string_view commandLine, const CommandTexts& texts
   }
   terminal_->Resume();
   keys.Clear();
+  mouse.presses.clear();
   return code;
 }
 

@@ -65,8 +65,10 @@ class Platform {
   bool WaitInput(double maxSeconds);
   // Lets time pass (input still reaches the key buffer).
   void Sleep(double seconds);
-  // The mouse as the driver reports it; a press released before it was read shows once.
+  // The mouse as the driver reports it: where it is and the buttons held now.
   MouseReading ReadMouse();
+  // Takes the oldest press not yet taken; false when there is none.
+  bool TakePress(MousePress& press);
   // Lines for the plain terminal around a command: before it starts, and after it ended
   // with a wait for a key, so that what it printed can be read.
   struct CommandTexts {
@@ -83,6 +85,7 @@ class Platform {
 
  private:
   void Take(const std::vector<InputEvent>& events);
+  void TakeMouse(const InputEvent& e);
 
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<Clock> clock_;

@@ -12,7 +12,7 @@ namespace platform {
 
 struct InputEvent {
   enum class Kind { kKey, kMouse, kAlt } kind = Kind::kKey;
-  Key key;             // kKey
+  Key key;                            // kKey (pasted text too, one key a character)
   int col = 0, row = 0, buttons = 0;  // kMouse: 1-based cell, current button bits
   bool alt = false;    // kAlt: Alt pressed (true) or released
 };
@@ -35,6 +35,10 @@ class Terminal {
   virtual bool HasColour() const = 0;
   virtual bool HasMouse() const = 0;
   virtual bool ReportsAlt() const = 0;
+  // The window cannot show the whole screen (a message asks for a larger one).
+  virtual bool TooSmall() const { return false; }
+  // Sends everything again, the terminal's content being unknown.
+  virtual void Repaint() {}
 };
 
 }  // namespace platform

@@ -22,7 +22,8 @@ struct KeyDecoder::Item {
     kAltPress,
     kAltRelease,
     kKittyReply,
-    kDeviceReply
+    kDeviceReply,
+    kPasteStart
   } kind = Kind::kNothing;
   Key key;  // kKey: a key no modifier changes
   NamedKey named = NamedKey::kEscape;
@@ -36,6 +37,8 @@ namespace {
 
 using Kind = KeyDecoder::Item::Kind;
 constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr int kPasteStartNumber = 200;
 
 // BIOS keys of the named keys: plain, Shift, Ctrl, Alt.
 struct NamedRow {
@@ -211,6 +214,24 @@ int Utf8Length(unsigned char b) {
   return 0;
 }
 
+// One UTF-8 character from the front of s: its length, 0 when s does not start with one.
+std::size_t Utf8Char(std::string_view s, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  const auto n = static_cast<std::size_t>(Utf8Length(b));
+  if (n == 0 || s.size() < n) return 0;
+  cp = b & (0x3F >> (n - 1));
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  return n;
+}
+
 using Item = KeyDecoder::Item;
 
 void SetNamed(Item& item, NamedKey key, Modifiers mods) {
@@ -291,6 +312,10 @@ void DecodeCsi(const Params& p, char fin, Item& item) {
     return;
   }
   if (p.prefix != 0) return;
+  if (fin == '~' && p.count == 1 && p.Get(0) == kPasteStartNumber) {
+    item.kind = Kind::kPasteStart;
+    return;
+  }
   if (fin == 'u' || (fin == '~' && p.Get(0) == 27 && p.count >= 3)) return DecodeCodeKey(p, fin == '~', item);
   if (p.Get(1, 1, 1) == 3) return;  // kitty: a key let go
   const Modifiers mods = ModsOf(p.Get(1, 0, 1));
@@ -346,6 +371,26 @@ std::size_t DecodeSequence(std::string_view s, bool final, Item& item) {
 }
 
 }  // namespace
+
+std::vector<Key> PastedKeys(std::string_view text) {
+  std::vector<Key> keys;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\r' || b == '\n') {
+      keys.push_back({13, scan::kEnter, true});
+      i += b == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t n = Utf8Char(text.substr(i), cp);
+    i += n == 0 ? 1 : n;  // a byte that is not UTF-8 is dropped
+    const int ch = n == 0 ? -1 : UnicodeToCp437(cp);
+    if (ch <= 0) continue;
+    const auto c = static_cast<std::uint8_t>(ch);
+    keys.push_back({c, c < 0x80 ? ScanOf(c) : std::uint8_t{0}, true});
+  }
+  return keys;
+}
 
 Key BiosKey(NamedKey key, Modifiers mods) {
   const NamedRow& row = kNamedKeys[static_cast<int>(key)];
@@ -521,14 +566,51 @@ void KeyDecoder::Apply(const Item& item, double now, std::vector<InputEvent>& ou
     case Kind::kDeviceReply:
       deviceAnswered_ = true;
       break;
+    case Kind::kPasteStart:
+      pasting_ = true;
+      pasteSince_ = now;
+      break;
     default:
       break;
   }
 }
 
+// Moves the pasted bytes from pending_[at] on into the paste, up to its end marker (whose
+// first bytes may still be on the way); returns where decoding goes on.
+std::size_t KeyDecoder::TakePasted(std::size_t at, bool final, std::vector<InputEvent>& out) {
+  const std::string_view rest = std::string_view(pending_).substr(at);
+  std::size_t text = rest.find(kPasteEnd);
+  const bool ended = text != std::string_view::npos || final;
+  if (text == std::string_view::npos) {
+    text = rest.size();
+    // A tail that could begin the end marker waits for the next read.
+    for (std::size_t k = std::min(kPasteEnd.size() - 1, rest.size()); k > 0 && !final; --k) {
+      if (kPasteEnd.starts_with(rest.substr(rest.size() - k))) {
+        text = rest.size() - k;
+        break;
+      }
+    }
+  }
+  paste_.append(rest.substr(0, std::min(text, kPasteLimit - std::min(kPasteLimit, paste_.size()))));
+  if (!ended) return at + text;
+  EndPaste(out);
+  return std::min(at + text + kPasteEnd.size(), pending_.size());
+}
+
+void KeyDecoder::EndPaste(std::vector<InputEvent>& out) {
+  for (const Key& k : PastedKeys(paste_)) EmitKey(k, out);
+  paste_.clear();
+  pasting_ = false;
+}
+
 void KeyDecoder::Drain(double now, bool final, std::vector<InputEvent>& out) {
   std::size_t at = 0;
   while (at < pending_.size()) {
+    if (pasting_) {
+      at = TakePasted(at, final, out);
+      if (pasting_) break;
+      continue;
+    }
     Item item;
     const std::size_t used = Decode(std::string_view(pending_).substr(at), final, item);
     if (used == 0) break;
@@ -543,12 +625,17 @@ void KeyDecoder::Feed(std::string_view bytes, double now, std::vector<InputEvent
   const bool wasEmpty = pending_.empty();
   pending_.append(bytes);
   const std::size_t before = pending_.size();
+  if (pasting_) pasteSince_ = now;
   Drain(now, false, out);
   // What is left started in this read unless it was all left over from before.
   if (wasEmpty || pending_.size() != before) pendingSince_ = now;
 }
 
 void KeyDecoder::Expire(double now, std::vector<InputEvent>& out) {
+  if (pasting_ && now >= pasteSince_ + kPasteTimeout) {
+    Drain(now, true, out);
+    if (pasting_) EndPaste(out);  // nothing was left to drain
+  }
   if (!pending_.empty() && now >= Deadline()) Drain(now, true, out);
   if (latched_ && now >= latchedAt_ + kAltLatchTimeout) {
     latched_ = false;
@@ -561,7 +648,9 @@ void KeyDecoder::Expire(double now, std::vector<InputEvent>& out) {
 
 double KeyDecoder::Deadline() const {
   double t = std::numeric_limits<double>::infinity();
-  if (!pending_.empty()) {
+  if (pasting_) {
+    t = pasteSince_ + kPasteTimeout;
+  } else if (!pending_.empty()) {
     // ESC alone (or ESC ESC) is a key the sysop pressed; anything longer the start of a sequence.
     const bool escapes = pending_.find_first_not_of(kEsc) == std::string::npos && pending_.size() <= 2;
     t = pendingSince_ + (escapes ? kEscapeTimeout : kSequenceTimeout);
@@ -572,6 +661,8 @@ double KeyDecoder::Deadline() const {
 
 void KeyDecoder::Reset() {
   pending_.clear();
+  pasting_ = false;
+  paste_.clear();
   latched_ = false;
   buttons_ = 0;
 }

@@ -13,6 +13,10 @@
 //  - xterm's modified keys (CSI 1;3P, CSI 15;3~ and so on) carry Alt in their parameter.
 // A lone Escape is delivered 50 ms after it arrived when no further byte follows.
 //
+// Bracketed paste (CSI 200~ text CSI 201~) is one piece of text: it is delivered whole,
+// once its end has come, as pasted keys that no escape sequence or control byte inside it
+// can turn into commands.
+//
 // The decoder does no I/O and reads no clock: the caller passes the time of each read and
 // asks it to expire what waited too long, so it is tested as a table of byte strings.
 #pragma once
@@ -31,6 +35,8 @@ inline constexpr double kEscapeTimeout = 0.05;       // a lone ESC is the Escape
 inline constexpr double kSequenceTimeout = 0.5;      // a torn escape sequence is dropped after this
 inline constexpr double kAltLatchTimeout = 3.0;      // the Alt latch lets go after this
 inline constexpr std::uint8_t kAltLatchByte = 0x01;  // Ctrl-A
+inline constexpr double kPasteTimeout = 1.0;         // a paste whose end never comes ends after this
+inline constexpr std::size_t kPasteLimit = 65536;    // bytes of one paste; the rest is dropped
 
 // Keys that arrive as escape sequences or control bytes rather than as characters.
 // clang-format off
@@ -49,6 +55,10 @@ struct Modifiers {
 Key BiosKey(NamedKey key, Modifiers mods);
 // The BIOS key of a CP437 character typed with modifiers; ascii 0 means "no key".
 Key BiosCharKey(std::uint8_t ch, Modifiers mods);
+
+// The keys of pasted text (UTF-8): every character a pasted key, a line end (CR LF, CR or
+// LF) a pasted Enter; characters CP437 does not have are left out.
+std::vector<Key> PastedKeys(std::string_view text);
 
 class KeyDecoder {
  public:
@@ -75,12 +85,17 @@ class KeyDecoder {
   void Apply(const Item& item, double now, std::vector<InputEvent>& out);
   void Drain(double now, bool final, std::vector<InputEvent>& out);
   void EmitKey(Key key, std::vector<InputEvent>& out);
+  std::size_t TakePasted(std::size_t at, bool final, std::vector<InputEvent>& out);
+  void EndPaste(std::vector<InputEvent>& out);
 
   std::string pending_;
   double pendingSince_ = 0;
   bool latched_ = false;
   double latchedAt_ = 0;
   int buttons_ = 0;
+  bool pasting_ = false;
+  std::string paste_;
+  double pasteSince_ = 0;  // the last bytes of the paste came then
   bool kittyAnswered_ = false;
   bool deviceAnswered_ = false;
 };

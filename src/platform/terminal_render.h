@@ -55,7 +55,10 @@ class ScreenRenderer {
   void SetSize(int cols, int rows);
   bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
   // The terminal's content is unknown (after another program had it): repaint everything.
-  void Invalidate() { full_ = true; }
+  void Invalidate() {
+    full_ = true;
+    messageShown_ = false;
+  }
   // The phase of the timer blink: blinking cells show blank while hidden.
   void SetBlinkHidden(bool hidden) { blinkHidden_ = hidden; }
   // True when the last frame had blinking cells that only the timer can blink.

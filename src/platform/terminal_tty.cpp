@@ -23,6 +23,9 @@
 namespace platform {
 namespace {
 
+// Bracketed paste, on with the screen and given back with it on every way out.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
 // Press/release, drag and plain motion, in the SGR encoding.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -172,8 +175,8 @@ TtyTerminal::TtyTerminal() {
   caps.charset = ChooseCharset(LocaleIsUtf8(), facts.seq);
   caps.seq = facts.seq;
   const TerminalSequences& q = caps.seq;
-  enterScreen_ = q.enterScreen + q.noWrap + q.hideCursor;
-  leaveScreen_ = q.acsOff + q.sgr0 + q.wrap + q.showCursor + q.leaveScreen;
+  enterScreen_ = q.enterScreen + q.noWrap + q.hideCursor + std::string(kPasteOn);
+  leaveScreen_ = std::string(kPasteOff) + q.acsOff + q.sgr0 + q.wrap + q.showCursor + q.leaveScreen;
   renderer_ = ScreenRenderer(caps);
   mouse_ = facts.mouse;
   linuxConsole_ = IsLinuxConsole();
@@ -271,6 +274,11 @@ void TtyTerminal::Send(const std::string& bytes) {
 
 void TtyTerminal::Redraw() {
   if (!suspended_) Send(renderer_.Draw(video_, lastMouse_));
+}
+
+void TtyTerminal::Repaint() {
+  renderer_.Invalidate();
+  Redraw();
 }
 
 void TtyTerminal::Render(const VideoMemory& video, const MouseState& mouse) {

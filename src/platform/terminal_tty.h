@@ -30,6 +30,8 @@ class TtyTerminal final : public Terminal {
   bool HasColour() const override { return renderer_.caps().colour; }
   bool HasMouse() const override { return mouse_; }
   bool ReportsAlt() const override { return kitty_ || linuxConsole_; }
+  bool TooSmall() const override { return renderer_.TooSmall(); }
+  void Repaint() override;
 
  private:
   void Enter();

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/terminal_keys.h"
+
 namespace platform {
 
-void VirtualTerminal::Key(platform::Key key) {
+void VirtualTerminal::Add(InputEvent event) {
   Step s;
-  s.event.kind = InputEvent::Kind::kKey;
-  s.event.key = key;
+  s.events.push_back(event);
   steps_.push_back(s);
+}
+
+void VirtualTerminal::Key(platform::Key key) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kKey;
+  e.key = key;
+  Add(e);
 }
 
 void VirtualTerminal::Keys(std::string_view text) {
@@ -22,27 +30,63 @@ void VirtualTerminal::Keys(std::string_view text) {
   }
 }
 
+void VirtualTerminal::OneRead(std::size_t n) {
+  n = std::min(n, steps_.size());
+  if (n < 2) return;
+  const auto first = steps_.end() - static_cast<std::ptrdiff_t>(n);
+  for (auto it = first + 1; it != steps_.end(); ++it)
+    first->events.insert(first->events.end(), it->events.begin(), it->events.end());
+  steps_.erase(first + 1, steps_.end());
+}
+
 void VirtualTerminal::Extended(std::uint8_t scanCode) { Key({0, scanCode}); }
 
 void VirtualTerminal::MouseMove(int col, int row, int buttons) {
-  Step s;
-  s.event.kind = InputEvent::Kind::kMouse;
-  s.event.col = col;
-  s.event.row = row;
-  s.event.buttons = buttons;
-  steps_.push_back(s);
+  InputEvent e;
+  e.kind = InputEvent::Kind::kMouse;
+  e.col = col;
+  e.row = row;
+  e.buttons = buttons;
+  Add(e);
 }
 
 void VirtualTerminal::Click(int col, int row, int buttons) {
   MouseMove(col, row, buttons);
   MouseMove(col, row, 0);
+  OneRead(2);  // a press and its release in one read, as they often come from a terminal
+}
+
+void VirtualTerminal::Press(int col, int row, int buttons) {
+  MouseMove(col, row, buttons);
+}
+
+void VirtualTerminal::Release(int col, int row) {
+  MouseMove(col, row, 0);
+}
+
+void VirtualTerminal::Paste(std::string_view text) {
+  Step s;
+  for (platform::Key k : PastedKeys(text)) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kKey;
+    e.key = k;
+    s.events.push_back(e);
+  }
+  steps_.push_back(s);
+}
+
+void VirtualTerminal::Resize(int newCols, int newRows) {
+  Step s;
+  s.cols = newCols;
+  s.rows = newRows;
+  steps_.push_back(s);
 }
 
 void VirtualTerminal::Alt(bool down) {
-  Step s;
-  s.event.kind = InputEvent::Kind::kAlt;
-  s.event.alt = down;
-  steps_.push_back(s);
+  InputEvent e;
+  e.kind = InputEvent::Kind::kAlt;
+  e.alt = down;
+  Add(e);
 }
 
 void VirtualTerminal::Pass(double seconds) {
@@ -56,7 +100,9 @@ void VirtualTerminal::AwaitKey() {
     const Step step = steps_.front();
     steps_.pop_front();
     clock_.Advance(step.seconds > 0 ? step.seconds : stepSeconds);
-    if (step.seconds <= 0 && step.event.kind == InputEvent::Kind::kKey) {
+    const bool key = std::any_of(step.events.begin(), step.events.end(),
+                                 [](const InputEvent& e) { return e.kind == InputEvent::Kind::kKey; });
+    if (step.seconds <= 0 && key) {
       ++awaitedKeys;
       return;
     }
@@ -67,33 +113,50 @@ void VirtualTerminal::AwaitKey() {
 void VirtualTerminal::Render(const VideoMemory&, const MouseState&) { ++renders; }
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
-  if (!wantInput) {  // a sleep: time passes, the script is left for the next wait for input
+  if (!wantInput) {  // a sleep: the script's pauses pass, and what comes after one arrives
     clock_.Advance(maxSeconds);
-    return false;
+    double left = maxSeconds;
+    while (left > 1e-9 && !steps_.empty() && steps_.front().seconds > 0) {
+      Step& pause = steps_.front();
+      const double passed = std::min(left, pause.seconds);
+      pause.seconds -= passed;
+      left -= passed;
+      if (pause.seconds > 1e-9) break;
+      steps_.pop_front();
+      while (!steps_.empty() && steps_.front().seconds <= 0 && steps_.front().cols == 0) {
+        events.insert(events.end(), steps_.front().events.begin(), steps_.front().events.end());
+        steps_.pop_front();
+      }
+    }
+    return !events.empty();
   }
   if (steps_.empty()) {
     if (endWhenEmpty) throw ScriptEnded{};
     clock_.Advance(maxSeconds);
     return false;
   }
-  Step& step = steps_.front();
-  if (step.seconds > 0) {
-    const double passed = std::min(step.seconds, maxSeconds);
+  // A pause passes within the wait, and input scripted after it ends the wait, as it does
+  // when a terminal delivers it; the wait returns empty at its limit or the script's end.
+  double left = maxSeconds;
+  while (steps_.front().seconds > 0) {
+    Step& pause = steps_.front();
+    const double passed = std::min(pause.seconds, left);
     clock_.Advance(passed);
-    step.seconds -= passed;
-    if (step.seconds <= 1e-9) steps_.pop_front();
-    return false;
+    pause.seconds -= passed;
+    left -= passed;
+    if (pause.seconds <= 1e-9) steps_.pop_front();
+    if (left <= 1e-9 || steps_.empty()) return false;
   }
-  events.push_back(step.event);
-  steps_.pop_front();
-  // A press and its release arrive in one read, as they do from a real terminal.
-  if (events.back().kind == InputEvent::Kind::kMouse && events.back().buttons != 0 && !steps_.empty() &&
-      steps_.front().seconds == 0 && steps_.front().event.kind == InputEvent::Kind::kMouse &&
-      steps_.front().event.buttons == 0) {
-    events.push_back(steps_.front().event);
+  Step& step = steps_.front();
+  if (step.cols > 0) {
+    cols = step.cols;
+    rows = step.rows;
     steps_.pop_front();
+    return true;  // a resize wakes the program as a redraw would
   }
-  clock_.Advance(std::min(stepSeconds, maxSeconds));
+  events.insert(events.end(), step.events.begin(), step.events.end());
+  steps_.pop_front();
+  clock_.Advance(std::min(stepSeconds, left));
   return true;
 }
 

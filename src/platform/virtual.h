@@ -20,12 +20,22 @@ class VirtualTerminal final : public Terminal {
  public:
   explicit VirtualTerminal(VirtualClock& clock) : clock_(clock) {}
 
-  // Script steps, taken in order when the program waits for input.
+  // Script steps, taken in order when the program waits for input. A sleep lets the pauses
+  // pass too, and input scripted after a pause that ends during the sleep arrives in it.
   void Key(Key key);
   void Keys(std::string_view text);          // printable characters, '\r' Enter, '\x1b' Escape
+  // The last n steps of input arrive in one read, as fast typing or a burst of reports does.
+  void OneRead(std::size_t n);
   void Extended(std::uint8_t scanCode);      // ASCII 0 with that scan code
-  void Click(int col, int row, int buttons = kLeftButton);  // press, then release
+  void Click(int col, int row, int buttons = kLeftButton);  // press and release in one read
+  // Separate reports, each read on its own, as a terminal sends them some time apart.
+  void Press(int col, int row, int buttons = kLeftButton);
+  void Release(int col, int row);
   void MouseMove(int col, int row, int buttons = 0);
+  // Bracketed paste: the text (UTF-8) arrives at once as pasted characters.
+  void Paste(std::string_view text);
+  // The window takes that size (below 80x25 it is too small for the screen).
+  void Resize(int cols, int rows);
   void Alt(bool down);
   void Pass(double seconds);  // that much time passes with no input
 
@@ -39,6 +49,8 @@ class VirtualTerminal final : public Terminal {
   bool HasColour() const override { return colour; }
   bool HasMouse() const override { return mouse; }
   bool ReportsAlt() const override { return false; }
+  bool TooSmall() const override { return cols < kScreenCols || rows < kScreenRows; }
+  void Repaint() override { ++repaints; }
 
   bool StepsLeft() const { return !steps_.empty(); }
 
@@ -46,6 +58,8 @@ class VirtualTerminal final : public Terminal {
   bool mouse = true;
   int renders = 0;
   int suspends = 0;
+  int repaints = 0;
+  int cols = kScreenCols, rows = kScreenRows;
   std::vector<std::string> said;  // the lines said on the plain terminal
   int awaitedKeys = 0;
   // Each wait for input with an empty script throws ScriptEnded unless this is false, in
@@ -56,9 +70,11 @@ class VirtualTerminal final : public Terminal {
 
  private:
   struct Step {
-    InputEvent event;
-    double seconds = 0;  // > 0: a pause
+    std::vector<InputEvent> events;  // read at once
+    double seconds = 0;              // > 0: a pause
+    int cols = 0, rows = 0;          // > 0: the window is resized
   };
+  void Add(InputEvent event);
   VirtualClock& clock_;
   std::deque<Step> steps_;
 };

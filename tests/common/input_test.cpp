@@ -88,6 +88,19 @@ TEST_F(Input, WaitKeyBlocksUntilAKeyOrTheLimit) {
   EXPECT_NEAR(pf.clock().SecondsSinceMidnight(), 2, 0.05);
 }
 
+TEST_F(Input, AKeyReaderDropsClicksAndPastesOnlyAPasteReaderTakesText) {
+  vm.terminal->Click(3, 4);
+  vm.terminal->Paste("abc");
+  vm.terminal->Keys("k");
+  EXPECT_EQ(ReadKey(pf), (Key{'k', 0}));
+  platform::MousePress press;
+  EXPECT_FALSE(TakeClick(pf, press));  // the click came while only keys were read
+  vm.terminal->Paste("a");
+  vm.terminal->Keys("z");
+  EXPECT_EQ(ReadKeyOrPaste(pf), (Key{'a', 30, true}));
+  EXPECT_EQ(ReadKeyOrPaste(pf), (Key{'z', 0}));
+}
+
 TEST_F(Input, KeyCodes) {
   EXPECT_EQ(KeyCode({'a', 30}), 'a');
   EXPECT_EQ(KeyCode({0, scan::kF1}), -59);
@@ -99,6 +112,9 @@ TEST_F(Input, MouseCallsFollowTheDriverAndDoNothingWithoutOne) {
   ASSERT_TRUE(MouseReset(pf));
   EXPECT_FALSE(pf.mouse.Visible());
   MouseShow(pf);
+  EXPECT_FALSE(pf.mouse.Visible());  // shown, but not drawn before the first report
+  vm.terminal->MouseMove(2, 2);
+  pf.WaitInput(1);
   EXPECT_TRUE(pf.mouse.Visible());
   MouseShow(pf);  // extra shows do not bank up
   MouseHide(pf);
@@ -116,9 +132,11 @@ TEST_F(Input, MouseCallsFollowTheDriverAndDoNothingWithoutOne) {
   EXPECT_EQ(m.row, 10);
   vm.terminal->Click(3, 4, platform::kRightButton);
   pf.WaitInput(1);
-  m = MouseStatus(pf);
-  EXPECT_EQ(m.buttons, platform::kRightButton);  // released before the read, still seen once
-  EXPECT_EQ(MouseStatus(pf).buttons, 0);
+  EXPECT_EQ(MouseStatus(pf).buttons, 0);  // released before the read: no button held
+  platform::MousePress press;
+  ASSERT_TRUE(TakeClick(pf, press));  // but the press is there, once
+  EXPECT_EQ(press.button, platform::kRightButton);
+  EXPECT_FALSE(TakeClick(pf, press));
   MouseShape(pf, 0x00FF, 0x4700);
   EXPECT_EQ(pf.mouse.cursorMask, 0x4700);
   MouseReset(pf);
@@ -130,7 +148,7 @@ TEST_F(Input, MouseCallsFollowTheDriverAndDoNothingWithoutOne) {
   EXPECT_FALSE(pf.mouse.Visible());
   vm.terminal->Click(3, 4);
   pf.WaitInput(1);
-  EXPECT_EQ(MouseStatus(pf).buttons, 0);
+  EXPECT_FALSE(TakeClick(pf, press));
 }
 
 }  // namespace

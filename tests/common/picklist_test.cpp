@@ -153,13 +153,27 @@ TEST_F(Pick, ClickSelectsAndASecondWithin8TicksIsADoubleClick) {
   EXPECT_EQ(cur, 5);
 }
 
-TEST_F(Pick, AButtonHeldWhenTheListOpensIsNoClick) {
-  vm.terminal->MouseMove(32, 11, platform::kRightButton);
+TEST_F(Pick, APressTakenByTheOpenerIsNotTheLists) {
+  vm.terminal->Press(32, 11, platform::kRightButton);
   pf.WaitInput(1);
-  vm.terminal->MouseMove(32, 11, platform::kRightButton);  // still held, moved
-  vm.terminal->MouseMove(32, 11, 0);
+  platform::MousePress opener;
+  ASSERT_TRUE(TakeClick(pf, opener));                      // the click that opened the list
+  vm.terminal->MouseMove(33, 11, platform::kRightButton);  // still held, moved
+  vm.terminal->Release(33, 11);
   vm.terminal->Keys("x");
   EXPECT_EQ(Run(menu).key, 'x');
+}
+
+TEST_F(Pick, DoubleClickFromFourSeparateReports) {
+  for (int i = 0; i < 2; ++i) {
+    vm.terminal->Press(32, 11);
+    vm.terminal->Pass(0.08);
+    vm.terminal->Release(32, 11);
+    vm.terminal->Pass(0.08);
+  }
+  const PickResult r = Run(menu);
+  EXPECT_EQ(r.key, kPickDoubleClick);
+  EXPECT_EQ(cur, 3);
 }
 
 TEST_F(Pick, AnEmptyListReturnsTheFirstKey) {

@@ -1,6 +1,10 @@
+#include "platform/virtual.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/virtual.h"
+#include <array>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -24,9 +28,8 @@ TEST(VirtualTerminal, ScriptFeedsKeysPausesAndEnds) {
   const double start = pf.clock().SecondsSinceMidnight();
   EXPECT_TRUE(pf.WaitInput(1));
   EXPECT_TRUE(pf.WaitInput(1));
-  EXPECT_FALSE(pf.WaitInput(1));  // the pause passes a second at a time
-  EXPECT_FALSE(pf.WaitInput(5));
-  EXPECT_TRUE(pf.WaitInput(1));
+  EXPECT_FALSE(pf.WaitInput(1));  // a second of the pause passes
+  EXPECT_TRUE(pf.WaitInput(5));   // the other two, then the key ends the wait
   EXPECT_NEAR(pf.clock().SecondsSinceMidnight() - start, 3.03, 1e-6);
   Key k;
   ASSERT_TRUE(pf.keys.Get(k));
@@ -38,22 +41,67 @@ TEST(VirtualTerminal, ScriptFeedsKeysPausesAndEnds) {
   EXPECT_THROW(pf.WaitInput(1), ScriptEnded);
 }
 
-TEST(VirtualTerminal, ClickReleasedBeforeTheReadStillShowsOnce) {
+TEST(VirtualTerminal, EachPressIsTakenOnceHoweverShortOrLong) {
   VirtualMachine vm = MakeVirtualMachine("/tmp");
   Platform& pf = *vm.platform;
-  vm.terminal->Click(10, 5, kRightButton);
-  pf.WaitInput(1);
-  MouseReading r = pf.ReadMouse();
-  EXPECT_EQ(r.buttons, kRightButton);
-  EXPECT_EQ(r.col, 10);
-  EXPECT_EQ(r.row, 5);
-  EXPECT_EQ(pf.ReadMouse().buttons, 0);
+  vm.terminal->Click(10, 5, kRightButton);  // released in the same read
+  vm.terminal->Press(20, 6);                // separate reports: a release is no press
+  vm.terminal->Release(20, 6);
+  vm.terminal->Press(20, 6);  // again on the same cell, no motion between
+  for (int i = 0; i < 4; ++i) pf.WaitInput(1);
+  EXPECT_EQ(pf.ReadMouse().buttons, kLeftButton);  // held now
+  std::vector<std::array<int, 3>> presses;
+  MousePress p;
+  while (pf.TakePress(p)) presses.push_back({p.button, p.col, p.row});
+  EXPECT_EQ(presses, (std::vector<std::array<int, 3>>{
+                         {kRightButton, 10, 5}, {kLeftButton, 20, 6}, {kLeftButton, 20, 6}}));
+  EXPECT_FALSE(pf.TakePress(p));
 }
 
-TEST(KeyBuffer, HoldsFifteenKeys) {
+TEST(KeyBuffer, HoldsFifteenKeysAndQueuesTheRestInOrder) {
   KeyBuffer buf;
   for (int i = 0; i < 20; ++i) buf.Push({static_cast<std::uint8_t>('a' + i), 0});
   EXPECT_EQ(buf.Size(), KeyBuffer::kCapacity);
+  buf.Replace({{'X', 0}});  // replaces the buffer's 15; the 5 behind it stay
+  std::string got;
+  Key k;
+  while (buf.Get(k)) got += static_cast<char>(k.ascii);
+  EXPECT_EQ(got, "Xpqrst");
+}
+
+TEST(KeyBuffer, OnlyAReaderOfPastedTextSeesIt) {
+  KeyBuffer buf;
+  buf.Push({'a', 30, true});
+  buf.Push({'F', 33});
+  buf.Push({'b', 48, true});
+  Key k;
+  ASSERT_TRUE(buf.PeekWithPaste(k));
+  EXPECT_TRUE(k.pasted);
+  ASSERT_TRUE(buf.Get(k));  // a plain reader drops the paste in front of the key
+  EXPECT_EQ(k, (Key{'F', 33}));
+  EXPECT_TRUE(buf.HasAny());
+  EXPECT_TRUE(buf.Empty());
+  EXPECT_FALSE(buf.HasAny());
+}
+
+TEST(VirtualTerminal, InputWhileTheWindowIsTooSmallIsDroppedButCtrlLRepaints) {
+  VirtualMachine vm = MakeVirtualMachine("/tmp");
+  Platform& pf = *vm.platform;
+  vm.terminal->Resize(60, 20);
+  vm.terminal->Extended(scan::kF10);
+  vm.terminal->Click(10, 5);
+  vm.terminal->Paste("abc");
+  vm.terminal->Key({12, 38});  // Ctrl-L
+  vm.terminal->Resize(80, 25);
+  vm.terminal->Keys("x");
+  for (int i = 0; i < 7; ++i) pf.WaitInput(1);
+  Key k;
+  ASSERT_TRUE(pf.keys.GetWithPaste(k));
+  EXPECT_EQ(k, (Key{'x', 0}));
+  EXPECT_FALSE(pf.keys.HasAny());
+  MousePress p;
+  EXPECT_FALSE(pf.TakePress(p));
+  EXPECT_EQ(vm.terminal->repaints, 1);
 }
 
 }  // namespace

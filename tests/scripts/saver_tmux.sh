@@ -12,7 +12,7 @@ command -v python3 >/dev/null || exit 77
 
 dir=$(mktemp -d)
 sock="mvmon-saver-$$"
-t() { tmux -L "$sock" "$@"; }
+. "$(dirname "$0")/lib/tmux.bash"
 cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
 trap cleanup EXIT
 
@@ -36,15 +36,6 @@ open(path, "wb").write(data)
 EOF
 t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; sleep 60"
 
-screen() { t capture-pane -p; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
-fail() { echo "FAIL: $*"; screen; exit 1; }
 clean_list() {  # where
   local s
   s=$(screen)

@@ -9,14 +9,15 @@
 namespace platform {
 namespace {
 
-// Events as short words: "0/59" a key (ascii/scan), "a1"/"a0" Alt, "m10,5,1" the mouse.
+// Events as short words: "0/59" a key (ascii/scan), "p97/30" a pasted one, "a1"/"a0" Alt,
+// "m10,5,1" the mouse.
 std::string Words(const std::vector<InputEvent>& events) {
   std::string out;
   for (const InputEvent& e : events) {
     if (!out.empty()) out += ' ';
     switch (e.kind) {
       case InputEvent::Kind::kKey:
-        out += std::to_string(e.key.ascii) + "/" + std::to_string(e.key.scan);
+        out += (e.key.pasted ? "p" : "") + std::to_string(e.key.ascii) + "/" + std::to_string(e.key.scan);
         break;
       case InputEvent::Kind::kAlt:
         out += e.alt ? "a1" : "a0";
@@ -149,6 +150,14 @@ const Row kRows[] = {
     {"SGR motion without buttons", "\x1b[<35;7;8M", "m7,8,0"},
     {"SGR wheel ignored", "\x1b[<64;1;1M\x1b[<65;1;1M", ""},
     {"X10 press and release", "\x1b[M !!\x1b[M#!!", "m1,1,1 m1,1,0"},
+    // Bracketed paste: text only, whatever it holds
+    {"paste: +, Escape and a sequence are characters, CR LF one Enter", "\x1b[200~a+\x1b[A\r\nb\x1b[201~x",
+     "p97/30 p43/13 p27/0 p91/26 p65/30 p13/28 p98/48 120/45"},
+    {"paste: lone CR and LF are line ends, UTF-8 becomes CP437", "\x1b[200~\r\n\n\xe2\x96\x91\x1b[201~",
+     "p13/28 p13/28 p176/0"},
+    {"paste: characters CP437 lacks and broken UTF-8 are left out", "\x1b[200~\xe2\x82\xac\xffz\x1b[201~",
+     "p122/44"},
+    {"paste end without a start is nothing", "\x1b[201~", ""},
     // Junk
     {"unknown sequence", "\x1b[99x", ""},
     {"cursor-report look-alike", "\x1b[12;40R", ""},
@@ -172,8 +181,9 @@ struct Timeline {
 };
 
 TEST(KeyDecoder, SequenceSplitOverTwoReads) {
-  const std::string sequences[] = {"\x1b[1;3P",     "\x1b[20;3~",  "\x1bOP",       "\x1b[[A",
-                                   "\x1b[<0;10;5M", "\x1b[57443u", "\xe2\x96\x91", "\x1b\x1bOP"};
+  const std::string sequences[] = {"\x1b[1;3P",    "\x1b[20;3~",    "\x1bOP",
+                                   "\x1b[[A",      "\x1b[<0;10;5M", "\x1b[57443u",
+                                   "\xe2\x96\x91", "\x1b\x1bOP",    "\x1b[200~a\x1b[201~"};
   for (const std::string& seq : sequences) {
     const std::string whole = Decode(seq);
     for (std::size_t cut = 1; cut < seq.size(); ++cut) {
@@ -184,6 +194,28 @@ TEST(KeyDecoder, SequenceSplitOverTwoReads) {
       EXPECT_EQ(tl.At(0.002), whole) << "cut " << cut << " of " << whole;
     }
   }
+}
+
+TEST(KeyDecoder, PasteComesWholeOnceItsEndHasComeWhereverTheReadsCut) {
+  const std::string paste = "\x1b[200~ab\x1b[201~";
+  for (std::size_t cut = 6; cut < paste.size(); ++cut) {
+    Timeline tl;
+    tl.Feed(0.0, paste.substr(0, cut));
+    EXPECT_EQ(tl.At(0.3), "") << "cut " << cut;  // no Escape timeout inside a paste
+    tl.Feed(0.4, paste.substr(cut));
+    EXPECT_EQ(tl.At(0.4), "p97/30 p98/48") << "cut " << cut;
+  }
+}
+
+TEST(KeyDecoder, PasteWithoutItsEndEndsAfterItsTimeout) {
+  Timeline tl;
+  tl.Feed(0.0, "\x1b[200~ab");
+  tl.Feed(0.8, "c\x1b[20");
+  EXPECT_DOUBLE_EQ(tl.d.Deadline(), 0.8 + kPasteTimeout);
+  EXPECT_EQ(tl.At(1.7), "");
+  EXPECT_EQ(tl.At(1.8), "p97/30 p98/48 p99/46 p27/0 p91/26 p50/3 p48/11");
+  tl.Feed(2.0, "x");
+  EXPECT_EQ(tl.At(2.0), "p97/30 p98/48 p99/46 p27/0 p91/26 p50/3 p48/11 120/45");
 }
 
 TEST(KeyDecoder, LoneEscapeArrivesAfterFiftyMilliseconds) {

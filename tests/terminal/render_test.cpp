@@ -158,6 +158,8 @@ TEST(Renderer, MousePointerAppliesTheMasks) {
   s.mouse.hideCount = 0;
   s.mouse.col = 3;
   s.mouse.row = 2;
+  EXPECT_EQ(s.Draw(), "");  // no report yet: the pointer's place is unknown, none is drawn
+  s.mouse.reported = true;
   EXPECT_EQ(s.Draw(), "\x1b[2;3H\x1b[30;47mA");  // (0x0741 & 0x77FF) ^ 0x7700 = 0x7041
   s.mouse.col = 4;
   EXPECT_EQ(s.Draw(), "\x1b[2;3H\x1b[37;40mA\x1b[30;47m ");

@@ -89,6 +89,10 @@ int Run(int argc, char** argv) {
       alt = p->keyboard.altDown;
       log.Add(std::string("alt ") + (alt ? "1" : "0"));
     }
+    platform::MousePress press;
+    while (p->TakePress(press))
+      log.Add("press " + std::to_string(press.button) + " " + std::to_string(press.col) + " " +
+              std::to_string(press.row));
     const platform::MouseReading m = p->ReadMouse();
     if (m.col != mouse.col || m.row != mouse.row || m.buttons != mouse.buttons) {
       mouse = m;
