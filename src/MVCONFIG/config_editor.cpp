@@ -22,6 +22,7 @@
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/config_parse.h"
+#include "common/files.h"
 #include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
@@ -229,8 +230,8 @@ void ShowMessage(Console& con, const std::vector<std::string>& lines) {
 bool Save(Console& con) {
   const mvinit::ReplaceResult r = SaveConfig(con);
   if (!r.ok()) {
-    ShowMessage(con, {std::string(mvinit::kConfigFileName) + " could not be written (DOS error " +
-                      std::to_string(r.configError) + ")"});
+    ShowMessage(con, {std::string(mvinit::kConfigFileName) + " could not be written (" +
+                      common::DosErrorText(r.configError) + ")"});
     return false;
   }
   if (r.backupError) {

@@ -17,7 +17,9 @@ namespace {
 using common::FastPrint;
 using common::Pad;
 
-int NodeCount(const console::Console& con) { return con.nodes.MaxNode(); }
+int NodeCount(const console::Console& con) {
+  return con.nodes.MaxNode();
+}
 
 template <typename Table>
 int CodeColour(const Table& table, int code) {
@@ -25,7 +27,17 @@ int CodeColour(const Table& table, int code) {
                                                                 : mvinit::kListColour;
 }
 
-bool ChatWithShown(const mvfile::NodeEntry& e) { return std::atoi(e.chatWith.c_str()) != 0 && e.chatCode > 1; }
+bool ChatWithShown(const mvfile::NodeEntry& e) {
+  return std::atoi(e.chatWith.c_str()) != 0 && e.chatCode > 1;
+}
+
+// The columns of a list row after the node number: where each starts and how wide it is.
+constexpr struct {
+  int col, width;
+} kListFields[] = {{6, 4}, {11, 4}, {16, 3}, {20, 5}, {26, 5}, {32, 19}, {52, 17}, {70, 10}};
+
+// A row that shows an earlier pass (its record locked, the file gone) is drawn in grey.
+constexpr int kStaleColour = 23;
 
 void ShowListRow(console::Console& con, int n, int row) {
   platform::Platform& pf = con.pf;
@@ -33,6 +45,11 @@ void ShowListRow(console::Console& con, int n, int row) {
   const mvinit::Colours& cc = con.colours;
   const int v = con.settings.callerAlarm.on && e.vipFlag ? mvinit::kListBlinkColour : mvinit::kListColour;
   FastPrint(pf, Pad(std::to_string(n), 3), row, 2, mvinit::kListColour);
+  if (e.absent) {  // a node the BBS's file does not hold: an empty row
+    for (const auto& f : kListFields)
+      FastPrint(pf, std::string(static_cast<std::size_t>(f.width), ' '), row, f.col, mvinit::kListColour);
+    return;
+  }
   FastPrint(pf, e.statusText, row, 6, CodeColour(cc.statusColours, e.statusCode));
   FastPrint(pf, e.chatText, row, 11, CodeColour(cc.chatColours, e.chatCode));
   if (ChatWithShown(e))
@@ -44,6 +61,9 @@ void ShowListRow(console::Console& con, int n, int row) {
   FastPrint(pf, e.callerName.substr(0, 19), row, 32, v);
   FastPrint(pf, e.callerExtra.substr(0, 17), row, 52, v);
   FastPrint(pf, e.secLevel, row, 70, v);
+  if (!e.stale) return;
+  common::PaintBox(pf, row, 2, row, 4, kStaleColour);
+  for (const auto& f : kListFields) common::PaintBox(pf, row, f.col, row, f.col + f.width - 1, kStaleColour);
 }
 
 // The frame's "more" mark below the list, only while there are nodes below it to scroll to.
@@ -100,11 +120,13 @@ void ShowDetail(console::Console& con) {
   const struct {
     const std::string& text;
     int row, col;
-  } fields[] = {{e.statusText, 6, 34},     {e.chatText, 6, 57},    {e.activityText, 7, 34}, {e.extraText, 7, 57},
-                {e.callerName, 9, 14},     {e.callerExtra, 9, 49}, {e.secLevel, 10, 19},    {e.time1, 10, 43},
-                {e.date1, 10, 52},         {e.speedText, 10, 67},  {e.number1, 11, 23},     {e.time3, 11, 43},
-                {e.date3, 11, 52},         {e.activityDesc, 13, 16}, {e.time2, 14, 17},     {e.date2, 14, 28}};
+  } fields[] = {
+      {e.statusText, 6, 34}, {e.chatText, 6, 57},      {e.activityText, 7, 34}, {e.extraText, 7, 57},
+      {e.callerName, 9, 14}, {e.callerExtra, 9, 49},   {e.secLevel, 10, 19},    {e.time1, 10, 43},
+      {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.number1, 11, 23},     {e.time3, 11, 43},
+      {e.date3, 11, 52},     {e.activityDesc, 13, 16}, {e.time2, 14, 17},       {e.date2, 14, 28}};
   FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
+  FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 13, mvinit::kListColour);
   for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
   FastPrint(pf, Pad(e.number2, 11), 22, 20, a);
   for (int flag = 1; flag <= mvfile::kNodeFlagCount; ++flag) {
@@ -208,8 +230,9 @@ Cursor MoveCursor(Cursor c, std::uint8_t scan, int n) {
 }
 
 static bool IsListKey(std::uint8_t scan) {
-  static constexpr std::uint8_t kListKeys[] = {platform::scan::kHome, platform::scan::kEnd,  platform::scan::kUp,
-                                               platform::scan::kDown, platform::scan::kPgUp, platform::scan::kPgDn};
+  static constexpr std::uint8_t kListKeys[] = {platform::scan::kHome, platform::scan::kEnd,
+                                               platform::scan::kUp,   platform::scan::kDown,
+                                               platform::scan::kPgUp, platform::scan::kPgDn};
   return std::find(std::begin(kListKeys), std::end(kListKeys), scan) != std::end(kListKeys);
 }
 

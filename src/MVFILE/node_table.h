@@ -1,6 +1,7 @@
 // The console's display-ready view of NODEINFO.DAT: one entry per node and the system totals.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -44,16 +45,35 @@ struct NodeEntry {
   int hungLogged = 0;
   int DownRequest = kNoRequest;
   int secTrapMark = 0;
+  // The console's view of the record itself: stale while the entry holds the values of an
+  // earlier pass (its lock was refused, or the file could not be opened); absent when the
+  // file holds no whole record for the node.
+  bool stale = false;
+  bool absent = false;
+  int refusedPasses = 0;  // passes in a row that met the record's lock refused
+};
+
+// What the last refresh pass found of NODEINFO.DAT as a whole.
+struct NodeFileState {
+  int nodesInFile = -1;         // node records the file held whole; -1 before the first pass
+  int openError = 0;            // why the last pass could not open the file; 0 when it opened
+  bool readOnly = false;        // opened only for reading: updates cannot be written
+  bool readOnlyNoted = false;   // the log and the indicator have said so
+  int systemRefusedPasses = 0;  // passes in a row that met the system record's lock refused
 };
 
 struct NodeTable {
   std::vector<NodeEntry> nodes;  // 0..MAXNODE, entry 0 unused
+  NodeFileState file;
   void Create(int maxNode) { nodes.assign(static_cast<std::size_t>(maxNode) + 1, NodeEntry{}); }
   // A new MAXNODE after a reload: the entries of the nodes still watched are kept.
   void Resize(int maxNode) { nodes.resize(static_cast<std::size_t>(maxNode) + 1); }
   NodeEntry& operator[](int n) { return nodes[static_cast<std::size_t>(n)]; }
   const NodeEntry& operator[](int n) const { return nodes[static_cast<std::size_t>(n)]; }
   int MaxNode() const { return static_cast<int>(nodes.size()) - 1; }
+  // The last node the BBS has, as far as the console knows: MAXNODE until a pass has seen
+  // the file.
+  int LastNode() const { return file.nodesInFile < 0 ? MaxNode() : std::min(MaxNode(), file.nodesInFile); }
 };
 
 struct SystemStats {

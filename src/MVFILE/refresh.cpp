@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <unordered_map>
 
 #include "MVFILE/alarms.h"
@@ -10,8 +11,10 @@
 #include "MVFILE/shared_io.h"
 #include "MVMON/node_control.h"
 #include "common/dates.h"
+#include "common/files.h"
 #include "common/format.h"
 #include "console/console.h"
+#include "console/monitor_log.h"
 
 namespace mvfile {
 namespace {
@@ -180,16 +183,85 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   if (node.DownRequest != kNoRequest) ReassertDownRequest(con, n);
 }
 
-// Ends the pass however it ends: the mark cleared, the indicator blanked, the handle closed.
+// Ends the pass however it ends: the mark cleared, the indicator blanked (or left saying
+// why the picture is not live), the handle closed.
 struct PassEnd {
   console::Console& con;
   int handle = -1;
   ~PassEnd() {
     con.state.refreshInProgress = false;
-    if (!con.state.SaverActive) ClearActivity(con);
+    const NodeFileState& file = con.nodes.file;
+    if (con.state.SaverActive)
+      ;
+    else if (file.openError != 0)
+      ShowActivity(con, kNoFileWord);
+    else if (file.readOnly && file.readOnlyNoted)
+      ShowActivity(con, kReadOnlyWord);
+    else
+      ClearActivity(con);
     if (handle >= 0) con.pf.files().Close(handle);
   }
 };
+
+// A node the file holds no whole record for: blank texts, nothing to raise.
+void MarkAbsent(NodeEntry& node) {
+  const int downRequest = node.DownRequest;
+  node = NodeEntry{};
+  const std::pair<std::string*, std::size_t> texts[] = {
+      {&node.secLevel, 10},    {&node.statusText, 4},    {&node.chatText, 4},     {&node.extraText, 5},
+      {&node.activityText, 5}, {&node.callerName, 25},   {&node.callerExtra, 25}, {&node.speedText, 5},
+      {&node.chatWith, 3},     {&node.activityDesc, 50}, {&node.date1, 10},       {&node.date2, 10},
+      {&node.date3, 10},       {&node.time1, 5},         {&node.time2, 5},        {&node.time3, 5},
+      {&node.number1, 4},      {&node.number2, 9}};
+  for (const auto& [text, width] : texts) SetText(*text, "", width);
+  node.DownRequest = downRequest;
+  node.absent = true;
+}
+
+// Read/write as the nodes do; a share that refuses writing is still read, under read locks
+// (which exclude every writer as well).
+int OpenNodeFile(console::Console& con, const std::string& path, int& handle) {
+  platform::DosFiles& files = con.pf.files();
+  NodeFileState& file = con.nodes.file;
+  int rc = files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+  if (rc == platform::doserr::kPathFileAccess || rc == platform::doserr::kPermissionDenied) {
+    if (files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle) == 0) {
+      file.readOnly = true;
+      return 0;
+    }
+  }
+  if (rc == 0) file.readOnly = file.readOnlyNoted = false;
+  if (rc != 0) handle = -1;
+  return rc;
+}
+
+// The file gone (deleted, its folder unmounted): every row keeps its last values, marked so;
+// said in the log when it goes and when it is back.
+void NoteOpen(console::Console& con, const std::string& path, int rc) {
+  NodeFileState& file = con.nodes.file;
+  if (rc != 0) {
+    for (int n = 1; n <= con.nodes.MaxNode(); ++n)
+      if (!con.nodes[n].absent) con.nodes[n].stale = true;
+    if (file.openError == 0)
+      console::WriteLogLine(con, path + " could not be opened (" + common::DosErrorText(rc) +
+                                     "): the nodes show their last values");
+  } else if (file.openError != 0) {
+    console::WriteLogLine(con, path + " can be read again");
+  }
+  file.openError = rc;
+}
+
+// Records whose lock a pass met refused for the first time: one line for all of them.
+void LogLocked(console::Console& con, const std::string& path, const std::vector<int>& nodes, bool system,
+               int rc) {
+  if (nodes.empty() && !system) return;
+  std::string which = system ? "the system record" : "";
+  if (!nodes.empty())
+    which += (system ? ", node" : "node") + std::string(nodes.size() > 1 ? "s " : " ") +
+             common::NumberRanges(nodes);
+  console::WriteLogLine(con, path + " could not be read (" + common::DosErrorText(rc) + ") for " + which +
+                                 ": shown as last read until it can be");
+}
 
 int NodeLimit(const console::Console& con) {
   return std::min(con.settings.maxNode, con.nodes.MaxNode());
@@ -209,19 +281,54 @@ std::string StampTimeText(std::int32_t seconds) {
           static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
 }
 
+int LastNodeInFile(console::Console& con) {
+  std::int64_t size = 0;
+  if (con.pf.files().Size(con.settings.nodeInfoPath, size) == 0)
+    con.nodes.file.nodesInFile =
+        static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
+  return con.nodes.LastNode();
+}
+
 void RefreshNodeInfo(console::Console& con) {
   if (con.state.refreshInProgress) return;
   if (!con.state.SaverActive) ShowActivity(con, "Refresh");
   con.state.refreshInProgress = true;
   PassEnd end{con};
   const std::string& path = con.settings.nodeInfoPath;
-  if (con.pf.files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, end.handle) != 0) {
-    end.handle = -1;
-    return;
-  }
+  NodeFileState& file = con.nodes.file;
+  const int opened = OpenNodeFile(con, path, end.handle);
+  NoteOpen(con, path, opened);
+  if (opened != 0) return;
+  // Only whole records are records: the pass ends at the last one (a node file shorter than
+  // MAXNODE, or one cut short while a node writes it).
+  std::int64_t size = 0;
+  if (con.pf.files().SizeOf(end.handle, size) != 0) size = 0;
+  file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
+
+  // Each pass waits a little for locked records, in all; a record locked at the last pass
+  // too gets a few milliseconds, and one locked pass after pass a round of tries, so a
+  // record locked for good costs nothing.
+  double waitLeft = kRefreshLockWait;
+  const auto read = [&](RecordBytes& record, std::int32_t recno, int refusedPasses) {
+    double allowance = refusedPasses == 0             ? waitLeft
+                       : refusedPasses < kStuckPasses ? std::min(waitLeft, kStaleRecordWait)
+                                                      : 0;
+    const double before = allowance;
+    const int rc = ReadRecordForRefresh(con, end.handle, record, recno, allowance);
+    waitLeft -= before - allowance;
+    return rc;
+  };
+  std::vector<int> newlyLocked;
+  bool systemNewlyLocked = false;
+  int lockError = 0;
   RecordBytes record = BlankRecord();
-  std::int32_t recno = 1;
-  if (SharedRecordIO(con, path, end.handle, record, recno, kModeRead) == 0) FillStats(con.stats, record);
+  if (file.nodesInFile >= 0) {
+    const int rc = read(record, 1, file.systemRefusedPasses);
+    if (rc == 0) FillStats(con.stats, record);
+    systemNewlyLocked = rc != 0 && file.systemRefusedPasses == 0;
+    if (systemNewlyLocked) lockError = rc;
+    file.systemRefusedPasses = rc != 0 ? file.systemRefusedPasses + 1 : 0;
+  }
 
   int sum = 0;
   DateTexts dates;
@@ -229,15 +336,26 @@ void RefreshNodeInfo(console::Console& con) {
     if (con.hooks.periodicTasks) con.hooks.periodicTasks();
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
-    record = BlankRecord();
-    recno = n + 1;
-    if (SharedRecordIO(con, path, end.handle, record, recno, kModeRead) != 0) {
-      // Never granted: the node keeps what the last pass showed.
-      if (con.state.SystemDownState != 0) sum += con.nodes[n].statusCode;
+    NodeEntry& node = con.nodes[n];
+    const int rc =
+        n <= file.nodesInFile ? read(record, n + 1, node.refusedPasses) : platform::doserr::kShortRead;
+    if (rc == platform::doserr::kShortRead) {
+      MarkAbsent(node);
       continue;
     }
+    if (rc != 0) {
+      // Not granted: the node keeps what the last pass showed.
+      if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
+      ++node.refusedPasses;
+      node.stale = true;
+      if (con.state.SystemDownState != 0) sum += node.statusCode;
+      continue;
+    }
+    node.stale = node.absent = false;
+    node.refusedPasses = 0;
     HandleNode(con, n, limit, record, dates, sum);
   }
+  LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);
   if (sum == 0 && con.state.SystemDownState != 0) {
     if (con.state.SystemDownState != 1 && con.hooks.alarmRaised)
       con.hooks.alarmRaised({"systemdown", 0, "", "Every node is down"});

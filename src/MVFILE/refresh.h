@@ -15,6 +15,11 @@ namespace mvfile {
 
 void RefreshNodeInfo(console::Console& con);
 
+// The last node the BBS's file holds a whole record for now, at most MAXNODE: the nodes a
+// request for every node goes to. When the file cannot be seen, what the last pass found
+// (MAXNODE before any pass).
+int LastNodeInFile(console::Console& con);
+
 // Shown forms of a stored stamp: the date as mm-dd-yyyy, blank when the day number is out
 // of range; the time as hh:mm, "INVLD" outside 0..86400.
 std::string StampDateText(int storedDay);

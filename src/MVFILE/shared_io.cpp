@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/files.h"
 #include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
@@ -46,10 +47,16 @@ bool LockRefused(int rc) {
   throw platform::ProgramExit{kNoFileSharingExitCode};
 }
 
+// A pause inside a bounded wait: keys wait in the buffer, the clock, tunes and saver go on.
+void PauseAlive(console::Console& con, double seconds) {
+  con.pf.Sleep(seconds);
+  if (con.hooks.keepAlive) con.hooks.keepAlive();
+}
+
 // Takes the lock of one record. A node holds a record's lock only for one access, so a
 // refusal is first met with a burst of quick retries (a node that re-locks at once leaves
 // only a short gap); then a pause, until the time limit. beforeRetry runs before each retry.
-int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int64_t length,
+int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int64_t length, double limit,
                const std::function<void(std::int64_t&)>& beforeRetry = {}) {
   platform::DosFiles& files = con.pf.files();
   const double start = con.pf.clock().SecondsSinceMidnight();
@@ -64,8 +71,8 @@ int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int6
       if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
       if (!LockRefused(rc)) return rc;
     }
-    if (Elapsed(con, start) >= kLockRetryLimit) return rc;
-    con.pf.Sleep(kLockRetryPause);
+    if (Elapsed(con, start) >= limit) return rc;
+    PauseAlive(con, kLockRetryPause);
   }
 }
 
@@ -75,9 +82,16 @@ void LogFileFailure(console::Console& con, std::string_view what, std::string_vi
                                  " ERROR=" + NumText(rc));
 }
 
+// The failure stays on show for a second or until a key; the clock goes on meanwhile.
 void ShowUpdateFailure(console::Console& con, std::string_view word) {
   ShowActivity(con, word);
-  common::WaitKey(con.pf, kFailureWait);
+  const double start = con.pf.clock().SecondsSinceMidnight();
+  constexpr double kStep = 0.25;
+  for (double left = kFailureWait; left > 0 && con.pf.keys.Empty();
+       left = kFailureWait - Elapsed(con, start)) {
+    common::WaitKey(con.pf, std::min(left, kStep));
+    if (con.hooks.keepAlive) con.hooks.keepAlive();
+  }
 }
 
 // Closes a handle when the scope ends, however it ends.
@@ -115,7 +129,8 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
     off = (static_cast<std::int64_t>(recno) - 1) * length;
   };
   using Retry = std::function<void(std::int64_t&)>;
-  int rc = LockRecord(con, handle, offset, length, mode == kModeAppend ? Retry(moveToEnd) : Retry());
+  int rc = LockRecord(con, handle, offset, length, kLockRetryLimit,
+                      mode == kModeAppend ? Retry(moveToEnd) : Retry());
   if (rc != 0) {
     LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
@@ -149,17 +164,23 @@ int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno)
 
 namespace {
 
+bool AccessRefused(int rc) {
+  return rc == platform::doserr::kPathFileAccess || rc == platform::doserr::kPermissionDenied;
+}
+
 // Opens NODEINFO.DAT for an update, retrying for a while: a node may have it open in a
-// mode that shuts others out for a moment.
-int OpenForUpdate(console::Console& con, const std::string& path, int& handle) {
+// mode that shuts others out for a moment. A file the refresh could open only for reading
+// refuses at once.
+int OpenForUpdate(console::Console& con, const std::string& path, int& handle, double limit) {
   platform::DosFiles& files = con.pf.files();
   const double start = con.pf.clock().SecondsSinceMidnight();
   for (;;) {
     const int rc = files.Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
     if (rc == 0) return 0;
     handle = -1;
-    if (Elapsed(con, start) >= kOpenRetryLimit) return rc;
-    con.pf.Sleep(kLockRetryPause);
+    if (AccessRefused(rc) && con.nodes.file.readOnly) return rc;
+    if (Elapsed(con, start) >= limit) return rc;
+    PauseAlive(con, kLockRetryPause);
   }
 }
 
@@ -172,13 +193,13 @@ bool RecordPastEnd(platform::DosFiles& files, int handle, std::int32_t recno) {
 // Read, change and write of one record under one lock. Nothing is written unless the
 // whole record was read.
 int ChangeLockedRecord(console::Console& con, int handle, const std::string& path, std::int32_t recno,
-                       const RecordChange& change) {
+                       const RecordChange& change, double limit, bool logLock) {
   if (recno < 1) return platform::doserr::kInvalidFunction;
   platform::DosFiles& files = con.pf.files();
   const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
-  int rc = LockRecord(con, handle, offset, kNodeRecordLength);
+  int rc = LockRecord(con, handle, offset, kNodeRecordLength, limit);
   if (rc != 0) {
-    LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
+    if (logLock) LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
   }
   RecordBytes record = BlankRecord();
@@ -198,16 +219,41 @@ int ChangeLockedRecord(console::Console& con, int handle, const std::string& pat
   return rc;
 }
 
+// A file that can only be read: said once in the log, shown on the indicator each time.
+void ReportReadOnly(console::Console& con, const std::string& path, int rc) {
+  NodeFileState& file = con.nodes.file;
+  ShowActivity(con, kReadOnlyWord);
+  if (file.readOnlyNoted) return;
+  file.readOnlyNoted = true;
+  console::WriteLogLine(
+      con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(-1) + " ERROR=" + NumText(rc));
+  console::WriteLogLine(con, path + " can only be read (" + common::DosErrorText(rc) +
+                                 "): the console cannot change the nodes");
+}
+
+double BudgetLeft(console::Console& con, UpdateBudget* budget) {
+  if (!budget) return kLockRetryLimit;
+  if (budget->start < 0) budget->start = con.pf.clock().SecondsSinceMidnight();
+  return std::max(0.0, kLockRetryLimit - Elapsed(con, budget->start));
+}
+
 }  // namespace
 
-int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change) {
+int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change,
+                     UpdateBudget* budget) {
   ShowActivity(con, "Update ");
   const std::string& path = con.settings.nodeInfoPath;
   int handle = -1;
-  int rc = OpenForUpdate(con, path, handle);
+  int rc = OpenForUpdate(con, path, handle, std::min(kOpenRetryLimit, BudgetLeft(con, budget)));
+  if (rc != 0 && AccessRefused(rc) && con.nodes.file.readOnly) {
+    ReportReadOnly(con, path, rc);
+    if (budget) budget->unwritten.push_back(recno), budget->lastError = rc;
+    return rc;
+  }
   if (rc != 0) {
-    console::WriteLogLine(
-        con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) + " ERROR=" + NumText(rc));
+    if (!budget)
+      console::WriteLogLine(
+          con, "FILE OPEN FAILED, FILE=" + path + " HANDLE=" + NumText(handle) + " ERROR=" + NumText(rc));
   } else {
     HandleCloser closer{con.pf.files(), handle};
     // A node record the file does not have (MAXNODE above the BBS's nodes) has nothing to
@@ -216,7 +262,13 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
       ClearActivity(con);
       return platform::doserr::kShortRead;
     }
-    rc = ChangeLockedRecord(con, handle, path, recno, change);
+    rc = ChangeLockedRecord(con, handle, path, recno, change, BudgetLeft(con, budget), budget == nullptr);
+  }
+  if (rc != 0 && budget) {
+    budget->unwritten.push_back(recno);
+    budget->lastError = rc;
+    ShowActivity(con, "UPDFAIL");
+    return rc;
   }
   if (rc != 0) {
     ShowUpdateFailure(con, "UPDFAIL");
@@ -224,6 +276,42 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
   }
   ClearActivity(con);
   return 0;
+}
+
+void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudget& budget) {
+  if (budget.unwritten.empty()) return;
+  std::vector<int> nodes;
+  for (const std::int32_t recno : budget.unwritten) nodes.push_back(recno - 1);
+  console::WriteLogLine(con, std::string(what) + " not written (" + common::DosErrorText(budget.lastError) +
+                                 ") for node" + (nodes.size() > 1 ? "s " : " ") +
+                                 common::NumberRanges(nodes));
+}
+
+int ReadRecordForRefresh(console::Console& con, int handle, RecordSpan buffer, std::int32_t recno,
+                         double& waitLeft) {
+  platform::DosFiles& files = con.pf.files();
+  const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
+  for (;;) {
+    int rc = 0;
+    for (int attempt = 0; attempt < kRefreshLockTries; ++attempt) {
+      rc = files.Lock(handle, offset, kNodeRecordLength);
+      if (rc == 0) break;
+      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
+      if (!LockRefused(rc)) return rc;
+    }
+    if (rc == 0) break;
+    // A key is answered first: the pause ends when one arrives, and the record is tried
+    // again next pass.
+    if (waitLeft <= 0 || !con.pf.keys.Empty()) return rc;
+    const double pause = std::min(kRefreshLockPause, waitLeft);
+    con.pf.WaitInput(pause);
+    waitLeft -= pause;
+  }
+  std::size_t got = 0;
+  int rc = files.ReadAt(handle, offset, buffer, got);
+  if (rc == 0 && got != buffer.size()) rc = platform::doserr::kShortRead;
+  files.Unlock(handle, offset, kNodeRecordLength);
+  return rc;
 }
 
 namespace {

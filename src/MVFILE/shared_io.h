@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MVFILE/node_record.h"
 
@@ -27,6 +28,15 @@ inline constexpr double kLockRetryLimit = 5.0;   // seconds of the clock
 inline constexpr int kLockBurstAttempts = 200;   // quick tries before each pause
 inline constexpr double kLockRetryPause = 0.01;  // seconds between bursts
 inline constexpr double kOpenRetryLimit = 5.0;
+// A refresh pass waits this long in all for records locked by the nodes, and a record
+// that was locked at the last pass too this long at most; a record still locked keeps its
+// last values until a later pass.
+inline constexpr double kRefreshLockWait = 0.05;
+inline constexpr double kStaleRecordWait = 0.005;
+// A record refused in this many passes in a row is held for good: one round of tries a pass.
+inline constexpr int kStuckPasses = 3;
+inline constexpr int kRefreshLockTries = 64;  // quick tries before each pause
+inline constexpr double kRefreshLockPause = 0.001;
 inline constexpr int kNoFileSharingExitCode = 1;  // a failure at run time
 
 // Reads (mode 0) or writes (other modes) record recno (1-based) of the open handle, under a
@@ -51,7 +61,31 @@ int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno)
 // written when the open, the lock or the read fails; the failure is logged and shown as
 // "UPDFAIL". Returns 0 or the error.
 using RecordChange = std::function<void(RecordSpan)>;
-int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change);
+
+// A run of updates that waits no longer than one bounded wait in all (the on-load and
+// on-exit settings of every node): once the time is spent, each further update gets one
+// round of tries. Its failures are neither shown with a pause nor logged one by one; the
+// records it could not write are kept for one log line.
+struct UpdateBudget {
+  double start = -1;                    // time of day of the first update
+  std::vector<std::int32_t> unwritten;  // record numbers
+  int lastError = 0;
+};
+
+// While an update waits (for a lock, for the open) the console's clock, tunes and saver go
+// on; keys wait in the buffer.
+int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change,
+                     UpdateBudget* budget = nullptr);
+// One log line for the node records a budgeted run could not write: what + " not written
+// (DOS error 70 (...)) for nodes 3, 5-9". Nothing when every write was made.
+void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudget& budget);
+
+// One record for a refresh pass, through the pass's handle. A refused lock is tried a few
+// times, then again after short pauses while waitLeft (seconds, spent here) lasts and no key
+// waits. Returns 0 with the record read whole, kShortRead when the file ends inside it (no
+// record), or the error of the lock or the read (nothing read).
+int ReadRecordForRefresh(console::Console& con, int handle, RecordSpan buffer, std::int32_t recno,
+                         double& waitLeft);
 
 // One 78-character record of an open chat file: mode 0 reads record recno into text (which
 // keeps its own length), mode -1 writes text as record recno, mode 1 appends it after the
@@ -61,7 +95,10 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
 int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::int32_t& recno, int mode,
                      std::int32_t* recordCount = nullptr);
 
-// The one-word activity indicator at row 2, column 60.
+// The one-word activity indicator at row 2, column 60. Between passes it says what keeps
+// the picture from being live: the file could not be opened, or it can only be read.
+inline constexpr const char* kNoFileWord = "NO FILE";
+inline constexpr const char* kReadOnlyWord = "RDONLY ";
 void ShowActivity(console::Console& con, std::string_view word);
 void ClearActivity(console::Console& con);
 

@@ -11,6 +11,7 @@
 
 #include "MVFILE/shared_io.h"
 #include "MVINIT/start_message.h"
+#include "common/files.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
 
@@ -82,7 +83,7 @@ int ReadRecords(console::Console& con, const std::string& path, std::string_view
 }
 
 std::string ErrorText(int err) {
-  return " (error " + std::to_string(err) + ")";
+  return " (" + common::DosErrorText(err) + ")";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "MVINIT/config_loader.h"
+#include "common/files.h"
 #include "platform/files.h"
 
 namespace mvinit {
@@ -60,7 +61,7 @@ int WriteWholeFile(platform::DosFiles& files, std::string_view name, std::string
 }
 
 std::string BackupFailureText(int err) {
-  return std::string(kConfigBackupFile) + " could not be written (DOS error " + std::to_string(err) + ")";
+  return std::string(kConfigBackupFile) + " could not be written (" + common::DosErrorText(err) + ")";
 }
 
 ReplaceResult ReplaceConfigFile(platform::DosFiles& files, std::string_view text) {

@@ -8,6 +8,7 @@
 #include "MVINIT/config_parse.h"
 #include "MVINIT/start_message.h"
 #include "MVINIT/startup.h"
+#include "common/files.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
@@ -61,8 +62,8 @@ std::string ReadConfigText(console::Console& con) {
   std::string text;
   const int err = ReadWholeFile(con.pf.files(), kConfigFileName, text);
   if (err)
-    EndProgram(con, std::string("MVMON: ") + kConfigFileName + " could not be read (DOS error " +
-                        std::to_string(err) + ") at " + HostPlace(con, kConfigFileName));
+    EndProgram(con, std::string("MVMON: ") + kConfigFileName + " could not be read (" +
+                        common::DosErrorText(err) + ") at " + HostPlace(con, kConfigFileName));
   return text;
 }
 

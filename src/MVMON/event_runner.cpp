@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "MVDISP/events_list.h"
+#include "MVFILE/refresh.h"
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
 #include "MVMON/node_control.h"
 #include "MVMON/system_control.h"
 #include "common/dates.h"
+#include "common/files.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
@@ -30,10 +32,10 @@ constexpr const char* kConfigFile = "MVMON.CFG";
 constexpr std::size_t kLastRanColumn = 21;  // within the value of an EVENT line
 constexpr std::size_t kDateWidth = 10;
 
-// "Event NAME could not be recorded in MVMON.CFG (DOS error n)".
+// "Event NAME could not be recorded in MVMON.CFG (DOS error n (words))".
 std::string NotRecorded(const mvinit::Event& e, int err) {
-  return "Event " + common::RTrim(e.name) + " could not be recorded in " + kConfigFile + " (DOS error " +
-         std::to_string(err) + ")";
+  return "Event " + common::RTrim(e.name) + " could not be recorded in " + kConfigFile + " (" +
+         common::DosErrorText(err) + ")";
 }
 
 // What went wrong when a run is written into MVMON.CFG: the short text for row 1 and the
@@ -67,7 +69,8 @@ RecordProblem RecordRun(Console& con, mvinit::Event& e, const std::string& today
 
 // Every node down now and marked for a reboot by its loader.
 void RebootAll(Console& con) {
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+  const int last = mvfile::LastNodeInFile(con);
+  for (int n = 1; n <= last; ++n) {
     SetNodeFlag(con, 9, -1, n);
     LogOffCaller(con, n);
     CreateDownFile(con, n);

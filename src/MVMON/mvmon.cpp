@@ -165,6 +165,7 @@ bool Switches(Console& con) {
 
 void StartConsole(Console& con) {
   if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con, TasksCaller::kRefresh); };
+  if (!con.hooks.keepAlive) con.hooks.keepAlive = [&con] { KeepAlive(con); };
   if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
   InstallNodeControl(con);
   mvconfig::InstallConfigEditor(con);

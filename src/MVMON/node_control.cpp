@@ -10,23 +10,26 @@
 
 namespace mvmon {
 
-void SetNodeFlag(console::Console& con, int flag, int value, int node) {
+void SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::UpdateBudget* budget) {
   if (flag < 1 || flag > mvfile::kNodeFlagCount || node < 1 || node > con.nodes.MaxNode()) return;
   con.nodes[node].flag[static_cast<std::size_t>(flag)] = value;
-  mvfile::UpdateNodeRecord(con, node + 1,
-                           [&](mvfile::RecordSpan record) { mvfile::PutNodeFlag(record, flag, value != 0); });
+  mvfile::UpdateNodeRecord(
+      con, node + 1, [&](mvfile::RecordSpan record) { mvfile::PutNodeFlag(record, flag, value != 0); },
+      budget);
 }
 
-void ApplyToggleSetting(console::Console& con, int flag, int node, int setting) {
+void ApplyToggleSetting(console::Console& con, int flag, int node, int setting,
+                        mvfile::UpdateBudget* budget) {
   if (setting == mvinit::kToggleLeave) return;
-  SetNodeFlag(con, flag, setting == mvinit::kToggleOn ? -1 : 0, node);
+  SetNodeFlag(con, flag, setting == mvinit::kToggleOn ? -1 : 0, node, budget);
 }
 
-void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles) {
-  ApplyToggleSetting(con, 2, node, toggles.printer);
-  ApplyToggleSetting(con, 3, node, toggles.page);
-  ApplyToggleSetting(con, 4, node, toggles.bell);
-  ApplyToggleSetting(con, 5, node, toggles.keyboard);
+void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles,
+                  mvfile::UpdateBudget* budget) {
+  ApplyToggleSetting(con, 2, node, toggles.printer, budget);
+  ApplyToggleSetting(con, 3, node, toggles.page, budget);
+  ApplyToggleSetting(con, 4, node, toggles.bell, budget);
+  ApplyToggleSetting(con, 5, node, toggles.keyboard, budget);
 }
 
 void LogOffCaller(console::Console& con, int node) {

@@ -10,17 +10,25 @@ namespace console {
 struct Console;
 }
 
+namespace mvfile {
+struct UpdateBudget;
+}
+
 namespace mvmon {
 
 inline constexpr int kDeleteAttempts = 11;
 
 // Stores value in the node's flag and writes that one bit into the node's record, changed
 // in the record as read under the record's lock, so flags the BBS changed meanwhile stay.
-void SetNodeFlag(console::Console& con, int flag, int value, int node);
+// A budget, when given, bounds the wait of a whole run of writes (see UpdateBudget).
+void SetNodeFlag(console::Console& con, int flag, int value, int node,
+                 mvfile::UpdateBudget* budget = nullptr);
 // setting 0 leaves the flag; -1 sets it; anything else clears it (UP*/DN* settings).
-void ApplyToggleSetting(console::Console& con, int flag, int node, int setting);
+void ApplyToggleSetting(console::Console& con, int flag, int node, int setting,
+                        mvfile::UpdateBudget* budget = nullptr);
 // The four load or exit settings (printer, page, bell, keyboard: flags 2-5) on one node.
-void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles);
+void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles,
+                  mvfile::UpdateBudget* budget = nullptr);
 // Flag 10 (Logoff Caller) on, DownRequest -2.
 void LogOffCaller(console::Console& con, int node);
 

@@ -7,6 +7,7 @@
 #include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
+#include "MVFILE/shared_io.h"
 #include "MVMON/node_control.h"
 #include "common/dates.h"
 #include "common/screen.h"
@@ -15,7 +16,9 @@
 namespace mvmon {
 namespace {
 
-double Since(double now, double then) { return std::fabs(now - then); }
+double Since(double now, double then) {
+  return std::fabs(now - then);
+}
 
 void WakeSaver(console::Console& con, double now) {
   console::ConsoleState& s = con.state;
@@ -90,27 +93,37 @@ void SaverTiming(console::Console& con, double now, TasksCaller caller) {
   if (s.SaverActive || caller == TasksCaller::kMainLoop) con.hooks.saver(true);
 }
 
+// The tunes, the clock and the saver: the part of a second's work that may run at any moment.
+void TickWork(console::Console& con, const platform::Now& now, const std::string& clockText,
+              TasksCaller caller) {
+  console::ConsoleState& s = con.state;
+  SoundAlarms(con, now.seconds, static_cast<int>(now.seconds) % 60);
+  if (!s.SaverActive) {
+    common::FastPrint(con.pf, clockText, 2, 70, mvinit::kListColour);
+    common::FastPrint(con.pf, common::DateText(now.date), 2, 3, mvinit::kListColour);
+  }
+  SaverTiming(con, now.seconds, caller);
+}
+
 void EverySecond(console::Console& con, const platform::Now& now, const std::string& clockText,
                  TasksCaller caller) {
   console::ConsoleState& s = con.state;
   const int seconds = static_cast<int>(now.seconds) % 60;
   if (seconds == 0) TopOfMinute(con, seconds);
   if (s.viewMode == console::kViewChat && con.hooks.chatFollow) con.hooks.chatFollow();
-  SoundAlarms(con, now.seconds, seconds);
-  if (!s.SaverActive) {
-    common::FastPrint(con.pf, clockText, 2, 70, mvinit::kListColour);
-    common::FastPrint(con.pf, common::DateText(now.date), 2, 3, mvinit::kListColour);
-  }
   s.lastClockText = clockText;
-  SaverTiming(con, now.seconds, caller);
+  TickWork(con, now, clockText, caller);
 }
 
+// The on-load settings, like the on-exit ones, wait one bounded wait in all.
 void FirstRefresh(console::Console& con) {
   con.state.firstRefreshDone = true;
+  mvfile::UpdateBudget budget;
   for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
-    SetNodeFlag(con, 11, 0, n);
-    ApplyToggles(con, n, con.settings.onLoad);
+    SetNodeFlag(con, 11, 0, n, &budget);
+    ApplyToggles(con, n, con.settings.onLoad, &budget);
   }
+  mvfile::LogUnwritten(con, "On-load settings", budget);
   mvfile::RefreshNodeInfo(con);
 }
 
@@ -129,6 +142,18 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
     if (!s.firstRefreshDone) FirstRefresh(con);
     if (!s.SaverActive) mvdisp::ShowView(con);
   }
+}
+
+void KeepAlive(console::Console& con) {
+  console::ConsoleState& s = con.state;
+  const platform::Now now = con.pf.clock().Read();
+  const std::string clockText = common::SecsToTime(now.seconds);
+  // Once a second, and not in a second the loop has done already; the loop's own second
+  // (the event check at :00 among it) is left for the loop. A wait may stand inside a window,
+  // so a saver already on goes on but none starts here.
+  if (clockText == s.keepAliveClockText || clockText == s.lastClockText) return;
+  s.keepAliveClockText = clockText;
+  TickWork(con, now, clockText, TasksCaller::kRefresh);
 }
 
 double SecondsToNextWork(console::Console& con) {

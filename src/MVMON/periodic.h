@@ -13,6 +13,8 @@ namespace mvmon {
 enum class TasksCaller { kMainLoop, kRefresh };
 
 void PeriodicTasks(console::Console& con, TasksCaller caller);
+// The clock, the alarm tunes and the saver while the console waits for its own update.
+void KeepAlive(console::Console& con);
 // How long the loop may block on input before the next periodic work is due.
 double SecondsToNextWork(console::Console& con);
 

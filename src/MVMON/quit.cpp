@@ -1,14 +1,19 @@
 #include "MVMON/quit.h"
 
 #include "MVCURSOR/regions.h"
+#include "MVFILE/shared_io.h"
 #include "MVMON/node_control.h"
 #include "common/screen.h"
 #include "console/console.h"
 
 namespace mvmon {
 
+// The on-exit settings wait no longer than one bounded wait in all, so a locked file never
+// keeps F10 from ending; what could not be written is logged once, by node.
 void Quit(console::Console& con) {
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) ApplyToggles(con, n, con.settings.onExit);
+  mvfile::UpdateBudget budget;
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) ApplyToggles(con, n, con.settings.onExit, &budget);
+  mvfile::LogUnwritten(con, "On-exit settings", budget);
   mvcursor::MousePointer(con, false);
   common::ClearBox(con.pf, 1, 1, 25, 80, 7);
   con.state.quitRequested = true;

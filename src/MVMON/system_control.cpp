@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MVFILE/refresh.h"
 #include "MVMON/node_control.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -9,7 +10,8 @@
 namespace mvmon {
 
 void DownAllAfterLogoff(console::Console& con) {
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+  const int last = mvfile::LastNodeInFile(con);  // no down request for a node the BBS lacks
+  for (int n = 1; n <= last; ++n) {
     SetNodeFlag(con, 9, -1, n);
     CreateDownFile(con, n);
     con.nodes[n].DownRequest = mvfile::kDownAfterLogoff;
@@ -18,7 +20,8 @@ void DownAllAfterLogoff(console::Console& con) {
 
 void DownAllNow(console::Console& con) {
   DownAllAfterLogoff(con);
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+  const int last = mvfile::LastNodeInFile(con);
+  for (int n = 1; n <= last; ++n) {
     SetNodeFlag(con, 10, -1, n);
     CreateDownFile(con, n);
     con.nodes[n].DownRequest = mvfile::kLogoffNow;

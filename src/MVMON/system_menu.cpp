@@ -120,7 +120,7 @@ void SystemDownAndReboot(Console& con) {
   if (!ConfirmBox(con)) return;
   DownAllNow(con);
   con.state.SystemDownState = -1;
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
+  for (int n = 1; n <= mvfile::LastNodeInFile(con); ++n) {
     MarkReboot(con, n);
     DownRequest(con, n) = mvfile::kDownAndReboot;
   }
@@ -199,7 +199,8 @@ void ToggleNodeFlag(Console& con, int flag, int node) {
 void SetFlagOfAllNodes(Console& con, int flag) {
   const int answer = FlagQuestion(con);
   if (answer < 0) return;
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) SetFlagAndDownFile(con, flag, answer, n);
+  const int last = mvfile::LastNodeInFile(con);
+  for (int n = 1; n <= last; ++n) SetFlagAndDownFile(con, flag, answer, n);
 }
 
 void ResetTotalCalls(Console& con, bool allNodes) {

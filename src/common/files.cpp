@@ -80,4 +80,11 @@ int FileErrorCode(platform::Platform& pf) {
   return pf.files().LastError();
 }
 
+std::string DosErrorText(int code) {
+  std::string text = "DOS error " + std::to_string(code);
+  if (const std::string_view words = platform::DosErrorWords(code); !words.empty())
+    text.append(" (").append(words).append(")");
+  return text;
+}
+
 }  // namespace common

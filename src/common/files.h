@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -34,5 +35,8 @@ int UnlockRegion(platform::Platform& pf, int handle, std::int64_t offset, std::i
 // -1 when the last file call failed, else 0; the failure's code (53, 62, 70, 73, ...).
 int FileError(platform::Platform& pf);
 int FileErrorCode(platform::Platform& pf);
+
+// "DOS error 61 (disk full)": the number the log and the peers know, with its words.
+std::string DosErrorText(int code);
 
 }  // namespace common

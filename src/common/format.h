@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -15,5 +16,7 @@ std::string FormatMask(std::int64_t value, std::string_view mask);
 std::string Pad(std::string_view text, std::size_t width);
 // Trailing blanks cut.
 std::string RTrim(std::string_view text);
+// Numbers as a sysop reads a list of them: "2, 4-7, 9" (sorted, runs joined).
+std::string NumberRanges(std::vector<int> numbers);
 
 }  // namespace common

@@ -42,13 +42,14 @@ struct ConsoleState {
   bool helpShown = false;
   bool mousePresent = false;
   bool SaverActive = false;
-  int SystemDownState = 0;   // 0 normal, -1 bring-down requested, 1 every node down
-  int HungAlarmState = 0;    // 0 quiet, -1 newly raised, 1 sounding
+  int SystemDownState = 0;  // 0 normal, -1 bring-down requested, 1 every node down
+  int HungAlarmState = 0;   // 0 quiet, -1 newly raised, 1 sounding
   double LastActivityTime = 0;
   double LastRefreshTime = 0;
   double lastClickTime = 0;
   std::uint64_t seenInputCount = 0;  // the platform's input count at the last look
   std::string lastClockText;
+  std::string keepAliveClockText;  // the second the waiting console last did its work in
   double lastDownTuneTime = 0;
   bool firstRefreshDone = false;
   int lastMouseCol = 0, lastMouseRow = 0;
@@ -64,8 +65,8 @@ struct ConsoleState {
   bool firstPass = true;
   bool splashShown = false;
   bool quitRequested = false;
-  int ChatMode = 0;  // 2 while the sysop takes part
-  int ChatNode = 0;  // 0 = group chat
+  int ChatMode = 0;                       // 2 while the sysop takes part
+  int ChatNode = 0;                       // 0 = group chat
   std::vector<mvcursor::Region> regions;  // of the view on show
   // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.
   std::array<SavedScreen, 3> screenSlots{};
@@ -95,14 +96,17 @@ struct AlarmOccasion {
 // work or run the editor). Set by the program's start; tests may replace them.
 struct Hooks {
   std::function<void()> periodicTasks;
+  // The clock, tunes and saver while the console waits for its own update (no refresh,
+  // no event, no key).
+  std::function<void()> keepAlive;
   std::function<void()> runConfigEditor;
   std::function<void()> showView;
   // Pieces of later subsystems; the console runs without them.
-  std::function<bool()> checkEvents;           // true when an event ran
-  std::function<void(bool start)> saver;       // start/advance, or stop and restore
+  std::function<bool()> checkEvents;      // true when an event ran
+  std::function<void(bool start)> saver;  // start/advance, or stop and restore
   std::function<void()> showChatLines;
   std::function<void(std::uint8_t scan)> chatCursorKey;
-  std::function<void()> chatFollow;            // follow a growing chat file
+  std::function<void()> chatFollow;  // follow a growing chat file
   std::function<void(std::uint8_t ascii)> chatTypeKey;
   std::function<void()> chatSendLine;
   std::function<void()> chatSendBye;
@@ -137,6 +141,8 @@ struct Console {
 };
 
 // The time of day, as every timer of the console reads it.
-inline double Now(const Console& con) { return con.pf.clock().SecondsSinceMidnight(); }
+inline double Now(const Console& con) {
+  return con.pf.clock().SecondsSinceMidnight();
+}
 
 }  // namespace console

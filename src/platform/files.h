@@ -56,6 +56,10 @@ inline constexpr int kFileExists = kAlreadyExists;
 int ErrorFromErrno(int err);
 int LockErrorFromErrno(int err);
 
+// A few words for a code, for messages a sysop reads ("disk full"); empty for a code
+// without a meaning here.
+std::string_view DosErrorWords(int code);
+
 enum class Access { kRead, kWrite, kReadWrite };
 enum class Share { kCompat, kDenyAll, kDenyWrite, kDenyRead, kDenyNone };
 

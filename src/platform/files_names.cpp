@@ -102,6 +102,39 @@ bool MatchPart(std::string_view p, std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+struct CodeWords {
+  int code;
+  std::string_view words;
+};
+
+constexpr CodeWords kCodeWords[] = {
+    {doserr::kBadFileName, "bad file name or handle"},
+    {doserr::kNotFound, "file not found"},
+    {doserr::kBadFileMode, "bad file mode"},
+    {doserr::kAlreadyOpen, "file already open"},
+    {doserr::kDeviceIo, "device I/O error"},
+    {doserr::kAlreadyExists, "file already exists"},
+    {doserr::kShortWrite, "disk full"},
+    {doserr::kShortRead, "input past end of file"},
+    {doserr::kTooManyFiles, "too many files open"},
+    {doserr::kDeviceUnavailable, "drive not available"},
+    {doserr::kPermissionDenied, "locked or write-protected"},
+    {doserr::kNoFileSharing, "no file sharing"},
+    {doserr::kPathFileAccess, "access denied"},
+    {doserr::kPathMissing, "path not found"},
+    {doserr::kSharing, "sharing violation"},
+};
+
+}  // namespace
+
+std::string_view DosErrorWords(int code) {
+  for (const CodeWords& c : kCodeWords)
+    if (c.code == code) return c.words;
+  return {};
+}
+
 int ErrorFromErrno(int err) {
   return Lookup(kFileErrors, err);
 }

@@ -65,7 +65,7 @@ TEST(EditorSave, ABackupThatCannotBeMadeKeepsTheOldOneAndTheSaveStands) {
     c.check(run);
     EXPECT_EQ(run.tc.con->state.viewMode, 0);  // the editor was left
     EXPECT_NE(
-        run.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75); MVMON.CFG was saved; the old "
+        run.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
                            "MVMON.CF1 is kept"),
         std::string::npos)
         << run.bbs.Log();
@@ -78,7 +78,7 @@ TEST(EditorSave, TheBackupFailureIsShownByItsName) {
   fs::remove(run.bbs.dir.File("MVMON.CF1"));
   fs::create_directory(run.bbs.dir.File("MVMON.CF1"));
   EXPECT_EQ(run.tc.Run(), -1);  // the script ends while the message waits
-  EXPECT_TRUE(run.Shows("MVMON.CF1 could not be written (DOS error 75)"));
+  EXPECT_TRUE(run.Shows("MVMON.CF1 could not be written (DOS error 75 (access denied))"));
   EXPECT_TRUE(run.Shows("MVMON.CFG was saved; the old MVMON.CF1 is kept"));
   EXPECT_FALSE(run.Shows("MVMON.CFG could not be written"));
 }
@@ -131,7 +131,7 @@ TEST(EditorSave, AFullDiskForMVMONCFGKeepsBothFilesAndTheEditorOpen) {
   EXPECT_EQ(small.dir.Read("MVMON.CFG"), before);
   EXPECT_EQ(small.dir.Read("MVMON.CF1"), kOldBackup);
   EXPECT_FALSE(small.dir.Exists("MVMON.CF$"));
-  EXPECT_NE(tc.Row(13).find("MVMON.CFG could not be written (DOS error 61)"), std::string::npos)
+  EXPECT_NE(tc.Row(13).find("MVMON.CFG could not be written (DOS error 61 (disk full))"), std::string::npos)
       << tc.Row(13);
   EXPECT_EQ(tc.con->state.viewMode, 4);
   EXPECT_EQ(tc.con->settings.refresh, 7);

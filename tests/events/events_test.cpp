@@ -273,11 +273,11 @@ TEST(EventRunner, AConfigurationThatCannotBeRewrittenIsLeftAsItWasAndTheEventRun
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), before);
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CF1"), kOldBackup);
   EXPECT_NE(
-      rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG (DOS error 75); MVMON.CFG and "
+      rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied)); MVMON.CFG and "
                          "MVMON.CF1 are unchanged"),
       std::string::npos)
       << rig.bbs.Log();
-  EXPECT_EQ(rig.tc.con->state.rowOneNotice, "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75)");
+  EXPECT_EQ(rig.tc.con->state.rowOneNotice, "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied))");
 }
 
 // The disk is full for MVMON.CFG and for the log: both files stay, and row 1 says so until
@@ -303,11 +303,11 @@ TEST(EventRunner, ARewriteOnAFullDiskIsToldOnRowOne) {
   EXPECT_EQ(bbs.dir.Read("MVMON.CF1"), kOldBackup);
   EXPECT_FALSE(bbs.dir.Exists(mvmon::kConfigWorkFile));
   EXPECT_EQ(bbs.Log(), std::string(700, 'L'));  // the log could not take it either
-  EXPECT_EQ(tc.Row(1, 1, 62), "Event HOURLY could not be recorded in MVMON.CFG (DOS error 61)");
+  EXPECT_EQ(tc.Row(1, 1, 74), "Event HOURLY could not be recorded in MVMON.CFG (DOS error 61 (disk full))");
   EXPECT_EQ(tc.Attr(1, 1), tc.con->colours.alert);
   tc.vm.terminal->Pass(70);  // a minute later it is still there
   tc.Run();
-  EXPECT_EQ(tc.Row(1, 1, 62), "Event HOURLY could not be recorded in MVMON.CFG (DOS error 61)");
+  EXPECT_EQ(tc.Row(1, 1, 74), "Event HOURLY could not be recorded in MVMON.CFG (DOS error 61 (disk full))");
   tc.vm.terminal->Keys(" ");
   tc.Run();
   EXPECT_EQ(tc.Row(1, 3, 19), std::string(19, '\xC4'));
@@ -321,11 +321,11 @@ TEST(EventRunner, ABackupThatCannotBeMadeStillRecordsTheRun) {
   ASSERT_EQ(::mkdir(rig.bbs.dir.File(mvmon::kConfigBackupFile).c_str(), 0755), 0);
   EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 12 * 3600.0));
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), Stamped(before, Value(e), "12-22-2026"));
-  EXPECT_NE(rig.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75); MVMON.CFG was saved; the old "
+  EXPECT_NE(rig.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
                                "MVMON.CF1 is kept"),
             std::string::npos)
       << rig.bbs.Log();
-  EXPECT_EQ(rig.tc.con->state.rowOneNotice, "MVMON.CF1 could not be written (DOS error 75)");
+  EXPECT_EQ(rig.tc.con->state.rowOneNotice, "MVMON.CF1 could not be written (DOS error 75 (access denied))");
 }
 
 TEST(EventsList, NextRunDay) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MVFILE/shared_io.h"
 #include "MVMON/node_control.h"
 #include "common/format.h"
@@ -146,17 +148,55 @@ TEST_F(Refresh, MaxNodeOneReadsRecordsOneAndTwoOnly) {
   EXPECT_EQ(rig.Log(), "");
 }
 
-TEST_F(Refresh, RecordsBeyondTheEndReadAsBlanks) {
+// Only whole records are nodes: MAXNODE past the file's end, or a last record cut short
+// (a hung caller of blanks and stray bytes, with a false alarm, before).
+TEST_F(Refresh, ThePassEndsAtTheLastWholeRecord) {
+  struct Case {
+    const char* name;
+    int records;
+    int extraBytes;
+  } cases[] = {
+      {"MAXNODE past the end", 2, 0}, {"a torn last record", 3, 100}, {"a torn system record", 0, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig fresh(4);
+    auto records = NodeFile({LoggedOn("ONE"), LoggedOn("TWO")});
+    records.resize(static_cast<std::size_t>(c.records));
+    std::string bytes;
+    for (const RecordBytes& r : records) bytes.append(r.begin(), r.end());
+    const RecordBytes torn = NodeBytes(LoggedOn("THREE"));  // the head of a caller's record
+    bytes.append(torn.begin(), torn.begin() + c.extraBytes);
+    fresh.dir.Write("NODEINFO.DAT", bytes);
+    fresh.con->state.SystemDownState = -1;
+    RefreshNodeInfo(*fresh.con);
+    const int whole = std::max(c.records - 1, 0);
+    EXPECT_EQ(fresh.con->nodes.file.nodesInFile, c.records - 1);
+    for (int n = 1; n <= 4; ++n) {
+      const NodeEntry& e = fresh.con->nodes[n];
+      EXPECT_EQ(e.absent, n > whole) << n;
+      if (n <= whole) continue;
+      EXPECT_EQ(e.statusText, "    ");
+      EXPECT_EQ(e.callerName, std::string(25, ' '));
+      EXPECT_EQ(e.chatWith, "   ");
+      EXPECT_EQ(e.hungFlag, 0);
+      for (int f = 1; f <= kNodeFlagCount; ++f) EXPECT_EQ(e.flag[f], 0) << f;
+    }
+    EXPECT_EQ(fresh.con->state.HungAlarmState, 0);
+    EXPECT_EQ(fresh.Log().find("Hung"), std::string::npos);
+    // Every node the file holds is logged on, so the bring-down is not complete; with no
+    // node at all, nothing stands in the way.
+    EXPECT_EQ(fresh.con->state.SystemDownState, whole == 0 ? 1 : -1);
+  }
+}
+
+TEST_F(Refresh, ANodeBackInTheFileIsShownAgain) {
   rig.WriteNodeFile(NodeFile({LoggedOn("ONE")}));
   Run();
-  EXPECT_EQ(periodic, 4);
-  for (int n = 2; n <= 4; ++n) {
-    EXPECT_EQ(Node(n).statusCode, 32);
-    EXPECT_EQ(Node(n).statusText, "    ");
-    EXPECT_EQ(Node(n).callerName, std::string(25, ' '));
-    EXPECT_EQ(Node(n).activityDesc, std::string(50, ' '));
-    for (int f = 1; f <= kNodeFlagCount; ++f) EXPECT_EQ(Node(n).flag[f], f == 6 || f == 14 ? -1 : 0) << f;
-  }
+  EXPECT_TRUE(Node(2).absent);
+  rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO")}));
+  Run();
+  EXPECT_FALSE(Node(2).absent);
+  EXPECT_EQ(Node(2).callerName, common::Pad("TWO", 25));
 }
 
 TEST_F(Refresh, ChatPartnerShownOnBothNodesWhenReadFirst) {
@@ -234,26 +274,81 @@ TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {
   EXPECT_EQ(rig.Screen(2, 60, 1), "*");
 }
 
-TEST_F(Refresh, MissingFileSkipsThePass) {
+// The file deleted or its folder gone: the picture keeps its last values, marked as such,
+// the indicator says so until the file is back, and the log says it once each way.
+TEST_F(Refresh, VanishedFileIsShownAndLoggedOnceAndRecovers) {
+  rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), {}, {}}));
   Run();
-  EXPECT_EQ(periodic, 0);
+  std::filesystem::remove(rig.NodeInfoHost());
+  for (int pass = 0; pass < 3; ++pass) Run();
+  EXPECT_EQ(periodic, 4);  // the passes without a file read no node
   EXPECT_FALSE(rig.con->state.refreshInProgress);
+  EXPECT_EQ(rig.Screen(2, 60, 7), kNoFileWord);
+  EXPECT_TRUE(Node(1).stale);
+  EXPECT_EQ(Node(1).callerName, common::Pad("ONE", 25));
+  EXPECT_EQ(rig.LogLines("C:\\NODEINFO.DAT could not be opened (DOS error 53 (file not found))"), 1);
+
+  rig.WriteNodeFile(NodeFile({LoggedOn("UNO"), LoggedOn("TWO"), {}, {}}));
+  Run();
   EXPECT_EQ(rig.Screen(2, 60, 7), "       ");
+  EXPECT_FALSE(Node(1).stale);
+  EXPECT_EQ(Node(1).callerName, common::Pad("UNO", 25));
+  EXPECT_EQ(rig.LogLines("C:\\NODEINFO.DAT can be read again"), 1);
 }
 
+// A record locked for good: the pass gives up on it within its short wait, the node keeps
+// its last values marked as not current, the log says so once for the whole episode, and a
+// later pass that gets the lock shows the node live again.
 TEST_F(Refresh, NodeWhoseLockIsNeverGrantedKeepsItsEntry) {
-  rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO")}));
+  rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), {}, {}}));
   Run();
   int other = -1;
   ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
                                  other),
             0);
   ASSERT_EQ(rig.pf->files().Lock(other, 2 * kNodeRecordLength, kNodeRecordLength), 0);
-  rig.WriteNodeFile(NodeFile({LoggedOn("UNO"), LoggedOn("DOS")}));
-  Run();
+  rig.WriteNodeFile(NodeFile({LoggedOn("UNO"), LoggedOn("DOS"), {}, {}}));
+  double longest = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    const double start = rig.clock->SecondsSinceMidnight();
+    Run();
+    longest = std::max(longest, rig.clock->SecondsSinceMidnight() - start);
+  }
+  EXPECT_LE(longest, kRefreshLockWait + 1e-9);
   EXPECT_EQ(Node(1).callerName, common::Pad("UNO", 25));
   EXPECT_EQ(Node(2).callerName, common::Pad("TWO", 25));
-  EXPECT_EQ(rig.LogLines("FILE LOCK FAILED, FILE=C:\\NODEINFO.DAT RECORD= 3 ERROR= 70"), 1);
+  EXPECT_TRUE(Node(2).stale);
+  EXPECT_FALSE(Node(1).stale);
+  EXPECT_EQ(rig.LogLines(
+                "C:\\NODEINFO.DAT could not be read (DOS error 70 (locked or write-protected)) for node 2:"),
+            1);
+  rig.pf->files().Unlock(other, 2 * kNodeRecordLength, kNodeRecordLength);
+  Run();
+  EXPECT_FALSE(Node(2).stale);
+  EXPECT_EQ(Node(2).callerName, common::Pad("DOS", 25));
+  rig.pf->files().Close(other);
+}
+
+// Every record locked: one pass waits its short wait in all, and the log has one line.
+TEST_F(Refresh, WholeFileLockedCostsOneShortWait) {
+  rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), {}, {}}));
+  Run();
+  int other = -1;
+  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
+                                 other),
+            0);
+  ASSERT_EQ(rig.pf->files().Lock(other, 0, 5 * kNodeRecordLength), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    const double start = rig.clock->SecondsSinceMidnight();
+    Run();
+    EXPECT_LE(rig.clock->SecondsSinceMidnight() - start, kRefreshLockWait + 1e-9);
+  }
+  EXPECT_EQ(
+      rig.LogLines(
+          "could not be read (DOS error 70 (locked or write-protected)) for the system record, nodes 1-4:"),
+      1);
+  for (int n = 1; n <= 4; ++n) EXPECT_TRUE(Node(n).stale) << n;
+  rig.pf->files().Close(other);
 }
 
 TEST_F(Refresh, PendingDownRequestsAreReasserted) {

@@ -96,6 +96,15 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
     usleep(10'000);
   }
   const double startup = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // A pass gives up on a record a node keeps locked past its short wait, and the entry keeps
+  // its last values; the picture is complete once some pass has read every node.
+  const auto allShown = [&] {
+    for (int n = 1; n <= kNodes; ++n)
+      if (rig.con->nodes[n].activityDesc.rfind("STRESS WRITE ", 0) != 0) return false;
+    return true;
+  };
+  for (int pass = 0; pass < 100 && !allShown(); ++pass) RefreshNodeInfo(*rig.con);
+  ASSERT_TRUE(allShown());
 
   std::mt19937 rng(7);
   std::map<std::pair<int, int>, int> setByConsole;  // (node, flag) -> last value set

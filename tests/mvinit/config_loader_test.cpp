@@ -337,7 +337,7 @@ TEST_F(BusyFileTest, LevelThatStaysLockedIsReportedNotDroppedSilently) {
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.front(), "waiting for SECLEVEL.DAT");
   EXPECT_NE(Log().find("Morvane Security definition file [C:\\BBS\\SECLEVEL.DAT] record 3 could not be read "
-                       "(error 70); that level is not in the lists\r\n"),
+                       "(DOS error 70 (locked or write-protected)); that level is not in the lists\r\n"),
             std::string::npos)
       << Log();
   EXPECT_EQ(common::RTrim(BusyRow1()), "1 level of SECLEVEL.DAT could not be read, see MVMON.LOG");

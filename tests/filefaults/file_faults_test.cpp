@@ -1,0 +1,328 @@
+// The console when the BBS's node file misbehaves: a record or the whole file locked by
+// another program for good, a read-only or vanished file, a record cut short, MAXNODE past
+// the file's end. The lock holders are real processes with OFD locks on the real file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MVFILE/shared_io.h"
+#include "MVMON/node_control.h"
+#include "MVMON/periodic.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/format.h"
+#include "support/test_bbs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = platform::scan;
+using testing_support::Caller;
+using testing_support::TestBbs;
+using testing_support::TestConsole;
+
+constexpr std::int64_t kRec = mvfile::kNodeRecordLength;
+
+// Another program holding a write lock on bytes of a file until it is killed.
+class LockHolder {
+ public:
+  // length 0 locks to the end of the file and past it, as a whole-file lock does.
+  LockHolder(const std::string& path, std::int64_t offset, std::int64_t length) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(path.c_str(), O_RDWR);
+      struct flock fl = {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = offset;
+      fl.l_len = length;
+      if (fd < 0 || fcntl(fd, F_OFD_SETLKW, &fl) != 0) _exit(1);
+      const char ok = 'L';
+      if (write(ready[1], &ok, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    locked_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Locked() const { return locked_; }
+  bool StillHolding() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+// Writes one node's record into a node file in place, as a node of the BBS does.
+void PutNode(const std::string& path, int node, const mvfile::NodeRecord& node_record) {
+  mvfile::RecordBytes rec{};
+  mvfile::EncodeNodeRecord(node_record, rec);
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(pwrite(fd, rec.data(), rec.size(), node * kRec), static_cast<ssize_t>(rec.size()));
+  close(fd);
+}
+
+double Clock(const TestConsole& tc) {
+  return tc.vm.clock->SecondsSinceMidnight();
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// One record locked for good by another program: keys are answered and the clock goes on.
+// The console's own update of that record (the on-load settings) waits its bounded wait once,
+// with the clock shown ticking meanwhile; the refresh passes after it cost no wait at all.
+TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
+  TestBbs bbs(4, "REFRESH=1\r\n");
+  bbs.WriteNode(2, Caller("ANNE"));
+  TestConsole tc(bbs);
+  std::vector<std::string> clockDuringWaits;
+  tc.con->hooks.keepAlive = [&] {
+    mvmon::KeepAlive(*tc.con);
+    clockDuringWaits.push_back(tc.Row(2, 70, 8));
+  };
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 2 * kRec, kRec);  // node 2, from now on
+  ASSERT_TRUE(holder.Locked());
+  tc.vm.terminal->Extended(sc::kDown);
+  tc.vm.terminal->Pass(20);
+  tc.vm.terminal->Extended(sc::kDown);
+  tc.vm.terminal->Pass(0.5);
+  const double start = Clock(tc);
+  tc.Run();
+  const double elapsed = Clock(tc) - start;
+
+  EXPECT_TRUE(holder.StillHolding());
+  EXPECT_EQ(tc.con->state.currentNode, 3);  // both keys were handled
+  EXPECT_LT(elapsed, 22.5);                 // 20 passes, none waited (a lock wait each: 100 s)
+  EXPECT_TRUE(clockDuringWaits.empty());
+  EXPECT_EQ(tc.Row(2, 70, 8), common::SecsToTime(Clock(tc)));
+  // Node 2's row: its last values, in grey as not current (the cursor is on node 3).
+  EXPECT_EQ(tc.Row(7, 2, 4), "2  \xB3");
+  EXPECT_EQ(tc.Row(7, 32, 4), "ANNE");
+  EXPECT_EQ(tc.Attr(7, 2), 23);
+  EXPECT_EQ(tc.Attr(7, 32), 23);
+  EXPECT_EQ(tc.Attr(9, 2), mvinit::kListColour);
+  EXPECT_EQ(Count(bbs.Log(), "could not be read (DOS error 70 (locked or write-protected)) for node 2:"), 1)
+      << bbs.Log();
+
+  // The console's own change of that record keeps its bounded wait, with the clock ticking.
+  tc.vm.terminal->endWhenEmpty = false;
+  const double before = Clock(tc);
+  mvmon::SetNodeFlag(*tc.con, mvfile::kFlagNextDown, -1, 2);
+  EXPECT_GE(Clock(tc) - before, mvfile::kLockRetryLimit);
+  EXPECT_LT(Clock(tc) - before, mvfile::kLockRetryLimit + 1.5);
+  ASSERT_GE(clockDuringWaits.size(), 5u);
+  EXPECT_NE(clockDuringWaits.front(), clockDuringWaits.back());
+  EXPECT_EQ(tc.Row(2, 60, 7), "UPDFAIL");
+}
+
+// The whole file locked for good: start-up and F10 each wait one bounded wait in all, and
+// F10 ends the program while the lock is still held; the settings it could not write are
+// logged once, by node.
+TEST(StuckLock, F10EndsWhileTheWholeFileIsLocked) {
+  TestBbs bbs(4, "DNPRINTER=ON\r\nDNBELL=OFF\r\n");
+  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 0, 0);
+  ASSERT_TRUE(holder.Locked());
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(1);
+  tc.vm.terminal->Extended(sc::kF10);
+  const auto realStart = std::chrono::steady_clock::now();
+  const double start = Clock(tc);
+  EXPECT_EQ(tc.Run(), 0);
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+  EXPECT_TRUE(holder.StillHolding());
+  // Start: one bounded wait for the on-load writes; F10: one more; the 1 s script step.
+  EXPECT_LT(Clock(tc) - start, 2 * mvfile::kLockRetryLimit + 2);
+  EXPECT_LT(real, 10.0);
+  const std::string log = bbs.Log();
+  EXPECT_EQ(
+      Count(log, "On-exit settings not written (DOS error 70 (locked or write-protected)) for nodes 1-4"), 1)
+      << log;
+  EXPECT_EQ(Count(log, "FILE LOCK FAILED"), 0) << log;
+}
+
+// A node file cut inside its last record (a node writing it, a copy cut short): the part
+// is not a record, so no caller of stray bytes, no hung alarm, an empty row.
+TEST(ShortFile, APartialLastRecordRaisesNoAlarm) {
+  TestBbs bbs(5);
+  for (int n = 1; n <= 5; ++n) bbs.WriteNode(n, Caller("CALLER " + std::to_string(n)));
+  mvfile::NodeRecord overdue = Caller("OVERDUE");
+  overdue.dueOffStamp = {};  // due off long ago: hung at once, were it read
+  bbs.WriteNode(5, overdue);
+  fs::resize_file(bbs.dir.File("NODEINFO.DAT"), 5 * kRec + 100);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(6);
+  tc.Run();
+  EXPECT_EQ(tc.con->state.HungAlarmState, 0);
+  EXPECT_EQ(bbs.Log().find("Hung"), std::string::npos);
+  const auto& played = tc.vm.speaker->played;
+  EXPECT_EQ(std::find(played.begin(), played.end(), mvinit::kHungTune), played.end());
+  EXPECT_EQ(tc.Row(10, 2, 4), "5  \xB3");
+  EXPECT_EQ(tc.Row(10, 6, 74).find_first_not_of(" \xB3"), std::string::npos) << tc.Row(10);
+  EXPECT_EQ(tc.Row(9, 32, 8), "CALLER 4");
+  EXPECT_EQ(fs::file_size(bbs.dir.File("NODEINFO.DAT")), 5u * kRec + 100);  // nothing written there
+}
+
+// MAXNODE left at 254 over a BBS of three nodes: rows past node 3 stay empty, /D asks only
+// the three nodes down and ends once they are.
+TEST(ShortFile, MaxnodePastTheFileAndTheSystemDown) {
+  TestBbs bbs(3);
+  bbs.dir.Write("MVMON.CFG", "MVDIR=" + bbs.dir.path() + "\r\nMVLOGDIR=" + bbs.dir.path() + "\r\n");
+  for (int n = 1; n <= 3; ++n) bbs.WriteNode(n, {});  // every node DOWN
+  {
+    TestConsole tc(bbs);
+    tc.vm.terminal->Pass(6);
+    tc.Run();
+    EXPECT_EQ(tc.Row(8, 2, 3), "3  ");
+    for (int row = 9; row <= 21; ++row)
+      EXPECT_EQ(tc.Row(row, 6, 74).find_first_not_of(" \xB3"), std::string::npos);
+  }
+  TestConsole tc(bbs, "/D");
+  tc.vm.terminal->endWhenEmpty = false;
+  tc.vm.terminal->Pass(30);
+  EXPECT_EQ(tc.Run(), 0);  // ended by itself: every node the file holds is down
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(bbs.dir.Exists("MVMDN." + std::to_string(n))) << n;
+  EXPECT_FALSE(bbs.dir.Exists("MVMDN.4"));
+  EXPECT_FALSE(bbs.dir.Exists("MVMDN.254"));
+}
+
+// The node file deleted, or its folder gone: the screen and the log say so, each pass tries
+// again, and the picture is live again once the file is back.
+TEST(VanishedFile, SaidOnScreenAndInTheLogOnceAndRecovered) {
+  struct Case {
+    const char* name;
+    bool wholeFolder;
+  } cases[] = {{"file deleted", false}, {"folder gone", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBbs bbs(2, "REFRESH=1\r\n");
+    const std::string data = bbs.dir.File("data");
+    fs::create_directory(data);
+    fs::rename(bbs.dir.File("NODEINFO.DAT"), data + "/NODEINFO.DAT");
+    fs::copy_file(bbs.dir.File("MAKEMORV.DAT"), data + "/MAKEMORV.DAT");
+    bbs.dir.Write("MVMON.CFG", "MVDIR=" + data + "\r\nMVLOGDIR=" + data + "\r\nMAXNODE=2\r\nREFRESH=1\r\n");
+    TestConsole tc(bbs);
+    tc.vm.terminal->Pass(3);
+    tc.Run();
+    EXPECT_EQ(tc.Row(2, 60, 7), "       ");
+    const std::string saved = bbs.dir.File("saved");
+    if (c.wholeFolder)
+      fs::rename(data, saved);
+    else
+      fs::rename(data + "/NODEINFO.DAT", saved);
+    tc.vm.terminal->Pass(5);
+    tc.Run();
+    EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kNoFileWord);
+    EXPECT_EQ(tc.Attr(7, 2), 23);  // node 2, not under the cursor, in grey
+    EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT could not be opened (DOS error"), 1) << bbs.Log();
+
+    if (c.wholeFolder)
+      fs::rename(saved, data);
+    else
+      fs::rename(saved, data + "/NODEINFO.DAT");
+    PutNode(data + "/NODEINFO.DAT", 1, Caller("BACK AGAIN"));
+    tc.vm.terminal->Pass(3);
+    tc.Run();
+    EXPECT_EQ(tc.Row(2, 60, 7), "       ");
+    EXPECT_EQ(tc.Attr(7, 2), mvinit::kListColour);
+    EXPECT_EQ(tc.Row(6, 32, 10), "BACK AGAIN");
+    EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can be read again"), 1);
+  }
+}
+
+// Makes folder `view` a read-only view of folder `data`. As root, permissions mean nothing,
+// so the view is a read-only bind mount in a mount namespace of this test process alone.
+// Otherwise the node file itself is made read-only. False when neither can be done.
+bool ReadOnlyView(const std::string& data, const std::string& view) {
+  if (geteuid() != 0) {
+    fs::create_directory_symlink(data, view);
+    return chmod((data + "/NODEINFO.DAT").c_str(), 0444) == 0;
+  }
+  fs::create_directory(view);
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(data.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// A read-only node file (a share mounted read-only): the console still reads it, live,
+// and says once that it cannot change the nodes; the indicator shows it from then on.
+TEST(ReadOnlyFile, ReadLiveAndUpdatesShownAsImpossible) {
+  TestBbs bbs(2, "REFRESH=1\r\n");
+  const std::string data = bbs.dir.File("data"), view = bbs.dir.File("view");
+  fs::create_directory(data);
+  fs::rename(bbs.dir.File("NODEINFO.DAT"), data + "/NODEINFO.DAT");
+  fs::copy_file(bbs.dir.File("MAKEMORV.DAT"), data + "/MAKEMORV.DAT");
+  if (!ReadOnlyView(data, view)) GTEST_SKIP() << "no way to make a read-only file here";
+  struct Unmount {
+    std::string view;
+    ~Unmount() {
+      if (geteuid() == 0) umount2(view.c_str(), MNT_DETACH);
+    }
+  } unmount{view};
+  {
+    const int fd = open((view + "/NODEINFO.DAT").c_str(), O_RDWR);
+    ASSERT_LT(fd, 0) << "the view is writable";
+  }
+  bbs.dir.Write("MVMON.CFG", "MVDIR=" + view + "\r\nMVLOGDIR=" + view + "\r\nMAXNODE=2\r\nREFRESH=1\r\n");
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(3);
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kReadOnlyWord);  // the on-load writes could not be made
+  EXPECT_EQ(tc.Row(6, 32, 19), "Waiting For Calls..");
+
+  // The BBS (writing through its own path) logs a caller on; the console sees it.
+  if (geteuid() != 0) chmod((data + "/NODEINFO.DAT").c_str(), 0644);
+  PutNode(data + "/NODEINFO.DAT", 1, Caller("LIVE CALLER"));
+  if (geteuid() != 0) chmod((data + "/NODEINFO.DAT").c_str(), 0444);
+  tc.vm.terminal->Pass(3);
+  tc.Run();
+  EXPECT_EQ(tc.Row(6, 32, 11), "LIVE CALLER");
+  EXPECT_EQ(tc.Attr(7, 2), mvinit::kListColour);
+
+  const double start = Clock(tc);
+  mvmon::SetNodeFlag(*tc.con, mvfile::kFlagNextDown, -1, 1);
+  mvmon::SetNodeFlag(*tc.con, mvfile::kFlagNextDown, -1, 2);
+  EXPECT_LT(Clock(tc) - start, 0.5);  // no point waiting for a file that cannot be written
+  EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kReadOnlyWord);
+  EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can only be read (DOS error"), 1) << bbs.Log();
+  EXPECT_EQ(Count(bbs.Log(), "FILE OPEN FAILED, FILE="), 1) << bbs.Log();
+}
+
+TEST(DosErrorText, NumbersKeepTheirWords) {
+  const struct {
+    int code;
+    const char* text;
+  } cases[] = {{61, "DOS error 61 (disk full)"},
+               {53, "DOS error 53 (file not found)"},
+               {70, "DOS error 70 (locked or write-protected)"},
+               {76, "DOS error 76 (path not found)"},
+               {999, "DOS error 999"}};
+  for (const auto& c : cases) EXPECT_EQ(common::DosErrorText(c.code), c.text);
+}
+
+}  // namespace
