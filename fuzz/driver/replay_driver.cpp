@@ -1,6 +1,7 @@
 // Stand-in for libFuzzer where it is not available: runs every file of the corpus folders
-// given, then feeds the target random byte strings, truncations and bit flips of a growing
-// pool, reproducibly. Arguments: number of inputs, then corpus folders.
+// given once, then feeds the target random byte strings, truncations and bit flips of a
+// growing pool started from the target's seeds, reproducibly. Arguments: number of inputs,
+// then corpus folders.
 // `--seeds DIR` writes the target's built-in seeds into DIR instead (to start a corpus).
 #include <algorithm>
 #include <cstdint>
@@ -71,23 +72,22 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--seeds") == 0) return WriteSeeds(argv[2]);
   const long runs = argc > 1 ? std::atol(argv[1]) : 10000;
   std::mt19937 rng(12345);
-  std::vector<Input> pool;
-  if (MvFuzzSeeds) pool = MvFuzzSeeds();
   std::size_t corpusFiles = 0;
   for (int i = 2; i < argc; ++i) {
-    for (auto& input : ReadCorpus(argv[i])) {
-      pool.push_back(std::move(input));
+    for (const auto& input : ReadCorpus(argv[i])) {
+      LLVMFuzzerTestOneInput(input.data(), input.size());
       ++corpusFiles;
     }
   }
+  std::vector<Input> pool;
+  if (MvFuzzSeeds) pool = MvFuzzSeeds();
   if (pool.empty()) pool.push_back({});
   for (const auto& input : pool) LLVMFuzzerTestOneInput(input.data(), input.size());
-  const std::size_t poolLimit = pool.size() + 64;
   for (long i = 0; i < runs; ++i) {
     Input input = pool[rng() % pool.size()];
     Mutate(input, rng);
     LLVMFuzzerTestOneInput(input.data(), input.size());
-    if (pool.size() < poolLimit && rng() % 16 == 0) pool.push_back(input);
+    if (pool.size() < 64 && rng() % 16 == 0) pool.push_back(input);
   }
   std::printf("%zu corpus files and %ld inputs run\n", corpusFiles, runs);
   return 0;

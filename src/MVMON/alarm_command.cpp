@@ -78,21 +78,50 @@ void AlarmCommand::Poll() {
   Collect();
 }
 
+// The first line waits until a second comes or the run ends: when the shell could not start
+// the command (exit code 126 or 127), that line is its reason, and the two make one log line.
+void AlarmCommand::Output(Run& run, std::string_view line) {
+  ++run.lines;
+  if (run.lines == 1 && !run.ended) {
+    run.held = CleanOutputLine(line);
+    return;
+  }
+  FlushHeld(run);
+  if (run.lines <= kAlarmOutputLines) log_("Alarm command: " + CleanOutputLine(line));
+  if (run.lines == kAlarmOutputLines + 1) log_("Alarm command (" + run.label + "): further output not logged");
+}
+
+void AlarmCommand::FlushHeld(Run& run) {
+  if (run.held) log_("Alarm command: " + *run.held);
+  run.held.reset();
+}
+
+void AlarmCommand::Ended(Run& run, int status) {
+  run.ended = true;
+  if ((status == 126 || status == 127) && run.lines == 1 && run.held) {
+    log_("Alarm command could not start (" + run.label + "): " + *run.held);
+    run.held.reset();
+    return;
+  }
+  FlushHeld(run);
+  if (status != 0) log_("Alarm command (" + run.label + ") ended with exit code " + std::to_string(status));
+}
+
 void AlarmCommand::Collect() {
   if (Running() == 0) return;
   for (platform::BackgroundCommands::Report& r : jobs_.Poll(timeout_)) {
     Run& run = runs_[r.id];
     switch (r.kind) {
       case platform::BackgroundCommands::Report::kOutput:
-        if (++run.lines <= kAlarmOutputLines) log_("Alarm command: " + CleanOutputLine(r.line));
-        if (run.lines == kAlarmOutputLines + 1) log_("Alarm command (" + run.label + "): further output not logged");
+        Output(run, r.line);
         break;
       case platform::BackgroundCommands::Report::kKilled:
+        run.ended = true;
+        FlushHeld(run);
         log_("Alarm command (" + run.label + ") killed after " + SecondsText(timeout_));
         break;
       case platform::BackgroundCommands::Report::kExited:
-        if (r.status != 0)
-          log_("Alarm command (" + run.label + ") ended with exit code " + std::to_string(r.status));
+        Ended(run, r.status);
         break;
     }
   }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,13 @@ class AlarmCommand {
   struct Run {
     std::string label;  // "page, node 3"
     int lines = 0;
+    bool ended = false;
+    std::optional<std::string> held;  // the first output line, not yet logged
   };
   void ReportDropped();
+  void Output(Run& run, std::string_view line);
+  void FlushHeld(Run& run);
+  void Ended(Run& run, int status);
   void Collect();
 
   std::string command_;

@@ -113,7 +113,9 @@ TEST(AlarmMenu, VipAlarmOffStopsTheBlinkAndTheTune) {
   TestConsole tc(bbs);
   tc.vm.terminal->Pass(2);
   tc.Run();
-  EXPECT_EQ(tc.Attr(kVipRow, kNameCol), mvinit::kListBlinkColour);
+  for (const int col : {26, kNameCol, 52, 70})  // speed, name, second text, level
+    EXPECT_EQ(tc.Attr(kVipRow, col), mvinit::kListBlinkColour) << col;
+  EXPECT_EQ(tc.Attr(kVipRow, 20), tc.con->colours.notice);  // the activity (MSG) keeps its own colour
   EXPECT_GT(Played(tc, tc.con->tunes.vip), 0);
   tc.vm.terminal->Pass(10);  // the alarm's five seconds are over
   tc.Run();

@@ -1,5 +1,6 @@
 // Every code of the status, chat and activity tables in the node list: its text and its
-// colour on a colour screen, and the first code past the end of each table.
+// colour on a colour screen, and the first code past the end of each table; the chat
+// partner beside the chat code only while paged or in chat.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,6 +19,7 @@ struct Shown {
   int code;
   std::string text;
   int attr;
+  std::string partner = "   ";  // column 16, in the code's colour when shown
 };
 
 struct CodeTable {
@@ -44,7 +46,11 @@ const CodeTable kTables[] = {
     {"chat",
      11,
      &mvfile::NodeRecord::chatCode,
-     {{0, "AVAL", 31}, {1, "UNAV", 22}, {2, "PAGD", 159}, {3, "INCH", 30}, {4, "\x04   ", 31}}},
+     {{0, "AVAL", 31},
+      {1, "UNAV", 22},
+      {2, "PAGD", 159, "9  "},
+      {3, "INCH", 30, "9  "},
+      {4, "\x04   ", 31, "9  "}}},
     {"activity",
      20,
      &mvfile::NodeRecord::activityCode,
@@ -66,6 +72,7 @@ TEST(NodeListCodes, EveryCodeShowsItsTextInItsColour) {
     for (std::size_t i = 0; i < t.shown.size(); ++i) {
       mvfile::NodeRecord r = Caller("CALLER " + std::to_string(i));
       r.*t.field = t.shown[i].code;
+      r.chatWith = 9;  // past the chat table's nodes, so not mirrored onto one of its rows
       bbs.WriteNode(static_cast<int>(i) + 2, r);
     }
     TestConsole tc(bbs);
@@ -77,6 +84,8 @@ TEST(NodeListCodes, EveryCodeShowsItsTextInItsColour) {
       const int row = static_cast<int>(i) + 7;
       EXPECT_EQ(tc.Row(row, t.col, static_cast<int>(s.text.size())), s.text) << s.code;
       EXPECT_EQ(tc.Attr(row, t.col), s.attr) << s.code;
+      EXPECT_EQ(tc.Row(row, 16, 3), t.field == &mvfile::NodeRecord::chatCode ? s.partner : "   ") << s.code;
+      EXPECT_EQ(tc.Attr(row, 16), s.partner == "   " ? 31 : s.attr) << s.code;
     }
   }
 }

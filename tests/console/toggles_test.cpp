@@ -42,10 +42,7 @@ TEST(LoadExitSettings, EachSetsOrClearsOnlyItsFlagInEveryNode) {
         before[n] = Record(n, s.flag, on);
         after[n] = before[n];
         mvfile::PutNodeFlag(after[n], s.flag, on);
-        std::string info = bbs.dir.Read("NODEINFO.DAT");  // raw, with the bits beyond the 19 flags
-        info.replace(static_cast<std::size_t>(n) * mvfile::kNodeRecordLength, mvfile::kNodeRecordLength,
-                     std::string(before[n].begin(), before[n].end()));
-        bbs.dir.Write("NODEINFO.DAT", info);
+        bbs.WriteRecord(n + 1, before[n]);  // raw, with the bits beyond the 19 flags
       }
       TestConsole tc(bbs);
       tc.Run();  // started: the first refresh is done

@@ -36,9 +36,7 @@ TEST(StatisticsView, EachCounterInItsPlace) {
   sys.periodResetStamp = {Day("12-01-2026"), 8 * 3600 + 30 * 60};
   mvfile::RecordBytes rec{};
   mvfile::EncodeSystemRecord(sys, rec);
-  std::string info = bbs.dir.Read("NODEINFO.DAT");
-  info.replace(0, rec.size(), std::string(rec.begin(), rec.end()));
-  bbs.dir.Write("NODEINFO.DAT", info);
+  bbs.WriteRecord(1, rec);
   TestConsole tc(bbs);
   tc.vm.terminal->Extended(sc::F(2));
   tc.Run();

@@ -345,9 +345,7 @@ TEST(ResetStats, F4OnStatisticsAsksThenZeroesPeriodCountsAndStamps) {
     sys.periodResetStamp = {mvfile::StoredDay(common::DateToDay("01-02-2020")), 3600};
     mvfile::RecordBytes rec{};
     mvfile::EncodeSystemRecord(sys, rec);
-    std::string info = bbs.dir.Read("NODEINFO.DAT");
-    info.replace(0, rec.size(), std::string(rec.begin(), rec.end()));
-    bbs.dir.Write("NODEINFO.DAT", info);
+    bbs.WriteRecord(1, rec);
 
     TestConsole tc(bbs);
     tc.vm.terminal->Extended(sc::F(2));

@@ -120,6 +120,16 @@ TEST(AlarmCommand, ItsOutputIsLoggedCleanedAndCutAndAFailureIsNamed) {
   EXPECT_EQ(log.lines.back(), "Alarm command (sectrap, node 5) ended with exit code 3");
 }
 
+TEST(AlarmCommand, OneThatCannotStartGivesOneLogLine) {
+  Log log;
+  AlarmCommand a("/no/such/notifier --urgent", 30, log.Sink());
+  a.Raise("page", 1, "Ann", "User Ann Paged the sysop!");
+  ASSERT_TRUE(Finish(a));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("Alarm command could not start (page, node 1): ", 0), 0u) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("/no/such/notifier"), std::string::npos) << log.lines[0];
+}
+
 // A console on the virtual machine with the alarm command installed.
 struct ConsoleRig {
   ConsoleRig(int nodes, const std::string& config, const std::string& command)

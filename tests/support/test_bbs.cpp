@@ -76,10 +76,12 @@ TestBbs::TestBbs(int nodes, const std::string& extraConfig) : nodeCount(nodes) {
   if (fs::exists(slb)) fs::copy_file(slb, dir.File("MVMON.SLB"), fs::copy_options::overwrite_existing);
 }
 
-void TestBbs::WriteNode(int node, const mvfile::NodeRecord& rec) {
+void TestBbs::WriteNode(int node, const mvfile::NodeRecord& rec) { WriteRecord(node + 1, Encoded(rec)); }
+
+void TestBbs::WriteRecord(int recno, const mvfile::RecordBytes& bytes) {
   std::string info = dir.Read("NODEINFO.DAT");
-  const mvfile::RecordBytes bytes = Encoded(rec);
-  info.replace(static_cast<std::size_t>(node) * mvfile::kNodeRecordLength, mvfile::kNodeRecordLength, Bytes(bytes));
+  info.replace(static_cast<std::size_t>(recno - 1) * mvfile::kNodeRecordLength, mvfile::kNodeRecordLength,
+               Bytes(bytes));
   dir.Write("NODEINFO.DAT", info);
 }
 

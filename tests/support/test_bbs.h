@@ -32,6 +32,7 @@ struct TestBbs {
   explicit TestBbs(int nodes, const std::string& extraConfig = "");
 
   void WriteNode(int node, const mvfile::NodeRecord& rec);
+  void WriteRecord(int recno, const mvfile::RecordBytes& bytes);  // record 1 is the system's
   mvfile::NodeRecord ReadNode(int node) const;
   mvfile::RecordBytes RawRecord(int recno) const;
   std::string Log() const { return dir.Exists("MVMON.LOG") ? dir.Read("MVMON.LOG") : ""; }
