@@ -61,7 +61,7 @@ sleep 0.5
 
 # --help and --version print and end without the terminal; an unknown option is one line.
 t send-keys "'$build/MVMON' --version; echo V=\$?; '$build/MVMON' --bogus 2>'$dir/bad'; echo B=\$?" Enter
-wait_for "B=2"
+wait_for "B=2"  # the typed line itself shows "B=$?"
 screen | grep -q "^MVMON 2.16" || fail "no version"
 screen | grep -q "^V=0" || fail "--version exit code"
 screen | grep -q "^B=2" || fail "unknown option exit code"
