@@ -18,18 +18,21 @@ grep -q '^SAVER=' "$dir/MVMON.CFG" || printf 'SAVER=30000\r\n' >>"$dir/MVMON.CFG
 
 t new-session -d -x 80 -y 25 "cd '$dir' && exec '$build/MVMON'"
 t pipe-pane -o "cat >'$dir/out'"
-sleep 5  # start-up screen, first refreshes
+sleep 10  # start-up screen, first refreshes (on a busy machine the first writes take a while)
 pid=$(pgrep -n -f "$build/MVMON" || true)
 [ -n "$pid" ] || { echo "MVMON did not start"; exit 1; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Every wait that ends is a context switch: the voluntary ones are the wake-ups.
+wakes() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status"; }
 first=$(stat -c %s "$dir/out")
-cpu0=$(ticks "$pid"); out0=$first; t0=$(date +%s.%N)
+cpu0=$(ticks "$pid"); w0=$(wakes "$pid"); out0=$first; t0=$(date +%s.%N)
 sleep "$seconds"
-cpu1=$(ticks "$pid"); out1=$(stat -c %s "$dir/out"); t1=$(date +%s.%N)
+cpu1=$(ticks "$pid"); w1=$(wakes "$pid"); out1=$(stat -c %s "$dir/out"); t1=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
-awk -v c0="$cpu0" -v c1="$cpu1" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v o0="$out0" -v o1="$out1" -v f="$first" 'BEGIN {
+awk -v c0="$cpu0" -v c1="$cpu1" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v o0="$out0" -v o1="$out1" -v f="$first" -v w0="$w0" -v w1="$w1" 'BEGIN {
   wall = t1 - t0; cpu = (c1 - c0) / hz; bps = (o1 - o0) / wall
   printf "idle %.0f s, 254 nodes, REFRESH 1\n", wall
   printf "cpu: %.2f s = %.3f%% of one core (goal < 1%%)\n", cpu, 100 * cpu / wall
+  printf "wake-ups: %.2f per idle second (goal 1)\n", (w1 - w0) / wall
   printf "terminal: %.0f bytes/s idle; start-up screens %d bytes; ratio idle second / start-up = %.4f\n", bps, f, bps / f
 }'

@@ -192,8 +192,11 @@ bool RecordPastEnd(platform::DosFiles& files, int handle, std::int32_t recno) {
 
 // Read, change and write of one record under one lock. Nothing is written unless the
 // whole record was read.
+// Nothing is written either when the change leaves the bytes as they were; wrote says
+// whether a write was made, and commit whether it is synced before the unlock.
 int ChangeLockedRecord(console::Console& con, int handle, const std::string& path, std::int32_t recno,
-                       const RecordChange& change, double limit, bool logLock) {
+                       const RecordChange& change, double limit, bool logLock, bool commit = true,
+                       bool* wrote = nullptr) {
   if (recno < 1) return platform::doserr::kInvalidFunction;
   platform::DosFiles& files = con.pf.files();
   const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
@@ -209,11 +212,15 @@ int ChangeLockedRecord(console::Console& con, int handle, const std::string& pat
   if (rc != 0) {
     LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
   } else {
+    const RecordBytes read = record;
     change(record);
-    rc = files.WriteAt(handle, offset, record, done);
-    if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
-    if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
-    CommitHandle(con, handle);
+    if (record != read) {
+      rc = files.WriteAt(handle, offset, record, done);
+      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
+      if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
+      if (commit) CommitHandle(con, handle);
+      if (wrote) *wrote = true;
+    }
   }
   files.Unlock(handle, offset, kNodeRecordLength);
   return rc;
@@ -276,6 +283,42 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
   }
   ClearActivity(con);
   return 0;
+}
+
+void UpdateNodeRecords(console::Console& con, std::int32_t first, std::int32_t last,
+                       const NumberedChange& change, UpdateBudget& budget) {
+  ShowActivity(con, "Update ");
+  const std::string& path = con.settings.nodeInfoPath;
+  int handle = -1;
+  const int rc = OpenForUpdate(con, path, handle, std::min(kOpenRetryLimit, BudgetLeft(con, &budget)));
+  if (rc != 0) {
+    if (AccessRefused(rc) && con.nodes.file.readOnly) ReportReadOnly(con, path, rc);
+    for (std::int32_t recno = first; recno <= last; ++recno) budget.unwritten.push_back(recno);
+    budget.lastError = rc;
+    ShowActivity(con, "UPDFAIL");
+    return;
+  }
+  HandleCloser closer{con.pf.files(), handle};
+  std::int64_t size = 0;
+  if (con.pf.files().SizeOf(handle, size) != 0) size = 0;
+  const std::size_t failedBefore = budget.unwritten.size();
+  bool wrote = false;
+  for (std::int32_t recno = first; recno <= last; ++recno) {
+    // Records the file does not have (MAXNODE above the BBS's nodes) have nothing to change.
+    if (size < static_cast<std::int64_t>(recno) * kNodeRecordLength) continue;
+    const int failed = ChangeLockedRecord(
+        con, handle, path, recno, [&](RecordSpan record) { change(recno, record); }, BudgetLeft(con, &budget),
+        false, false, &wrote);
+    if (failed != 0) budget.unwritten.push_back(recno), budget.lastError = failed;
+  }
+  // One sync for the run: a node's read under its lock sees the write without it, on a
+  // network drive too (the client writes back before it gives up a lock); the sync is for
+  // a crash of this machine, and one at the end is enough for that.
+  if (wrote) CommitHandle(con, handle);
+  if (budget.unwritten.size() != failedBefore)
+    ShowActivity(con, "UPDFAIL");
+  else
+    ClearActivity(con);
 }
 
 void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudget& budget) {

@@ -76,6 +76,12 @@ struct UpdateBudget {
 // on; keys wait in the buffer.
 int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change,
                      UpdateBudget* budget = nullptr);
+// Records first..last changed each as UpdateNodeRecord does, through one open handle with
+// one sync at the end; a record the change leaves as it was is not written. The records
+// that could not be written are kept in the budget.
+using NumberedChange = std::function<void(std::int32_t recno, RecordSpan)>;
+void UpdateNodeRecords(console::Console& con, std::int32_t first, std::int32_t last,
+                       const NumberedChange& change, UpdateBudget& budget);
 // One log line for the node records a budgeted run could not write: what + " not written
 // (DOS error 70 (...)) for nodes 3, 5-9". Nothing when every write was made.
 void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudget& budget);

@@ -18,18 +18,28 @@ void SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::U
       budget);
 }
 
-void ApplyToggleSetting(console::Console& con, int flag, int node, int setting,
-                        mvfile::UpdateBudget* budget) {
-  if (setting == mvinit::kToggleLeave) return;
-  SetNodeFlag(con, flag, setting == mvinit::kToggleOn ? -1 : 0, node, budget);
+std::vector<FlagChange> ToggleChanges(const mvinit::Toggles& toggles) {
+  const int settings[] = {toggles.printer, toggles.page, toggles.bell, toggles.keyboard};
+  std::vector<FlagChange> changes;
+  for (int i = 0; i < 4; ++i) {
+    if (settings[i] == mvinit::kToggleLeave) continue;
+    changes.push_back({2 + i, settings[i] == mvinit::kToggleOn ? -1 : 0});
+  }
+  return changes;
 }
 
-void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles,
-                  mvfile::UpdateBudget* budget) {
-  ApplyToggleSetting(con, 2, node, toggles.printer, budget);
-  ApplyToggleSetting(con, 3, node, toggles.page, budget);
-  ApplyToggleSetting(con, 4, node, toggles.bell, budget);
-  ApplyToggleSetting(con, 5, node, toggles.keyboard, budget);
+void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& changes,
+                         mvfile::UpdateBudget& budget) {
+  const int last = con.nodes.MaxNode();
+  if (changes.empty() || last < 1) return;
+  for (int n = 1; n <= last; ++n)
+    for (const FlagChange& c : changes) con.nodes[n].flag[static_cast<std::size_t>(c.flag)] = c.value;
+  mvfile::UpdateNodeRecords(
+      con, 2, last + 1,
+      [&](std::int32_t, mvfile::RecordSpan record) {
+        for (const FlagChange& c : changes) mvfile::PutNodeFlag(record, c.flag, c.value != 0);
+      },
+      budget);
 }
 
 void LogOffCaller(console::Console& con, int node) {

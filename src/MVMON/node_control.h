@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "MVINIT/settings.h"
 
@@ -23,12 +24,17 @@ inline constexpr int kDeleteAttempts = 11;
 // A budget, when given, bounds the wait of a whole run of writes (see UpdateBudget).
 void SetNodeFlag(console::Console& con, int flag, int value, int node,
                  mvfile::UpdateBudget* budget = nullptr);
+struct FlagChange {
+  int flag;
+  int value;
+};
+// The load or exit settings (printer, page, bell, keyboard: flags 2-5) as flag changes:
 // setting 0 leaves the flag; -1 sets it; anything else clears it (UP*/DN* settings).
-void ApplyToggleSetting(console::Console& con, int flag, int node, int setting,
-                        mvfile::UpdateBudget* budget = nullptr);
-// The four load or exit settings (printer, page, bell, keyboard: flags 2-5) on one node.
-void ApplyToggles(console::Console& con, int node, const mvinit::Toggles& toggles,
-                  mvfile::UpdateBudget* budget = nullptr);
+std::vector<FlagChange> ToggleChanges(const mvinit::Toggles& toggles);
+// The flag changes of one moment (start, exit) on every node, in the table and in one
+// locked read-modify-write of each node's record; the budget bounds the wait of the run.
+void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& changes,
+                         mvfile::UpdateBudget& budget);
 // Flag 10 (Logoff Caller) on, DownRequest -2.
 void LogOffCaller(console::Console& con, int node);
 

@@ -16,6 +16,9 @@
 namespace mvmon {
 namespace {
 
+// How long the clock's tick may wait for a refresh that falls due just after it.
+constexpr double kRefreshHoldsTick = 0.2;
+
 double Since(double now, double then) {
   return std::fabs(now - then);
 }
@@ -119,10 +122,9 @@ void EverySecond(console::Console& con, const platform::Now& now, const std::str
 void FirstRefresh(console::Console& con) {
   con.state.firstRefreshDone = true;
   mvfile::UpdateBudget budget;
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
-    SetNodeFlag(con, 11, 0, n, &budget);
-    ApplyToggles(con, n, con.settings.onLoad, &budget);
-  }
+  std::vector<FlagChange> changes{{11, 0}};
+  for (const FlagChange& c : ToggleChanges(con.settings.onLoad)) changes.push_back(c);
+  SetFlagsOnEveryNode(con, changes, budget);
   mvfile::LogUnwritten(con, "On-load settings", budget);
   mvfile::RefreshNodeInfo(con);
 }
@@ -136,7 +138,8 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.hooks.backgroundWork) con.hooks.backgroundWork();
-  if (Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
+  // Called again inside a pass (before every node): the pass under way is the refresh.
+  if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
     mvfile::RefreshNodeInfo(con);
     if (!s.firstRefreshDone) FirstRefresh(con);
@@ -160,9 +163,14 @@ double SecondsToNextWork(console::Console& con) {
   const double now = con.pf.clock().SecondsSinceMidnight();
   const double toNextSecond = 1.0 - (now - std::floor(now));
   const double toRefresh = con.settings.refresh - Since(now, con.state.LastRefreshTime);
-  // A little past the boundary, so the clock text has changed when the wait ends.
   // REFRESH 0 refreshes on every pass; the floor keeps that from spinning a core.
-  return std::max(0.02, std::min(toNextSecond, toRefresh) + 0.002);
+  if (con.settings.refresh <= 0) return std::max(0.02, std::min(toNextSecond, toRefresh) + 0.002);
+  // One wake-up a second does the clock and the refresh. A refresh due before the tick
+  // waits for it; one due just after it holds the tick back until it is due, so that the
+  // passes stay on the tick instead of waking a second time. A little past the boundary,
+  // so the clock text has changed when the wait ends.
+  if (toRefresh > toNextSecond && toRefresh < toNextSecond + kRefreshHoldsTick) return toRefresh + 0.001;
+  return toNextSecond + 0.002;
 }
 
 }  // namespace mvmon

@@ -12,7 +12,7 @@ namespace mvmon {
 // keeps F10 from ending; what could not be written is logged once, by node.
 void Quit(console::Console& con) {
   mvfile::UpdateBudget budget;
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) ApplyToggles(con, n, con.settings.onExit, &budget);
+  SetFlagsOnEveryNode(con, ToggleChanges(con.settings.onExit), budget);
   mvfile::LogUnwritten(con, "On-exit settings", budget);
   mvcursor::MousePointer(con, false);
   common::ClearBox(con.pf, 1, 1, 25, 80, 7);

@@ -17,6 +17,10 @@ void Number(std::string& out, int n) {
   out += std::to_string(n);
 }
 
+bool IsBlank(std::uint8_t ch) {
+  return ch == 0x20 || ch == 0x00 || ch == 0xFF;
+}
+
 }  // namespace
 
 void ScreenRenderer::SetSize(int cols, int rows) {
@@ -164,6 +168,14 @@ void ScreenRenderer::MoveTo(int row, int col, const std::array<Cell, kScreenRows
   curCol_ = col;
 }
 
+// A blank shows only its background, unless underline or reverse draw on it.
+bool ScreenRenderer::LooksSame(const Cell& shown, const Cell& want) const {
+  if (shown == want) return true;
+  if (!IsBlank(shown.ch) || !IsBlank(want.ch)) return false;
+  const Sgr a = SgrOf(shown.attr), b = SgrOf(want.attr);
+  return a.bg == b.bg && !a.underline && !b.underline && !a.reverse && !b.reverse;
+}
+
 std::string ScreenRenderer::TooSmallMessage() const {
   std::ostringstream text;
   text << "This console needs a terminal of at least " << kScreenCols << " columns and " << kScreenRows
@@ -230,7 +242,7 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       const std::size_t i = (row - 1) * kScreenCols + col - 1;
-      if (!full_ && shown_[i] == want[i]) continue;
+      if (!full_ && LooksSame(shown_[i], want[i])) continue;
       MoveTo(row, col, want, out);
       SetAttr(want[i].attr, out);
       Glyph(want[i].ch, out);

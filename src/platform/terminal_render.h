@@ -74,6 +74,7 @@ class ScreenRenderer {
     bool operator==(const Sgr&) const = default;
   };
   Sgr SgrOf(std::uint8_t attr) const;
+  bool LooksSame(const Cell& shown, const Cell& want) const;
   void SetAttr(std::uint8_t attr, std::string& out);
   void MoveTo(int row, int col, const std::array<Cell, kScreenRows * kScreenCols>& want, std::string& out);
   std::string TooSmallMessage() const;

@@ -103,6 +103,36 @@ TEST(ConsoleTimers, RefreshIsDueOnlyPastItsInterval) {
   EXPECT_EQ(tc.Row(6, 32, 10), "LATE COMER");
 }
 
+// REFRESH=0: one pass after another, and the periodic work inside a pass (before every
+// node) neither starts the refresh again nor redraws the list.
+TEST(ConsoleTimers, NoRefreshStepInsideAPass) {
+  TestBbs bbs(8, "REFRESH=0\r\nSAVER=600\r\n");
+  TestConsole tc(bbs);
+  tc.Run();
+  console::Console& con = *tc.con;
+  int passes = 0, calls = 0, redraws = 0;
+  bool inPass = false;
+  con.hooks.periodicTasks = [&] {
+    if (!con.state.refreshInProgress) return;
+    if (!inPass) ++passes;
+    inPass = true;
+    ++calls;
+    // A mark over node 1's number: a redraw of the list writes over it.
+    con.pf.video.at(6, 2) = {'#', 7};
+    tc.vm.clock->Advance(0.001);  // each record takes its time
+    mvmon::PeriodicTasks(con, mvmon::TasksCaller::kRefresh);
+    if (con.pf.video.at(6, 2).ch != '#') ++redraws;
+  };
+  for (int i = 0; i < 50; ++i) {
+    inPass = false;
+    tc.vm.clock->Set(tc.vm.clock->Today(), tc.vm.clock->SecondsSinceMidnight() + 0.06);
+    mvmon::PeriodicTasks(con, mvmon::TasksCaller::kMainLoop);
+  }
+  EXPECT_EQ(passes, 50);
+  EXPECT_EQ(calls, 50 * 8);  // one call per node of each pass
+  EXPECT_EQ(redraws, 0);
+}
+
 TEST(ConsoleHelp, KeyLeavesHelpAndIsHandledClickOnlyLeaves) {
   TestBbs bbs(2);
   {

@@ -2,6 +2,8 @@
 // every node's record when the console starts or ends, and no other bit.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "MVFILE/node_record.h"
 #include "support/test_bbs.h"
 
@@ -52,6 +54,57 @@ TEST(LoadExitSettings, EachSetsOrClearsOnlyItsFlagInEveryNode) {
       for (int n = 1; n <= 2; ++n) EXPECT_EQ(bbs.RawRecord(n + 1), after[n]) << n;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every node's flag bytes differ, so some records change and some are left as they were.
+mvfile::RecordBytes MixedRecord(int node) {
+  mvfile::NodeRecord r;
+  r.statusCode = mvfile::kStatusDown;
+  r.callerName = "NODE " + std::to_string(node);
+  mvfile::RecordBytes bytes{};
+  mvfile::EncodeNodeRecord(r, bytes);
+  for (std::size_t i = 142; i <= 145; ++i) bytes[i] = static_cast<std::uint8_t>(node * 37 + i * 11);
+  mvfile::PutNodeFlag(bytes, mvfile::kFlagPagingSysop, false);
+  return bytes;
+}
+
+// The record as the flag-at-a-time writes left it: each flag set or cleared in turn.
+void PutFlags(mvfile::RecordBytes& bytes, std::initializer_list<std::pair<int, bool>> flags) {
+  for (const auto& [flag, on] : flags) mvfile::PutNodeFlag(bytes, flag, on);
+}
+
+TEST(LoadExitSettings, EveryToggleOnEveryNodeOfAFullFileGivesTheFlagAtATimeBytes) {
+  constexpr int kNodes = 254;
+  TestBbs bbs(kNodes,
+              "UPPRINTER=ON\r\nUPPAGE=OFF\r\nUPBELL=ON\r\nUPKEYBOARD=OFF\r\n"
+              "DNPRINTER=OFF\r\nDNPAGE=ON\r\nDNBELL=OFF\r\nDNKEYBOARD=ON\r\n");
+  std::string info = bbs.dir.Read("NODEINFO.DAT");
+  std::vector<mvfile::RecordBytes> started(kNodes + 1), ended(kNodes + 1);
+  for (int n = 1; n <= kNodes; ++n) {
+    const mvfile::RecordBytes before = MixedRecord(n);
+    info.replace(static_cast<std::size_t>(n) * mvfile::kNodeRecordLength, mvfile::kNodeRecordLength,
+                 std::string(before.begin(), before.end()));
+    started[n] = before;
+    PutFlags(started[n], {{11, false}, {2, true}, {3, false}, {4, true}, {5, false}});
+    ended[n] = started[n];
+    PutFlags(ended[n], {{2, false}, {3, true}, {4, false}, {5, true}});
+  }
+  bbs.dir.Write("NODEINFO.DAT", info);
+  const std::string systemRecord = info.substr(0, mvfile::kNodeRecordLength);
+  TestConsole tc(bbs);
+  tc.Run();
+  for (int n = 1; n <= kNodes; ++n) ASSERT_EQ(bbs.RawRecord(n + 1), started[n]) << n;
+  tc.vm.terminal->Extended(sc::F(10));
+  EXPECT_EQ(tc.Run(), 0);
+  const std::string after = bbs.dir.Read("NODEINFO.DAT");
+  EXPECT_EQ(after.size(), info.size());
+  EXPECT_EQ(after.substr(0, mvfile::kNodeRecordLength), systemRecord);
+  for (int n = 1; n <= kNodes; ++n) ASSERT_EQ(bbs.RawRecord(n + 1), ended[n]) << n;
+  EXPECT_EQ(bbs.Log().find("not written"), std::string::npos);
 }
 
 }  // namespace

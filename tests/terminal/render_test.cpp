@@ -98,6 +98,27 @@ TEST(Renderer, CursorMovesAreShort) {
   EXPECT_EQ(s.Draw(), "\x1b[5;10HX Y\x1b[27CZ\x1b[6HW");
 }
 
+TEST(Renderer, BlankWithTheSameBackgroundIsNotSentAgain) {
+  Screen s;
+  s.Put(3, 5, ' ', 0x1E);
+  s.Put(3, 6, 'A', 0x1E);
+  EXPECT_EQ(s.Draw(), "\x1b[3;5H\x1b[93;44m A");
+  // Only the foreground of the blank changes: nothing shows, nothing is sent.
+  s.Put(3, 5, ' ', 0x1C);
+  s.Put(3, 7, 0x00, 0x0A);  // 0x00 shows as a blank too
+  EXPECT_EQ(s.Draw(), "");
+  s.Put(3, 5, ' ', 0x4C);  // a new background shows
+  EXPECT_EQ(s.Draw(), "\x1b[3;5H\x1b[91;41m ");
+  s.Put(3, 5, 'B', 0x4C);  // and a glyph on the blank is sent
+  EXPECT_EQ(s.Draw(), "\x1b[3;5HB");
+  // On a monochrome terminal blue is an underline, which a blank shows.
+  Screen mono({false, false, true, Charset::kUtf8, {}});
+  mono.Put(1, 1, ' ', 0x01);
+  EXPECT_EQ(mono.Draw(), "\x1b[H\x1b[4m ");
+  mono.Put(1, 1, ' ', 0x02);
+  EXPECT_EQ(mono.Draw(), "\x1b[H\x1b[0m ");
+}
+
 TEST(Renderer, AttributesBecomeColours) {
   struct Case {
     std::uint8_t attr;
