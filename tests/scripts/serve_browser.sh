@@ -54,6 +54,10 @@ try:
     bbs.set_node(2, caller="Carol Gamma")
     check(browser.wait_for(f"{cell(2, 6)}.startsWith('Carol Gamma')"), "node 2's new caller reaches its row")
     check(browser.evaluate("window.notReloaded === true"), "the page was not reloaded")
+    marked_up = "<b>x</b><img src=z>"  # 19 characters: the whole of it fits the column
+    bbs.set_node(1, caller=marked_up)
+    check(browser.wait_for(f"{cell(1, 6)} === {json.dumps(marked_up)}"), "a changed row shows markup as text")
+    check(browser.evaluate("document.querySelectorAll('#nodes b, img').length") == 0, "no element made from the new name")
 
     bbs.set_node(3, page=True)
     check(browser.wait_for("!document.getElementById('alarms').hidden"), "a page raises the alarm banner")
@@ -62,6 +66,7 @@ try:
     check(browser.evaluate("document.querySelectorAll('img').length") == 0, "no element was made from a caller name")
     check(not browser.dialogs(), "no script of a caller name ran")
     check(browser.evaluate(f"{cell(3, 1)}") == "PSYS", "the paging node shows PSYS")
+    check(browser.evaluate(f"{cell(3, 6)}").rstrip() == HOSTILE[:19], "the row made again still shows the name as text")
     bbs.set_node(3, page=False)
     check(browser.wait_for("document.getElementById('alarms').hidden"), "the banner goes once the page ends")
 
