@@ -87,11 +87,13 @@ std::string HostName(const std::string& host) {
 }
 
 struct WebServer::Impl {
-  Impl(const ServeOptions& o, EventHub& h) : options(o), hub(h), cookieValue(Hex(o.token)) {}
+  Impl(const ServeOptions& o, EventHub& h)
+      : options(o), hub(h), cookieValue(Hex(o.token)), boundName(HostName("[" + o.address + "]")) {}
 
   const ServeOptions& options;
   EventHub& hub;
   const std::string cookieValue;
+  const std::string boundName;  // the address in lower case, as HostName gives it
   httplib::Server server;
   std::thread thread;
   std::mutex mutex;  // over the content; taken before the hub's
@@ -111,7 +113,7 @@ struct WebServer::Impl {
   bool HostAllowed(const Request& req) const {
     if (!options.loopback) return true;  // there the token keeps other pages out
     const std::string name = HostName(req.get_header_value("Host"));
-    return name == "localhost" || name == HostName(options.address);
+    return name == "localhost" || name == boundName;
   }
 
   bool Authorised(const Request& req) const {

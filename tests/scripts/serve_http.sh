@@ -177,9 +177,25 @@ def token_bind(bbs):
         srv.stop()
         subprocess.run(["rm", "-rf", tdir])
 
+def ipv6_loopback(bbs):
+    try:
+        port = free_port("::1")
+    except OSError:
+        print("no IPv6 loopback here: [::1] not tried")
+        return
+    srv = Server(bbs, f"[::1]:{port}", address="::1", port=port).wait_ready()
+    try:
+        status, _, _ = request("::1", port, path="/status.json", headers={"Host": f"[::1]:{port}"})
+        check(status == 200, f"[::1] is loopback and its own Host is served ({status})")
+        status, _, _ = request("::1", port, path="/status.json", headers={"Host": f"[::2]:{port}"})
+        check(status == 421, f"another IPv6 Host is 421 ({status})")
+    finally:
+        srv.stop()
+
 bbs = Bbs(build, 40)
 before = sorted(os.listdir(bbs.dir))
 try:
+    ipv6_loopback(bbs)
     loopback(bbs)
     token_bind(bbs)
     check(sorted(os.listdir(bbs.dir)) == before, "--serve created or removed no file")
