@@ -50,6 +50,7 @@ bench: build
 	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && { "$$b" || status=1; }; done; \
 	bash bench/idle_cost.sh $(BUILD) 60 || status=1; \
 	bash bench/watch_idle_cost.sh $(BUILD) 60 || status=1; \
+	bash bench/serve_idle_cost.sh $(BUILD) 60 || status=1; \
 	exit $$status
 
 FUZZ_BUILD ?= build-fuzz

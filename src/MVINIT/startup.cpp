@@ -23,14 +23,6 @@ constexpr RoleValues kRoles[] = {
 
 constexpr int kBlink = 128;
 
-void FillCodeColours(Colours& c) {
-  c.statusColours = {c.alert,          kListColour,     30, kListColour, c.alert + kBlink, 158, c.alert,
-                     c.alert + kBlink, kListBlinkColour};
-  c.chatColours = {kListColour, 22, kListBlinkColour, 30};
-  c.activityColours = {kListColour,      c.alert,           c.notice,        c.alert,
-                       c.alert + kBlink, c.notice + kBlink, kListBlinkColour};
-}
-
 void ResetSettings(Settings& s) {
   s.maxNode = kMaxNodes;
   s.refresh = 5;
@@ -49,6 +41,14 @@ void ResetSettings(Settings& s) {
 }
 
 }  // namespace
+
+void FillCodeColours(Colours& c) {
+  c.statusColours = {c.alert,          kListColour,     30, kListColour, c.alert + kBlink, 158, c.alert,
+                     c.alert + kBlink, kListBlinkColour};
+  c.chatColours = {kListColour, 22, kListBlinkColour, 30};
+  c.activityColours = {kListColour,      c.alert,           c.notice,        c.alert,
+                       c.alert + kBlink, c.notice + kBlink, kListBlinkColour};
+}
 
 int SetColours(console::Console& con) {
   const int type = common::VideoType(con.pf);

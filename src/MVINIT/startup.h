@@ -13,6 +13,11 @@ inline constexpr const char* kSystemDownTune = "MNL32CL32DL32EL32FL32GL32AL32BMB
 inline constexpr const char* kPageTune = "MNL32CL32BL32CL32BMB";
 inline constexpr const char* kSecurityTune = "MNL16C>L16C<L16E>L16C<L16CMB";
 
+struct Colours;
+
+// The node list's code colours, from the roles alert and notice.
+void FillCodeColours(Colours& c);
+
 // Chooses the colour roles for the display and returns the display type.
 int SetColours(console::Console& con);
 

@@ -67,7 +67,8 @@ void AlarmCommand::Raise(std::string_view alarm, int node, std::string_view call
     log_("Alarm command could not start (" + Label(alarm, node) + "): " + std::strerror(err));
     return;
   }
-  runs_[id] = {Label(alarm, node), 0};
+  Run& run = runs_[id] = Run{};
+  run.label = Label(alarm, node);
 }
 
 void AlarmCommand::Poll() {

@@ -27,6 +27,7 @@
 #include "MVMON/periodic.h"
 #include "MVMON/programs.h"
 #include "MVMON/quit.h"
+#include "MVMON/serve_main.h"
 #include "MVMON/status_main.h"
 #include "MVMON/system_control.h"
 #include "MVMON/system_menu.h"
@@ -280,6 +281,12 @@ int MvmonMain(int argc, char** argv) {
     std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", status.error.c_str());
     return common::kExitUsage;
   }
+  const ServeOptions serve = ServeOptionsFrom(args);
+  if (!serve.error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", serve.error.c_str());
+    return common::kExitUsage;
+  }
+  if (serve.serve) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
   if (status.watch) return RunWatch(status, options.argv0);
   options.arguments = args.words;

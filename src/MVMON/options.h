@@ -21,6 +21,8 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--config", "", "FILE", "with --status or --watch: read FILE instead of MVMON.CFG"},
     {"--alarm-command", "", "CMD", "run CMD through /bin/sh -c on each alarm (console, --watch)"},
     {"--alarm-timeout", "", "SECONDS", "kill an alarm command still running after SECONDS (30)"},
+    {"--serve", "", "[ADDRESS:]PORT", "serve the live status page over HTTP (127.0.0.1 unless given)"},
+    {"--token-file", "", "FILE", "with --serve: every request must carry the secret in FILE"},
 };
 
 // The whole usage text of --help.

@@ -20,22 +20,6 @@ namespace {
 
 constexpr double kAlarmPollSeconds = 0.25;  // while alarm commands run
 
-// The files as the console would see them from here: the drive map, then the settings.
-int Setup(const StatusOptions& options, const char* argv0, platform::DosFiles& files, mvinit::Settings& s) {
-  std::string message;
-  try {
-    files.SetDriveMap(platform::LoadDriveMap("", platform::ProgramDir(argv0)));
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "MVMON: %s\n", e.what());
-    return kUsageExitCode;
-  }
-  if (const int rc = LoadReaderSettings(files, options.config, s, message)) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return rc;
-  }
-  return 0;
-}
-
 bool WriteLine(std::FILE* out, const std::string& line) {
   const bool ok = std::fputs(line.c_str(), out) >= 0 && std::fputc('\n', out) != EOF;
   return std::fflush(out) == 0 && ok;
@@ -58,10 +42,26 @@ bool WaitOrStop(AlarmCommand* alarm, double until) {
 
 }  // namespace
 
+// The files as the console would see them from here: the drive map, then the settings.
+int SetupReader(const StatusOptions& options, const char* argv0, platform::DosFiles& files, mvinit::Settings& s) {
+  std::string message;
+  try {
+    files.SetDriveMap(platform::LoadDriveMap("", platform::ProgramDir(argv0)));
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "MVMON: %s\n", e.what());
+    return kUsageExitCode;
+  }
+  if (const int rc = LoadReaderSettings(files, options.config, s, message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return rc;
+  }
+  return 0;
+}
+
 int RunStatus(const StatusOptions& options, const char* argv0) {
   platform::DosFiles files;
   mvinit::Settings settings;
-  if (const int rc = Setup(options, argv0, files, settings)) return rc;
+  if (const int rc = SetupReader(options, argv0, files, settings)) return rc;
   const platform::SystemClock clock;
   Snapshot snapshot;
   if (const int err = TakeSnapshot(files, clock, settings, snapshot)) {
@@ -102,7 +102,7 @@ int RunWatch(const StatusOptions& options, const char* argv0) {
   platform::WaitForTermination(0);  // catches the signals from here on
   platform::DosFiles files;
   mvinit::Settings settings;
-  if (const int rc = Setup(options, argv0, files, settings)) return rc;
+  if (const int rc = SetupReader(options, argv0, files, settings)) return rc;
   const platform::SystemClock clock;
   std::unique_ptr<AlarmCommand> alarm;
   if (!options.alarmCommand.empty())

@@ -21,6 +21,10 @@ class AlarmCommand;
 int RunStatus(const StatusOptions& options, const char* argv0);
 int RunWatch(const StatusOptions& options, const char* argv0);
 
+// The drive map and the settings, as the console would see them from here; 0 or the exit
+// code, the message already on standard error.
+int SetupReader(const StatusOptions& options, const char* argv0, platform::DosFiles& files, mvinit::Settings& s);
+
 // The watch loop itself, over given files, clock and streams.
 struct WatchIo {
   platform::DosFiles& files;

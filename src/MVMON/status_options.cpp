@@ -12,6 +12,11 @@ const char* const kStatusUsage =
     "once, with its details in MVMON_ALARM (hung, page, vip, badcaller, sectrap, event,\n"
     "systemdown), MVMON_NODE, MVMON_CALLER and MVMON_TEXT; its output goes to MVMON.LOG\n"
     "(under --watch to standard error).\n"
+    "\n"
+    "--serve is a reader too. It answers GET and HEAD of /, /events and /status.json on\n"
+    "127.0.0.1 unless an address is given; any other address needs --token-file, a file\n"
+    "only its owner can read whose first line (16 characters or more) every request must\n"
+    "carry (Authorization: Bearer, or /?token= once in a browser).\n"
     "\n";
 
 namespace {
@@ -19,12 +24,12 @@ namespace {
 constexpr double kLongestTimeout = 86400;
 
 std::string Check(const StatusOptions& o, const common::ParsedArguments& args) {
-  const bool reader = o.status || o.watch;
+  const bool reader = o.status || o.watch || args.Has("--serve");
   if (o.status && o.watch) return "--status and --watch cannot be used together";
   if (o.json && !reader) return "--json works with --status or --watch";
   if (args.Has("--config") && !reader) return "--config works with --status or --watch";
   if (args.Has("--config") && o.config.empty()) return "--config needs a file name";
-  if (o.status && args.Has("--alarm-command")) return "--alarm-command works with the console or --watch";
+  if ((o.status || args.Has("--serve")) && args.Has("--alarm-command")) return "--alarm-command works with the console or --watch";
   if (args.Has("--alarm-command") && o.alarmCommand.find_first_not_of(" \t") == std::string::npos)
     return "--alarm-command needs a command";
   if (args.Has("--alarm-timeout") && !args.Has("--alarm-command")) return "--alarm-timeout works with --alarm-command";

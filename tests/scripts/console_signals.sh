@@ -43,7 +43,7 @@ run_console() {
   sleep 1
 }
 ended() {  # expected log line
-  sleep 0.5
+  for _ in $(seq 1 100); do console_pid >/dev/null || break; sleep 0.1; done
   t send-keys "echo EXIT=\$? >'$dir/exit'; stty -g >'$dir/stty.after'" Enter
   for _ in $(seq 1 50); do [ -f "$dir/stty.after" ] && [ -f "$dir/exit" ] && break; sleep 0.1; done
   [ "$(cat "$dir/exit" 2>/dev/null)" = "EXIT=0" ] || fail "exit $(cat "$dir/exit" 2>/dev/null)"

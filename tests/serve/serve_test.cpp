@@ -1,0 +1,135 @@
+// The pieces of --serve that take outside input: the listen address, the token file, the
+// Host header, the token comparison, the hub's limits, and the escaping of BBS texts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "MVMON/serve_http.h"
+#include "MVMON/serve_hub.h"
+#include "MVMON/serve_options.h"
+#include "MVMON/serve_view.h"
+
+namespace mvmon {
+namespace {
+
+TEST(ServeAddress, AddressesAndPorts) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* address;
+    int port;
+    bool loopback;
+  };
+  const Case cases[] = {
+      {"8080", true, "127.0.0.1", 8080, true},        {"127.0.0.1:80", true, "127.0.0.1", 80, true},
+      {"localhost:9", true, "localhost", 9, true},     {"[::1]:8080", true, "::1", 8080, true},
+      {"127.0.0.2:8080", true, "127.0.0.2", 8080, false}, {"0.0.0.0:8080", true, "0.0.0.0", 8080, false},
+      {"[::]:8080", true, "::", 8080, false},          {"::1:8080", false, "", 0, false},
+      {"0", false, "", 0, false},                      {"65536", false, "", 0, false},
+      {"80x", false, "", 0, false},                    {":8080", false, "", 0, false},
+      {"[::1]8080", false, "", 0, false},              {"", false, "", 0, false},
+      {"host name:80", false, "", 0, false},           {"-1", false, "", 0, false},
+  };
+  for (const Case& c : cases) {
+    ServeOptions o;
+    std::string error;
+    EXPECT_EQ(ParseListenAddress(c.text, o, error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(o.address, c.address) << c.text;
+    EXPECT_EQ(o.port, c.port) << c.text;
+    EXPECT_EQ(o.loopback, c.loopback) << c.text;
+  }
+}
+
+TEST(ServeToken, FileChecks) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mvmon-token-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const char* name, const std::string& text, mode_t mode) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    ::chmod(path.c_str(), mode);
+    return path;
+  };
+  std::string token, error;
+  EXPECT_TRUE(ReadTokenFile(write("ok", "0123456789abcdef\r\nsecond line\n", 0600), token, error)) << error;
+  EXPECT_EQ(token, "0123456789abcdef");
+  EXPECT_FALSE(ReadTokenFile(write("short", "0123456789abcde\n", 0600), token, error));
+  EXPECT_FALSE(ReadTokenFile(write("world", "0123456789abcdef\n", 0604), token, error));
+  EXPECT_NE(error.find("chmod 600"), std::string::npos);
+  EXPECT_FALSE(ReadTokenFile(write("group", "0123456789abcdef\n", 0640), token, error));
+  EXPECT_FALSE(ReadTokenFile(write("blank", "                \n", 0600), token, error));
+  EXPECT_FALSE(ReadTokenFile((dir / "none").string(), token, error));
+  EXPECT_FALSE(ReadTokenFile(dir.string(), token, error));  // a folder
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServeHttp, HostNamesAndTokens) {
+  EXPECT_EQ(HostName("127.0.0.1:8080"), "127.0.0.1");
+  EXPECT_EQ(HostName("LocalHost"), "localhost");
+  EXPECT_EQ(HostName("[::1]:80"), "::1");
+  EXPECT_EQ(HostName("[::1"), "::1");
+  EXPECT_EQ(HostName(""), "");
+  EXPECT_TRUE(ConstantTimeEqual("secret-secret-16", "secret-secret-16"));
+  EXPECT_FALSE(ConstantTimeEqual("secret-secret-16", "secret-secret-1"));
+  EXPECT_FALSE(ConstantTimeEqual("secret-secret-16", "secret-secret-17"));
+  EXPECT_FALSE(ConstantTimeEqual("", "x"));
+  EXPECT_FALSE(ConstantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
+
+TEST(ServeHub, LimitAndSlowClients) {
+  EventHub hub(2, 100);
+  const auto a = hub.Join("welcome");
+  const auto b = hub.Join("welcome");
+  EXPECT_TRUE(a && b);
+  EXPECT_EQ(hub.Join("welcome"), nullptr);  // a third is one too many
+  std::string message;
+  ASSERT_EQ(hub.Next(*a, 0, message), EventHub::Wait::kMessage);
+  EXPECT_EQ(message, "welcome");
+  EXPECT_EQ(hub.Publish(std::string(60, 'x')), 0u);
+  ASSERT_EQ(hub.Next(*a, 0, message), EventHub::Wait::kMessage);
+  EXPECT_EQ(hub.Publish(std::string(60, 'y')), 1u);  // b has read nothing: 127 bytes queued
+  EXPECT_EQ(hub.Next(*b, 0, message), EventHub::Wait::kClosed);
+  EXPECT_EQ(hub.Clients(), 1u);
+  EXPECT_NE(hub.Join("again"), nullptr);  // its place is free
+  EXPECT_EQ(hub.Next(*a, 0, message), EventHub::Wait::kMessage);
+  EXPECT_EQ(hub.Next(*a, 0.01, message), EventHub::Wait::kTimeout);
+  hub.Shutdown();
+  EXPECT_EQ(hub.Next(*a, 1, message), EventHub::Wait::kClosed);
+  EXPECT_EQ(hub.Join("late"), nullptr);
+}
+
+TEST(ServeView, BbsTextsAreEscapedAndRowsMadeOnChange) {
+  EXPECT_EQ(HtmlEscaped("<img src=x onerror=\"a('&')\">"),
+            "&lt;img src=x onerror=&quot;a(&#39;&amp;&#39;)&quot;&gt;");
+  Snapshot s;
+  NodeState n;
+  n.number = 1;
+  n.onLine = true;
+  n.record.statusCode = 3;
+  n.status = 3;
+  n.callerName = "<b>x</b>\x82";  // CP437 é
+  s.nodes.push_back(n);
+  const mvinit::Settings settings;
+  PageViewBuilder builder(settings);
+  EXPECT_EQ(builder.Update(s)["rows"].size(), 1u);
+  const auto& view = builder.View();
+  EXPECT_EQ(view["rows"][0]["cells"][6][0], "<b>x</b>\xC3\xA9          ");
+  EXPECT_TRUE(builder.Update(s)["rows"].empty());  // nothing changed
+  EXPECT_FALSE(builder.Changed());
+  s.nodes[0].callerName = "Other";
+  EXPECT_EQ(builder.Update(s)["rows"].size(), 1u);
+  EXPECT_TRUE(builder.Changed());
+  s.nodes[0].callerName = "<b>x</b>\x82";
+  builder.Update(s);
+  const std::string page = PageHtml(view);
+  EXPECT_EQ(page.find("<b>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;b&gt;x&lt;/b&gt;\xC3\xA9"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mvmon
