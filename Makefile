@@ -44,11 +44,14 @@ install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
+# Every benchmark runs; the target fails when any of them is over its goal.
 bench: build
-	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
-	@bash bench/idle_cost.sh $(BUILD) 60
-	@bash bench/watch_idle_cost.sh $(BUILD) 60
-	@bash bench/serve_idle_cost.sh $(BUILD) 60
+	@status=0; \
+	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && { "$$b" || status=1; }; done; \
+	bash bench/idle_cost.sh $(BUILD) 60 || status=1; \
+	bash bench/watch_idle_cost.sh $(BUILD) 60 || status=1; \
+	bash bench/serve_idle_cost.sh $(BUILD) 60 || status=1; \
+	exit $$status
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60

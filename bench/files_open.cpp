@@ -49,8 +49,7 @@ void BM_LockedRecordRead(benchmark::State& state) {
   for (auto _ : state) {
     dir.dos.Lock(h, 238, 238);
     dir.dos.ReadAt(h, 238, record, got);
-    dir.dos.Unlock(h, 238, 238);
-    dir.dos.Commit(h);
+    dir.dos.Unlock(h, 238, 238);  // a refresh only reads: no sync
   }
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Idle cost of the console: MVMON in tmux (80x25) over a 254-node BBS with REFRESH 1, left
-# alone for a while. Reports the CPU time it used and the bytes it sent to the terminal per
-# idle second, against the bytes of its first full screen measured in the same run.
+# alone for a while, beside the floor (bench_floor_idle: the bare pass once a second over
+# the same file) in the same seconds. Reports CPU time and wake-ups of both and their
+# ratios, and the bytes sent to the terminal per idle second against the first full screen.
+# Exits non-zero when the CPU ratio is over 1.3 or the console wakes more than once a second.
 # Usage: bench/idle_cost.sh [build-dir] [seconds]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -9,7 +11,19 @@ seconds=${2:-60}
 dir=$(mktemp -d)
 sock="mvmon-idle-$$"
 t() { tmux -L "$sock" "$@"; }
-trap 't kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+pid="" floor=""
+# The console ends with F10 while its folder is still there (it writes its on-exit node
+# settings on the way out); only then do the terminal and the folder go.
+finish() {
+  [ -n "$floor" ] && kill "$floor" 2>/dev/null
+  if [ -n "$pid" ]; then
+    t send-keys F10 2>/dev/null || true
+    for _ in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
+  fi
+  t kill-server 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap finish EXIT
 
 "$build/bbs-sim" init "$dir" --nodes 254 >/dev/null
 sed -i -e 's/^REFRESH=.*/REFRESH=1/' -e 's/^SAVER=.*/SAVER=30000/' "$dir/MVMON.CFG"
@@ -18,21 +32,26 @@ grep -q '^SAVER=' "$dir/MVMON.CFG" || printf 'SAVER=30000\r\n' >>"$dir/MVMON.CFG
 
 t new-session -d -x 80 -y 25 "cd '$dir' && exec '$build/MVMON'"
 t pipe-pane -o "cat >'$dir/out'"
+pid=$(t list-panes -F '#{pane_pid}')
+"$build/bench_floor_idle" "$dir/NODEINFO.DAT" 255 &
+floor=$!
 sleep 10  # start-up screen, first refreshes (on a busy machine the first writes take a while)
-pid=$(pgrep -n -f "$build/MVMON" || true)
-[ -n "$pid" ] || { echo "MVMON did not start"; exit 1; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# Every wait that ends is a context switch: the voluntary ones are the wake-ups.
+[ -d "/proc/$pid" ] || { echo "MVMON did not start"; exit 1; }
+# Time on a CPU in nanoseconds, and the waits that ended (the wake-ups).
+cpu() { awk '{print $1}' "/proc/$1/schedstat"; }
 wakes() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status"; }
 first=$(stat -c %s "$dir/out")
-cpu0=$(ticks "$pid"); w0=$(wakes "$pid"); out0=$first; t0=$(date +%s.%N)
+c0=$(cpu "$pid"); w0=$(wakes "$pid"); f0=$(cpu "$floor"); g0=$(wakes "$floor"); out0=$first; t0=$(date +%s.%N)
 sleep "$seconds"
-cpu1=$(ticks "$pid"); w1=$(wakes "$pid"); out1=$(stat -c %s "$dir/out"); t1=$(date +%s.%N)
-hz=$(getconf CLK_TCK)
-awk -v c0="$cpu0" -v c1="$cpu1" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v o0="$out0" -v o1="$out1" -v f="$first" -v w0="$w0" -v w1="$w1" 'BEGIN {
-  wall = t1 - t0; cpu = (c1 - c0) / hz; bps = (o1 - o0) / wall
+c1=$(cpu "$pid"); w1=$(wakes "$pid"); f1=$(cpu "$floor"); g1=$(wakes "$floor"); out1=$(stat -c %s "$dir/out")
+t1=$(date +%s.%N)
+awk -v c0="$c0" -v c1="$c1" -v f0="$f0" -v f1="$f1" -v w0="$w0" -v w1="$w1" -v g0="$g0" -v g1="$g1" \
+  -v t0="$t0" -v t1="$t1" -v o0="$out0" -v o1="$out1" -v f="$first" 'BEGIN {
+  wall = t1 - t0; cpu = (c1 - c0) / 1e9; fcpu = (f1 - f0) / 1e9; bps = (o1 - o0) / wall
+  wakes = (w1 - w0) / wall; fwakes = (g1 - g0) / wall
   printf "idle %.0f s, 254 nodes, REFRESH 1\n", wall
-  printf "cpu: %.2f s = %.3f%% of one core (goal < 1%%)\n", cpu, 100 * cpu / wall
-  printf "wake-ups: %.2f per idle second (goal 1)\n", (w1 - w0) / wall
+  printf "idle cpu: console %.3f%% of one core, floor pass once a second %.3f%%; ratio %.2f (goal 1.30)\n", 100 * cpu / wall, 100 * fcpu / wall, cpu / fcpu
+  printf "wake-ups per idle second: console %.2f, floor %.2f (goal 1)\n", wakes, fwakes
   printf "terminal: %.0f bytes/s idle; start-up screens %d bytes; ratio idle second / start-up = %.4f\n", bps, f, bps / f
+  exit (cpu / fcpu > 1.3 || wakes > 1.05) ? 1 : 0
 }'

@@ -1,40 +1,50 @@
-// One refresh pass over 254 nodes against a bare loop of the same lock, read and unlock calls
-// on the same file, in the same run. Prints the pass time and the ratio of the two; the pass
-// should stay within 1.5 times the bare loop.
-#include <benchmark/benchmark.h>
+// The live refresh pass as the console runs it: once a second, with its real periodic work
+// before every node (the clock, the tunes, the saver), at 16, 64 and 254 nodes, against the
+// floor in the same seconds: open, then lock, read and unlock each record, close. Between
+// passes the program sleeps to the next second, so the caches cool as far as the machine
+// lets them. Prints the medians and their ratio; exits non-zero over 1.2.
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
+#include "MVMON/periodic.h"
 #include "common/dates.h"
 #include "console/console.h"
 #include "platform/virtual.h"
 
 namespace {
 
-constexpr int kNodes = 254;
+constexpr double kGoal = 1.2;
+constexpr int kPasses = 7;
 
 struct Board {
-  Board() {
+  explicit Board(int nodes) : nodes(nodes) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "mvbench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     dir = tmpl;
     WriteNodeFile();
     vm = platform::MakeVirtualMachine(dir);
     con = std::make_unique<console::Console>(*vm.platform);
-    con->settings.maxNode = kNodes;
+    con->settings.maxNode = nodes;
+    con->settings.refresh = 1;
     con->settings.nodeInfoPath = "C:\\NODEINFO.DAT";
     con->settings.bbsDir = "C:\\";
     con->settings.vipCallers = {"NOBODY ON THE LIST"};
     con->settings.badCallers = {"NOBODY ON THE LIST"};
-    con->nodes.Create(kNodes);
-    con->hooks.periodicTasks = [] {};
+    con->nodes.Create(nodes);
+    con->state.firstRefreshDone = true;
+    console::Console& c = *con;
+    con->hooks.periodicTasks = [&c] { mvmon::PeriodicTasks(c, mvmon::TasksCaller::kRefresh); };
   }
   ~Board() {
     std::error_code ec;
@@ -51,7 +61,7 @@ struct Board {
     s.periodResetStamp = {mvfile::StoredDay(common::DateToDay("12-01-2026")), 3600};
     mvfile::EncodeSystemRecord(s, sys);
     out.write(reinterpret_cast<const char*>(sys.data()), sys.size());
-    for (int n = 1; n <= kNodes; ++n) {
+    for (int n = 1; n <= nodes; ++n) {
       mvfile::RecordBytes r{};
       mvfile::NodeRecord node;
       node.statusCode = n % 5 == 0 ? mvfile::kStatusUp : n % 7 == 0 ? 2 : mvfile::kStatusLoggedOn;
@@ -69,69 +79,82 @@ struct Board {
     }
   }
 
+  int nodes;
   std::string dir;
   platform::VirtualMachine vm;
   std::unique_ptr<console::Console> con;
 };
 
-Board& TheBoard() {
-  static Board board;
-  return board;
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
 }
 
-void BM_RefreshPass(benchmark::State& state) {
-  console::Console& con = *TheBoard().con;
-  for (auto _ : state) mvfile::RefreshNodeInfo(con);
-  benchmark::DoNotOptimize(con.nodes[kNodes].callerName);
+// The virtual clock shows the time of day, so the pass's clock work is that of a real second.
+void SetClockToNow(platform::VirtualClock& clock) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  clock.Set({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+            local.tm_hour * 3600.0 + local.tm_min * 60 + local.tm_sec + ts.tv_nsec / 1e9);
 }
 
-// What any pass must do at the least: open, then lock, read and unlock each record.
-void BM_BareLoop(benchmark::State& state) {
-  console::Console& con = *TheBoard().con;
+void SleepToNextSecond() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(1'000'000'000 - ts.tv_nsec + 2'000'000));
+}
+
+double FloorPass(console::Console& con, int nodes) {
   platform::DosFiles& files = con.pf.files();
   mvfile::RecordBytes record{};
-  for (auto _ : state) {
-    int handle = -1;
-    files.Open(con.settings.nodeInfoPath, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
-    for (int r = 1; r <= kNodes + 1; ++r) {
-      const std::int64_t offset = static_cast<std::int64_t>(r - 1) * mvfile::kNodeRecordLength;
-      std::size_t got = 0;
-      files.Lock(handle, offset, mvfile::kNodeRecordLength);
-      files.ReadAt(handle, offset, record, got);
-      files.Unlock(handle, offset, mvfile::kNodeRecordLength);
-    }
-    files.Close(handle);
-    benchmark::DoNotOptimize(record);
+  const auto t0 = std::chrono::steady_clock::now();
+  int handle = -1;
+  files.Open(con.settings.nodeInfoPath, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+  for (int r = 1; r <= nodes + 1; ++r) {
+    const std::int64_t offset = static_cast<std::int64_t>(r - 1) * mvfile::kNodeRecordLength;
+    std::size_t got = 0;
+    files.Lock(handle, offset, mvfile::kNodeRecordLength);
+    files.ReadAt(handle, offset, record, got);
+    files.Unlock(handle, offset, mvfile::kNodeRecordLength);
   }
+  files.Close(handle);
+  return Seconds(t0, std::chrono::steady_clock::now());
 }
 
-BENCHMARK(BM_RefreshPass)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Timed around the pass as the console makes it, after the loop's own work of the second.
+double LivePass(Board& b) {
+  SetClockToNow(*b.vm.clock);
+  b.con->state.LastRefreshTime = b.vm.clock->SecondsSinceMidnight();
+  mvmon::PeriodicTasks(*b.con, mvmon::TasksCaller::kMainLoop);
+  const auto t0 = std::chrono::steady_clock::now();
+  mvfile::RefreshNodeInfo(*b.con);
+  return Seconds(t0, std::chrono::steady_clock::now());
+}
 
-// Keeps the median time of each benchmark to compare them after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto pass = reporter.medians.find("BM_RefreshPass");
-  const auto bare = reporter.medians.find("BM_BareLoop");
-  if (pass == reporter.medians.end() || bare == reporter.medians.end() || bare->second <= 0) return 0;
-  const double ratio = pass->second / bare->second;
-  std::printf(
-      "refresh pass over %d nodes: %.1f us; bare lock/read/unlock loop: %.1f us; ratio %.2f (limit 1.50)\n",
-      kNodes, pass->second, bare->second, ratio);
-  benchmark::Shutdown();
-  return ratio <= 1.5 ? 0 : 1;
+int main() {
+  int over = 0;
+  for (const int nodes : {16, 64, 254}) {
+    Board b(nodes);
+    std::vector<double> live, floor;
+    for (int i = 0; i < kPasses; ++i) {
+      SleepToNextSecond();
+      // Each second one of them goes first, so neither always meets the cache the other warmed.
+      if (i % 2) floor.push_back(FloorPass(*b.con, nodes));
+      live.push_back(LivePass(b));
+      if (i % 2 == 0) floor.push_back(FloorPass(*b.con, nodes));
+    }
+    const double ratio = Median(live) / Median(floor);
+    std::printf("live refresh pass at 1 Hz, %d nodes: %.0f us median; floor lock/read/unlock %.0f us; ratio %.2f (goal %.2f)\n",
+                nodes, Median(live) * 1e6, Median(floor) * 1e6, ratio, kGoal);
+    over += ratio > kGoal;
+  }
+  return over ? 1 : 0;
 }

@@ -7,12 +7,21 @@ namespace platform {
 Now SystemClock::Read() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  Now now;
-  now.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  now.seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
-  return now;
+  // The local date and second change only with the whole second: the refresh reads the
+  // clock before every node, and the time-zone conversion is the costly part.
+  struct Local {
+    time_t second = -1;
+    Date date;
+    double secondOfDay = 0;
+  };
+  thread_local Local last;
+  if (ts.tv_sec != last.second) {
+    std::tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    last = {ts.tv_sec, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+            local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec};
+  }
+  return {last.date, last.secondOfDay + ts.tv_nsec / 1e9};
 }
 
 namespace {
