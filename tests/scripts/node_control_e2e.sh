@@ -50,7 +50,9 @@ for _ in $(seq 1 100); do pgrep -f "MVFRONT $node\$" >/dev/null && held=1 && bre
 t send-keys F6; sleep 0.5
 for _ in 1 2 3 4 5 6; do t send-keys Down; sleep 0.1; done
 t send-keys Enter
-for _ in $(seq 1 300); do [ "$(status_of "$node")" = " UP " ] && break; sleep 0.1; done
-[ "$(status_of "$node")" = " UP " ] || [ "$(status_of "$node")" = "LOGG" ] || fail "node $node not back up"
+# Back up means any status but DOWN: a fast simulated caller may log on (or page) at once.
+up() { local s; s=$(status_of "$node"); [ -n "$s" ] && [ "$s" != "DOWN" ]; }
+for _ in $(seq 1 300); do up && break; sleep 0.1; done
+up || fail "node $node not back up"
 [ ! -f "$dir/MVMDN.$node" ] || fail "down-request file left"
 echo "node control end to end: ok (node $node)"
