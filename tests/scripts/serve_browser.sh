@@ -36,9 +36,11 @@ bbs.set_node(4, status=1)
 for n in (5, 6):
     bbs.set_node(n, status=0)
 port = free_port()
-srv = Server(bbs, str(port), port=port).wait_ready()
-browser = Browser(find_chromium())
+srv = Server(bbs, str(port), port=port)
+browser = None
 try:
+    srv.wait_ready()
+    browser = Browser(find_chromium())
     url = f"http://127.0.0.1:{port}/"
     browser.navigate(url)
     check(browser.wait_for("document.getElementById('live').textContent === 'live'"), "the page connects to /events")
@@ -81,7 +83,8 @@ try:
     check(fits[0] and fits[1], f"at 360 px the node number and the caller are on screen: {fits}")
     check(fits[2], f"at 360 px only the table scrolls sideways, not the page: {fits}")
 finally:
-    browser.close()
+    if browser:
+        browser.close()
     srv.stop()
     bbs.remove()
 if failures:
