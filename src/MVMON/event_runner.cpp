@@ -114,7 +114,8 @@ int Number(std::string_view text) {
 }  // namespace
 
 bool DueByDate(const mvinit::Event& e, std::string_view today) {
-  if (common::RTrim(e.lastRan).empty()) return true;
+  // A date without digits ("  -  -", left by older editors) is a date never set: never run.
+  if (e.lastRan.find_first_of("0123456789") == std::string::npos) return true;
   if (e.lastRan == today) return false;
   if (e.frequency == "D") {
     const int w = common::DayOfWeek(today);

@@ -138,6 +138,17 @@ TEST(EventRunner, DaysFieldStartsWithSunday) {
   }
 }
 
+TEST(EventRunner, ALastRanDateWithoutDigitsCountsAsNeverRun) {
+  const struct {
+    const char* lastRan;
+    bool due;
+  } cases[] = {{"", true}, {"  -  -", true}, {"--", true}, {"12-13-2026", false}, {"12-14-2026", false}};
+  for (const auto& c : cases) {
+    const EventSpec monthly{"MONTH END", c.lastRan, "03:00", "04:00", "M", "", "15", "PACK.BAT"};
+    EXPECT_EQ(mvmon::DueByDate(Parsed(monthly), "12-14-2026"), c.due) << '"' << c.lastRan << '"';
+  }
+}
+
 TEST(EventRunner, MonthlyEventRunsOnItsDayOfTheMonthOnce) {
   const EventSpec monthly{"MONTH END", "11-15-2026", "03:00", "04:00", "M", "", "15", "PACK.BAT"};
   Rig rig(EventLine(monthly), {2026, 12, 1}, 12 * 3600.0);
