@@ -104,10 +104,10 @@ TEST(DownFile, CreateMarkAndDelete) {
   CreateDownFile(*rig.con, 12);  // a later plain down request wins
   EXPECT_EQ(rig.dir.Read("MVMDN.12"), "");
   DeleteDownFile(*rig.con, 12);
-  EXPECT_FALSE(std::filesystem::exists(rig.dir / "MVMDN.12"));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.File("MVMDN.12")));
   DeleteDownFile(*rig.con, 12);
   MarkReboot(*rig.con, 3);  // no file: nothing is created
-  EXPECT_FALSE(std::filesystem::exists(rig.dir / "MVMDN.3"));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.File("MVMDN.3")));
 }
 
 }  // namespace
