@@ -151,9 +151,9 @@ void Key(Console& con) {
 bool Switches(Console& con) {
   console::ConsoleState& s = con.state;
   if (Switch(con, "/D")) {
-    if (s.SystemDownState == 0) {
+    if (s.SystemDownState == console::SystemDown::kNormal) {
       StartSystemDown(con);
-    } else if (s.SystemDownState > 0) {
+    } else if (s.SystemDownState == console::SystemDown::kAllDown) {
       common::ClearBox(con.pf, 1, 1, 25, 80, 7);
       return false;
     }

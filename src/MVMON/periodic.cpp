@@ -46,7 +46,7 @@ void TopOfMinute(console::Console& con, int seconds) {
   // The hung marks are cleared each minute so a still-hung node sounds again.
   if (seconds <= con.settings.hungAlarm.seconds) {
     for (int n = 1; n <= con.nodes.MaxNode(); ++n) con.nodes[n].hungFlag = 0;
-    s.HungAlarmState = 0;
+    s.HungAlarmState = console::HungAlarm::kQuiet;
   }
 }
 
@@ -60,13 +60,13 @@ void SoundAlarms(console::Console& con, double now, int seconds) {
     else
       s.secAlarmStart = 0;
   }
-  if (s.HungAlarmState != 0 && cfg.hungAlarm.on &&
-      (seconds <= cfg.hungAlarm.seconds || s.HungAlarmState == -1)) {
+  if (s.HungAlarmState != console::HungAlarm::kQuiet && cfg.hungAlarm.on &&
+      (seconds <= cfg.hungAlarm.seconds || s.HungAlarmState == console::HungAlarm::kRaised)) {
     WakeSaver(con, now);
-    s.HungAlarmState = 1;
+    s.HungAlarmState = console::HungAlarm::kSounding;
     speaker.Play(mvinit::kHungTune);
   }
-  if (s.SystemDownState == 1 && Since(now, s.lastDownTuneTime) > 5) {
+  if (s.SystemDownState == console::SystemDown::kAllDown && Since(now, s.lastDownTuneTime) > 5) {
     s.lastDownTuneTime = now;
     speaker.Play(con.tunes.systemDown);
   }
