@@ -108,6 +108,11 @@ void MqttClient::Retain(const std::string& topic, std::string payload) {
   if (connected_) PublishLocked(full, last, true);
 }
 
+bool MqttClient::HasRetained(const std::string& topic) const {
+  const std::lock_guard lock(mutex_);
+  return retained_.contains(prefix_ + "/" + topic);
+}
+
 void MqttClient::Send(const std::string& topic, std::string payload) {
   const std::string full = prefix_ + "/" + topic;
   const std::lock_guard lock(mutex_);

@@ -39,6 +39,8 @@ std::string NodeTextLine(const NodeState& node) {
 void PublishSnapshot(MqttClient& client, const Snapshot& snapshot, const std::vector<ChangeEvent>& events) {
   for (const NodeState& node : snapshot.nodes) {
     const std::string topic = "node/" + std::to_string(node.number);
+    // A record the BBS holds locked for a moment keeps its last state on the broker.
+    if (node.state == RecordState::kUnreadable && client.HasRetained(topic)) continue;
     client.Retain(topic, JsonText(NodeJson(node)));
     client.Retain(topic + "/text", NodeTextLine(node));
   }

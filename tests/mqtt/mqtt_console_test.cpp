@@ -1,13 +1,16 @@
 // The console's MQTT link against a real Mosquitto broker: the console runs headless on the
 // virtual machine (its clock scripted), the link and the broker in real time.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "MVMON/mqtt_link.h"
+#include "MVMON/mqtt_publish.h"
 #include "broker.h"
 #include "support/test_bbs.h"
 
@@ -134,6 +137,36 @@ TEST_F(MqttConsole, AFileChangeReachesTheEventAndTheNodeTopic) {
   EXPECT_EQ(events, (std::vector<std::string>{"logon BOB ROSS", "logoff BOB ROSS"}));
   EXPECT_EQ(node3, (std::vector<std::string>{"BOB ROSS", ""}));
   EXPECT_EQ(sub.Last(Topic("node/3/text")), "UP");
+}
+
+TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
+  Broker broker;
+  mvmon::MqttOptions o;
+  std::string error;
+  ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
+  o.prefix = kPrefix;
+  mvmon::MqttClient client(o, nullptr);
+  Subscriber sub(broker.Port(), Topic("node/#"));
+  mvmon::Snapshot snapshot;
+  snapshot.nodes.resize(2);
+  snapshot.nodes[0].number = 1;
+  snapshot.nodes[1].number = 2;
+  snapshot.nodes[1].record = Caller("ERIN");
+  mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
+  snapshot.nodes[0].state = mvmon::RecordState::kUnreadable;  // locked from the start: said so once
+  mvmon::PublishSnapshot(client, snapshot, {});
+  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "ERIN"); }));
+  snapshot.nodes[1].state = mvmon::RecordState::kUnreadable;
+  mvmon::PublishSnapshot(client, snapshot, {});
+  snapshot.nodes[1].state = mvmon::RecordState::kOk;
+  snapshot.nodes[1].record.callerName = "FRANK";
+  mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
+  mvmon::PublishSnapshot(client, snapshot, {});
+  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "FRANK"); }));
+  std::vector<std::string> texts;
+  for (const Received& r : sub.Messages())
+    if (r.topic.find("/text") != std::string::npos) texts.push_back(r.topic.substr(r.topic.size() - 6) + " " + r.payload.substr(0, 12));
+  EXPECT_EQ(texts, (std::vector<std::string>{"1/text (unreadable)", "2/text ERIN (Spring", "2/text FRANK (Sprin"}));
 }
 
 TEST_F(MqttConsole, ABrokerThatGoesAwayCostsOneLineAndTheStateComesBack) {
