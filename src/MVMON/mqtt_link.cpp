@@ -74,7 +74,7 @@ void MqttLink::Publish(Console& con) {
   Snapshot snapshot;
   if (TakeSnapshot(con.pf.files(), con.pf.clock(), con.settings, snapshot, kLinkLimits) != 0) return;
   const std::vector<ChangeEvent> events = detector_.Next(snapshot);
-  PublishSnapshot(client_, snapshot, events);
+  publisher_.Publish(snapshot, events);
 }
 
 void MqttLink::RunCommands(Console& con) {

@@ -13,6 +13,7 @@
 
 #include "MVMON/mqtt_client.h"
 #include "MVMON/mqtt_options.h"
+#include "MVMON/mqtt_publish.h"
 #include "MVMON/status_events.h"
 
 namespace console {
@@ -45,7 +46,8 @@ class MqttLink {
   std::mutex logMutex_;
   std::vector<std::string> log_;  // from either thread, written out by the main loop
   ChangeDetector detector_;
-  MqttClient client_;  // last: its thread ends before the rest goes
+  MqttClient client_;  // its thread ends before the rest goes
+  MqttPublisher publisher_{client_};
 };
 
 }  // namespace mvmon

@@ -146,6 +146,7 @@ TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
   ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
   o.prefix = kPrefix;
   mvmon::MqttClient client(o, nullptr);
+  mvmon::MqttPublisher publisher(client);
   Subscriber sub(broker.Port(), Topic("node/#"));
   mvmon::Snapshot snapshot;
   snapshot.nodes.resize(2);
@@ -154,14 +155,14 @@ TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
   snapshot.nodes[1].record = Caller("ERIN");
   mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
   snapshot.nodes[0].state = mvmon::RecordState::kUnreadable;  // locked from the start: said so once
-  mvmon::PublishSnapshot(client, snapshot, {});
+  publisher.Publish(snapshot, {});
   ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "ERIN"); }));
   snapshot.nodes[1].state = mvmon::RecordState::kUnreadable;
-  mvmon::PublishSnapshot(client, snapshot, {});
+  publisher.Publish(snapshot, {});
   snapshot.nodes[1].state = mvmon::RecordState::kOk;
   snapshot.nodes[1].record.callerName = "FRANK";
   mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
-  mvmon::PublishSnapshot(client, snapshot, {});
+  publisher.Publish(snapshot, {});
   ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "FRANK"); }));
   std::vector<std::string> texts;
   for (const Received& r : sub.Messages())
