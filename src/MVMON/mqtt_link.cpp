@@ -37,9 +37,10 @@ struct CommandEntry {
 };
 
 // The System Control Menu's node items and the User Control Menu's log-off run these.
+// The names exactly as they must be sent.
 constexpr CommandEntry kCommandTable[] = {
-    {kMqttCommands[0], NodeDownNow}, {kMqttCommands[1], NodeDownAfterLogoff}, {kMqttCommands[2], NodeDownAndReboot},
-    {kMqttCommands[3], NodeUp},      {kMqttCommands[4], LogOffCaller},
+    {"down", NodeDownNow}, {"down-after-logoff", NodeDownAfterLogoff}, {"reboot", NodeDownAndReboot},
+    {"up", NodeUp},        {"logoff", LogOffCaller},
 };
 
 const CommandEntry* FindCommand(std::string_view payload) {

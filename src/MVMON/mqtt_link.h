@@ -22,9 +22,6 @@ struct Console;
 
 namespace mvmon {
 
-// The commands, exactly as they must be sent.
-inline constexpr std::string_view kMqttCommands[] = {"down", "down-after-logoff", "reboot", "up", "logoff"};
-
 class MqttLink {
  public:
   MqttLink(const MqttOptions& options, console::Console& con);
