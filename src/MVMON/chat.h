@@ -19,11 +19,6 @@ inline constexpr std::size_t kChatTypingWidth = 55;
 inline constexpr std::size_t kChatNameWidth = 16;
 inline constexpr int kChatMenuItems = 7;
 
-// ChatMode values.
-inline constexpr int kChatViewLog = 0;
-inline constexpr int kChatWatch = 1;
-inline constexpr int kChatJoined = 2;
-
 // Sets the chat's hooks and actions that are still unset.
 void InstallChat(console::Console& con);
 

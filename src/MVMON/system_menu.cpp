@@ -198,7 +198,8 @@ void SystemControlMenu(Console& con) {
 
 void NodeFlagMenu(Console& con, bool allNodes) {
   std::vector<std::string> items = MenuItems(
-      kFlagItems, [](int flag) { return "Toggle " + std::string(mvfile::NodeFlagName(flag)); }, kFlagItemWidth);
+      kFlagItems, [](int flag) { return "Toggle " + std::string(mvfile::NodeFlagName(flag)); },
+      kFlagItemWidth);
   items.push_back("Reset Node Total Calls");
   int choice = 0;
   mvdisp::PopupMenu(con, items, "", "Select Action To Take", choice);
