@@ -8,6 +8,7 @@
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/mqtt_link.h"
 #include "MVMON/node_control.h"
 #include "common/dates.h"
 #include "common/screen.h"
@@ -138,11 +139,13 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.hooks.backgroundWork) con.hooks.backgroundWork();
+  if (con.mqtt && caller == TasksCaller::kMainLoop) con.mqtt->RunCommands(con);
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
     mvfile::RefreshNodeInfo(con);
     if (!s.firstRefreshDone) FirstRefresh(con);
+    if (con.mqtt) con.mqtt->Publish(con);
     if (!s.SaverActive) mvdisp::ShowView(con);
   }
 }

@@ -18,6 +18,10 @@
 #include "common/options.h"
 #include "platform/platform.h"
 
+namespace mvmon {
+class MqttLink;
+}
+
 namespace console {
 
 inline constexpr const char* kVersion = common::kSystemVersion;
@@ -144,6 +148,7 @@ struct Console {
   Actions actions;
   mvdisp::SaverState saverState;
   mvmon::ChatState chat;
+  mvmon::MqttLink* mqtt = nullptr;  // --mqtt: the broker link, owned by the program's start
 };
 
 // The time of day, as every timer of the console reads it.
