@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "MVCURSOR/regions.h"
-#include "MVDISP/saver.h"
+#include "MVCURSOR/region.h"
+#include "MVDISP/saver_state.h"
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
-#include "MVMON/chat.h"
+#include "MVMON/chat_state.h"
 #include "common/options.h"
 #include "platform/platform.h"
 
