@@ -120,7 +120,7 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   std::string callerName = WithoutFirstAt(r.callerName);
   std::string callerExtra = WithoutFirstAt(r.callerExtra);
   const std::string activityDesc = WithoutFirstAt(r.activityDesc);
-  if (con.state.SystemDownState != 0) sum += r.statusCode;
+  if (con.state.SystemDownState != console::SystemDown::kNormal) sum += r.statusCode;
 
   node.statusCode = r.statusCode;
   SetText(node.statusText, StatusText(r.statusCode), 4);
@@ -348,7 +348,7 @@ void RefreshNodeInfo(console::Console& con) {
       if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
       ++node.refusedPasses;
       node.stale = true;
-      if (con.state.SystemDownState != 0) sum += node.statusCode;
+      if (con.state.SystemDownState != console::SystemDown::kNormal) sum += node.statusCode;
       continue;
     }
     node.stale = node.absent = false;
@@ -356,10 +356,10 @@ void RefreshNodeInfo(console::Console& con) {
     HandleNode(con, n, limit, record, dates, sum);
   }
   LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);
-  if (sum == 0 && con.state.SystemDownState != 0) {
-    if (con.state.SystemDownState != 1 && con.upCalls.alarmRaised)
+  if (sum == 0 && con.state.SystemDownState != console::SystemDown::kNormal) {
+    if (con.state.SystemDownState != console::SystemDown::kAllDown && con.upCalls.alarmRaised)
       con.upCalls.alarmRaised({"systemdown", 0, "", "Every node is down"});
-    con.state.SystemDownState = 1;
+    con.state.SystemDownState = console::SystemDown::kAllDown;
   }
 }
 

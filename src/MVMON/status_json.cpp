@@ -31,15 +31,6 @@ json Speed(const NodeState& node) {
   return node.record.speed;
 }
 
-json SystemJson(const Snapshot& s) {
-  json sys = {{"state", RecordStateName(s.systemState)}};
-  if (s.systemState == RecordState::kUnreadable) return sys;
-  sys["totals"] = s.system.totalCount;
-  sys["periods"] = s.system.periodCount;
-  sys["periodReset"] = Stamp(s.system.periodResetStamp);
-  return sys;
-}
-
 }  // namespace
 
 std::string Cp437Text(std::string_view text) {
@@ -97,6 +88,15 @@ json NodeJson(const NodeState& node) {
   return j;
 }
 
+json SystemJson(const Snapshot& s) {
+  json sys = {{"state", RecordStateName(s.systemState)}};
+  if (s.systemState == RecordState::kUnreadable) return sys;
+  sys["totals"] = s.system.totalCount;
+  sys["periods"] = s.system.periodCount;
+  sys["periodReset"] = Stamp(s.system.periodResetStamp);
+  return sys;
+}
+
 json SnapshotJson(const Snapshot& s) {
   json nodes = json::array();
   for (const NodeState& node : s.nodes) nodes.push_back(NodeJson(node));
@@ -118,5 +118,7 @@ json EventJson(const ChangeEvent& e) {
   j["text"] = e.text;
   return j;
 }
+
+std::string JsonText(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace mvmon

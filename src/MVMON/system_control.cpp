@@ -34,7 +34,7 @@ void RebootAllNodes(console::Console& con) {
 }
 
 void MarkSystemDown(console::Console& con, std::string_view text) {
-  con.state.SystemDownState = -1;
+  con.state.SystemDownState = console::SystemDown::kRequested;
   common::FastPrint(con.pf, text, kDownTextRow, kDownTextCol, con.colours.alert);
 }
 
@@ -49,7 +49,7 @@ void BringAllNodesUp(console::Console& con) {
 
 void BringSystemBackUp(console::Console& con) {
   BringAllNodesUp(con);
-  con.state.SystemDownState = 0;
+  con.state.SystemDownState = console::SystemDown::kNormal;
   common::FastPrint(con.pf, std::string(kDownTextWidth, kFrameLine), kDownTextRow, kDownTextCol,
                     mvinit::kListColour);
 }

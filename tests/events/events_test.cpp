@@ -206,7 +206,7 @@ TEST(EventRunner, DownThenUpEventsWriteAndClearTheDownRequests) {
     EXPECT_TRUE(rig.bbs.ReadNode(n).flags[10]) << n;
     EXPECT_EQ(rig.tc.con->nodes[n].DownRequest, mvfile::kLogoffNow);
   }
-  EXPECT_EQ(rig.tc.con->state.SystemDownState, -1);
+  EXPECT_EQ(rig.tc.con->state.SystemDownState, console::SystemDown::kRequested);
   EXPECT_EQ(rig.tc.Row(1, 23, 14), "Bringing Down ");
   EXPECT_TRUE(rig.tc.vm.shell->commands.empty());
   EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 5 * 3600.0));
@@ -216,7 +216,7 @@ TEST(EventRunner, DownThenUpEventsWriteAndClearTheDownRequests) {
     EXPECT_FALSE(rig.bbs.ReadNode(n).flags[10]) << n;
     EXPECT_EQ(rig.tc.con->nodes[n].DownRequest, mvfile::kNoRequest);
   }
-  EXPECT_EQ(rig.tc.con->state.SystemDownState, 0);
+  EXPECT_EQ(rig.tc.con->state.SystemDownState, console::SystemDown::kNormal);
 }
 
 TEST(EventRunner, RebootEventMarksEveryNodeForAReboot) {
