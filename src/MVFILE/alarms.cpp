@@ -31,7 +31,7 @@ std::string TodayText(const platform::Date& d) {
 }
 
 void RaiseAlarm(console::Console& con, std::string_view kind, int n, std::string_view caller, std::string_view text) {
-  if (con.hooks.alarmRaised) con.hooks.alarmRaised({kind, n, caller, text});
+  if (con.upCalls.alarmRaised) con.upCalls.alarmRaised({kind, n, caller, text});
 }
 
 bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }
@@ -99,7 +99,8 @@ void CheckHung(console::Console& con, int n, std::string_view callerName) {
     RaiseAlarm(con, "hung", n, callerName, HungAlarmText(n, callerName, node.time3, node.date3));
     node.hungLogged = -1;
   }
-  if (con.state.HungAlarmState == console::HungAlarm::kQuiet) con.state.HungAlarmState = console::HungAlarm::kRaised;
+  if (con.state.HungAlarmState == console::HungAlarm::kQuiet)
+    con.state.HungAlarmState = console::HungAlarm::kRaised;
 }
 
 void CheckPage(console::Console& con, int n, std::string_view callerName) {

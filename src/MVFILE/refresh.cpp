@@ -333,7 +333,7 @@ void RefreshNodeInfo(console::Console& con) {
   int sum = 0;
   DateTexts dates;
   for (int n = 1; n <= NodeLimit(con); ++n) {
-    if (con.hooks.periodicTasks) con.hooks.periodicTasks();
+    if (con.upCalls.periodicTasks) con.upCalls.periodicTasks();
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
     NodeEntry& node = con.nodes[n];
@@ -357,8 +357,8 @@ void RefreshNodeInfo(console::Console& con) {
   }
   LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);
   if (sum == 0 && con.state.SystemDownState != console::SystemDown::kNormal) {
-    if (con.state.SystemDownState != console::SystemDown::kAllDown && con.hooks.alarmRaised)
-      con.hooks.alarmRaised({"systemdown", 0, "", "Every node is down"});
+    if (con.state.SystemDownState != console::SystemDown::kAllDown && con.upCalls.alarmRaised)
+      con.upCalls.alarmRaised({"systemdown", 0, "", "Every node is down"});
     con.state.SystemDownState = console::SystemDown::kAllDown;
   }
 }

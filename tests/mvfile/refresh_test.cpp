@@ -43,7 +43,7 @@ TEST(StampText, ShownForms) {
 class Refresh : public ::testing::Test {
  protected:
   explicit Refresh(int maxNode = 4) : rig(maxNode) {
-    rig.con->hooks.periodicTasks = [this] {
+    rig.con->upCalls.periodicTasks = [this] {
       ++periodic;
       shownDuringPass = rig.Screen(2, 60, 7);
     };
@@ -185,7 +185,8 @@ TEST_F(Refresh, ThePassEndsAtTheLastWholeRecord) {
     EXPECT_EQ(fresh.Log().find("Hung"), std::string::npos);
     // Every node the file holds is logged on, so the bring-down is not complete; with no
     // node at all, nothing stands in the way.
-    EXPECT_EQ(fresh.con->state.SystemDownState, whole == 0 ? console::SystemDown::kAllDown : console::SystemDown::kRequested);
+    EXPECT_EQ(fresh.con->state.SystemDownState,
+              whole == 0 ? console::SystemDown::kAllDown : console::SystemDown::kRequested);
   }
 }
 
@@ -256,7 +257,7 @@ TEST_F(Refresh, SystemDownCompletesWhenEveryNodeIsDown) {
 
 TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {
   rig.WriteNodeFile(NodeFile({LoggedOn("A"), LoggedOn("B")}));
-  rig.con->hooks.periodicTasks = [this] {
+  rig.con->upCalls.periodicTasks = [this] {
     ++periodic;
     shownDuringPass = rig.Screen(2, 60, 7);
     RefreshNodeInfo(*rig.con);  // the periodic work may ask for a pass of its own
