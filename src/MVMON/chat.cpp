@@ -208,15 +208,9 @@ void ChatTypeKey(console::Console& con, std::uint8_t ascii) {
 }
 
 console::Redraw ChatJoin(console::Console& con) {
-  console::ConsoleState& s = con.state;
-  if (s.ChatMode != kChatJoined) {
-    s.ChatMode = kChatJoined;
-    mvdisp::ShowLastChatLines(con, Chat(con).window);
-    SendChatLine(con, con.settings.helloChat);
-  } else {
-    s.ChatMode = kChatViewLog;
-    SendChatLine(con, con.settings.byeChat);
-  }
+  const bool join = con.state.ChatMode != kChatJoined;
+  con.state.ChatMode = join ? kChatJoined : kChatViewLog;
+  SendChatLine(con, join ? con.settings.helloChat : con.settings.byeChat);
   return console::Redraw::kNothing;  // sending the line showed the window again
 }
 
