@@ -2,9 +2,10 @@
 #include "MVFILE/refresh.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
-#include <unordered_map>
+#include <cmath>
 
 #include "MVFILE/alarms.h"
 #include "MVFILE/node_record.h"
@@ -45,10 +46,38 @@ void SetText(std::string& field, std::string_view text, std::size_t width) {
   field.resize(width, ' ');
 }
 
-std::string WithoutFirstAt(std::string text) {
-  if (const auto at = text.find('@'); at != std::string::npos) text.erase(at, 1);
-  return text;
-}
+// A record's text without its first "@", in storage of its own: a record's texts hold at
+// most 50 characters, and the pass makes no copy on the heap.
+class WithoutFirstAt {
+ public:
+  explicit WithoutFirstAt(std::string_view text) {
+    text = text.substr(0, std::min(text.size(), text_.size()));
+    const auto at = text.find('@');
+    const std::size_t head = at == std::string_view::npos ? text.size() : at;
+    std::copy_n(text.data(), head, text_.data());
+    size_ = head;
+    if (at == std::string_view::npos) return;
+    const std::string_view tail = text.substr(at + 1);
+    std::copy_n(tail.data(), tail.size(), text_.data() + head);
+    size_ += tail.size();
+  }
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 64> text_;
+  std::size_t size_ = 0;
+};
+
+// A number as decimal digits, without a string.
+class Digits {
+ public:
+  explicit Digits(int value) { size_ = static_cast<std::size_t>(std::to_chars(text_, text_ + 12, value).ptr - text_); }
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[12];
+  std::size_t size_ = 0;
+};
 
 int LeadingNumber(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
@@ -62,9 +91,11 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
   const SystemRecord sys = DecodeSystemRecord(record);
   for (std::size_t i = 0; i < 4; ++i) {
     const StatsField& total = kTotalFields[i];
-    stats.*total.text = common::Pad(common::FormatMask(sys.totalCount[i], total.mask), total.width);
+    common::FormatMaskInto(stats.*total.text, sys.totalCount[i], total.mask);
+    (stats.*total.text).resize(total.width, ' ');
     const StatsField& period = kPeriodFields[i];
-    stats.*period.text = common::Pad(common::FormatMask(sys.periodCount[i], period.mask), period.width);
+    common::FormatMaskInto(stats.*period.text, sys.periodCount[i], period.mask);
+    (stats.*period.text).resize(period.width, ' ');
   }
   stats.sysDate = StampDateText(sys.periodResetStamp.day);
   stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
@@ -74,13 +105,18 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
 class DateTexts {
  public:
   const std::string& Of(int storedDay) {
-    auto it = texts_.find(storedDay);
-    if (it == texts_.end()) it = texts_.emplace(storedDay, StampDateText(storedDay)).first;
-    return it->second;
+    for (std::size_t i = 0; i < used_; ++i)
+      if (days_[i] == storedDay) return texts_[i];
+    const std::size_t i = used_ < days_.size() ? used_++ : next_++ % days_.size();
+    days_[i] = storedDay;
+    texts_[i] = StampDateText(storedDay);
+    return texts_[i];
   }
 
  private:
-  std::unordered_map<int, std::string> texts_;
+  std::array<int, 8> days_{};
+  std::array<std::string, 8> texts_;  // ten characters: no heap
+  std::size_t used_ = 0, next_ = 0;
 };
 
 // Keeps a pending down request asserted in the node's flags while it stands.
@@ -114,12 +150,10 @@ void ReassertDownRequest(console::Console& con, int n) {
 }
 
 void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
-  const NodeRecord r = DecodeNodeRecord(record);
+  const NodeRecordView r = ViewNodeRecord(record);
   NodeEntry& node = con.nodes[n];
-  std::string secLevel = WithoutFirstAt(r.secLevel);
-  std::string callerName = WithoutFirstAt(r.callerName);
-  std::string callerExtra = WithoutFirstAt(r.callerExtra);
-  const std::string activityDesc = WithoutFirstAt(r.activityDesc);
+  const WithoutFirstAt secLevel(r.secLevel), caller(r.callerName), callerExtra(r.callerExtra),
+      activityDesc(r.activityDesc);
   if (con.state.SystemDownState != 0) sum += r.statusCode;
 
   node.statusCode = r.statusCode;
@@ -127,12 +161,8 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   node.chatCode = r.chatCode;
   node.activityCode = r.activityCode;
   node.extraCode = r.extraCode;
-  std::string chatText = ChatText(r.chatCode);
-  std::string activityText = ActivityText(r.activityCode);
-  const std::string extraText = ExtraText(r.extraCode);
   for (int f = 1; f <= kNodeFlagCount; ++f)
     node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
-  std::string speedText = std::to_string(r.speed);
   node.date1 = dates.Of(r.stamp1.day);
   node.time1 = StampTimeText(r.stamp1.seconds);
   node.date2 = dates.Of(r.stamp2.day);
@@ -141,13 +171,15 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   node.time3 = StampTimeText(r.dueOffStamp.seconds);
 
   const int partner = r.chatWith & 0xFF;
-  SetText(node.chatWith, std::to_string(partner), 3);
+  SetText(node.chatWith, Digits(partner).view(), 3);
   // Show the chat on the partner too when the partner, read earlier, records none.
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
-    SetText(con.nodes[partner].chatWith, std::to_string(n), 3);
+    SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
 
-  if (r.statusCode == kStatusLoggedOn) {
-    if (r.speed == 0) speedText = kLocalSpeed;
+  const bool onLine = r.statusCode == kStatusLoggedOn;
+  const Digits speed(r.speed);
+  std::string_view callerName = caller.view();
+  if (onLine) {
     CheckHung(con, n, callerName);
     CheckPage(con, n, callerName);
   } else {
@@ -155,27 +187,24 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
       callerName = kWaitingText;
       if (node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
     } else {
-      callerName.clear();
+      callerName = {};
     }
     node.vipMark = node.pageMark = node.secTrapMark = 0;
     node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
-    secLevel.clear();
-    chatText.clear();
-    activityText.clear();
-    callerExtra.clear();
-    speedText.clear();
   }
 
-  SetText(node.secLevel, secLevel, 10);
-  SetText(node.chatText, chatText, 4);
-  SetText(node.activityText, activityText, 5);
-  SetText(node.extraText, extraText, 5);
+  // With no caller on line only the name, the extra code and the activity line show.
+  SetText(node.secLevel, onLine ? secLevel.view() : "", 10);
+  SetText(node.chatText, onLine ? ChatText(r.chatCode) : "", 4);
+  SetText(node.activityText, onLine ? ActivityText(r.activityCode) : "", 5);
+  SetText(node.extraText, ExtraText(r.extraCode), 5);
   SetText(node.callerName, callerName, 25);
-  SetText(node.callerExtra, callerExtra, 25);
-  SetText(node.speedText, speedText, 5);
-  SetText(node.activityDesc, activityDesc, 50);
-  SetText(node.number1, std::to_string(r.detailNumber), 4);
-  SetText(node.number2, common::FormatMask(r.totalCalls, kCallsMask), 9);
+  SetText(node.callerExtra, onLine ? callerExtra.view() : "", 25);
+  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : speed.view(), 5);
+  SetText(node.activityDesc, activityDesc.view(), 50);
+  SetText(node.number1, Digits(r.detailNumber).view(), 4);
+  common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
+  node.number2.resize(9, ' ');
 
   CheckVip(con, n, callerName);
   CheckBadCaller(con, n, callerName);
@@ -332,8 +361,12 @@ void RefreshNodeInfo(console::Console& con) {
 
   int sum = 0;
   DateTexts dates;
+  double tasksSecond = -1;
   for (int n = 1; n <= NodeLimit(con); ++n) {
-    if (con.hooks.periodicTasks) con.hooks.periodicTasks();
+    // The second's work once a pass, and again only in a new second (a long lock wait).
+    const double second = std::floor(con.pf.clock().SecondsSinceMidnight());
+    if (second != tasksSecond && con.hooks.periodicTasks) con.hooks.periodicTasks();
+    tasksSecond = second;
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
     NodeEntry& node = con.nodes[n];

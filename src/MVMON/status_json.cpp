@@ -9,9 +9,9 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The console's text of a code without its padding (" UP " is "UP").
-json Code(int code, const std::string& text) {
+json Code(int code, std::string_view text) {
   const auto start = text.find_first_not_of(' ');
-  return {{"code", code}, {"text", Cp437Trimmed(start == std::string::npos ? "" : text.substr(start))}};
+  return {{"code", code}, {"text", Cp437Trimmed(start == std::string_view::npos ? "" : text.substr(start))}};
 }
 
 json Stamp(const mvfile::Stamp& stamp) {

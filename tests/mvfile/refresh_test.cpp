@@ -259,6 +259,7 @@ TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {
   rig.con->hooks.periodicTasks = [this] {
     ++periodic;
     shownDuringPass = rig.Screen(2, 60, 7);
+    rig.clock->Advance(1);  // a second a node, so the work comes before each
     RefreshNodeInfo(*rig.con);  // the periodic work may ask for a pass of its own
   };
   Run();
@@ -281,7 +282,7 @@ TEST_F(Refresh, VanishedFileIsShownAndLoggedOnceAndRecovers) {
   Run();
   std::filesystem::remove(rig.NodeInfoHost());
   for (int pass = 0; pass < 3; ++pass) Run();
-  EXPECT_EQ(periodic, 4);  // the passes without a file read no node
+  EXPECT_EQ(periodic, 1);  // once in a pass within one second; the passes without a file read no node
   EXPECT_FALSE(rig.con->state.refreshInProgress);
   EXPECT_EQ(rig.Screen(2, 60, 7), kNoFileWord);
   EXPECT_TRUE(Node(1).stale);
