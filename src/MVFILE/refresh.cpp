@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "MVFILE/alarms.h"
 #include "MVFILE/node_record.h"
@@ -42,12 +43,23 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
 
 // The field takes text cut or blank-padded to width, in the storage it already has.
 void SetText(std::string& field, std::string_view text, std::size_t width) {
-  field.assign(text.substr(0, std::min(text.size(), width)));
-  field.resize(width, ' ');
+  if (field.size() != width) field.resize(width);
+  const std::size_t length = std::min(text.size(), width);
+  std::copy_n(text.data(), length, field.data());
+  std::fill(field.data() + length, field.data() + width, ' ');
+}
+
+// The same with the text's first "@" left out.
+void SetTextWithoutAt(std::string& field, std::string_view text, std::size_t width) {
+  const auto at = text.find('@');
+  if (at == std::string_view::npos) return SetText(field, text, width);
+  SetText(field, text.substr(0, at), width);
+  const std::string_view tail = text.substr(at + 1);
+  if (at < width) std::copy_n(tail.data(), std::min(tail.size(), width - at), field.data() + at);
 }
 
 // A record's text without its first "@", in storage of its own: a record's texts hold at
-// most 50 characters, and the pass makes no copy on the heap.
+// most 50 characters.
 class WithoutFirstAt {
  public:
   explicit WithoutFirstAt(std::string_view text) {
@@ -101,6 +113,27 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
   stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
 }
 
+// "hh:mm" of a stamp's seconds, "INVLD" outside a day.
+class TimeChars {
+ public:
+  explicit TimeChars(std::int32_t seconds) {
+    if (seconds < 0 || seconds > kSecondsPerDay) {
+      std::copy_n("INVLD", 5, text_);
+      return;
+    }
+    const int hours = seconds / 3600, minutes = seconds / 60 % 60;  // 86400 is "24:00"
+    text_[0] = static_cast<char>('0' + hours / 10);
+    text_[1] = static_cast<char>('0' + hours % 10);
+    text_[2] = ':';
+    text_[3] = static_cast<char>('0' + minutes / 10);
+    text_[4] = static_cast<char>('0' + minutes % 10);
+  }
+  std::string_view view() const { return {text_, 5}; }
+
+ private:
+  char text_[5];
+};
+
 // Date texts of one pass: most stamps of a board fall on a few days.
 class DateTexts {
  public:
@@ -152,8 +185,6 @@ void ReassertDownRequest(console::Console& con, int n) {
 void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
   const NodeRecordView r = ViewNodeRecord(record);
   NodeEntry& node = con.nodes[n];
-  const WithoutFirstAt secLevel(r.secLevel), caller(r.callerName), callerExtra(r.callerExtra),
-      activityDesc(r.activityDesc);
   if (con.state.SystemDownState != 0) sum += r.statusCode;
 
   node.statusCode = r.statusCode;
@@ -164,11 +195,11 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   for (int f = 1; f <= kNodeFlagCount; ++f)
     node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
   node.date1 = dates.Of(r.stamp1.day);
-  node.time1 = StampTimeText(r.stamp1.seconds);
+  SetText(node.time1, TimeChars(r.stamp1.seconds).view(), 5);
   node.date2 = dates.Of(r.stamp2.day);
-  node.time2 = StampTimeText(r.stamp2.seconds);
+  SetText(node.time2, TimeChars(r.stamp2.seconds).view(), 5);
   node.date3 = dates.Of(r.dueOffStamp.day);
-  node.time3 = StampTimeText(r.dueOffStamp.seconds);
+  SetText(node.time3, TimeChars(r.dueOffStamp.seconds).view(), 5);
 
   const int partner = r.chatWith & 0xFF;
   SetText(node.chatWith, Digits(partner).view(), 3);
@@ -177,7 +208,7 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
     SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
 
   const bool onLine = r.statusCode == kStatusLoggedOn;
-  const Digits speed(r.speed);
+  const WithoutFirstAt caller(r.callerName);
   std::string_view callerName = caller.view();
   if (onLine) {
     CheckHung(con, n, callerName);
@@ -194,14 +225,14 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   }
 
   // With no caller on line only the name, the extra code and the activity line show.
-  SetText(node.secLevel, onLine ? secLevel.view() : "", 10);
+  SetTextWithoutAt(node.secLevel, onLine ? r.secLevel : "", 10);
   SetText(node.chatText, onLine ? ChatText(r.chatCode) : "", 4);
   SetText(node.activityText, onLine ? ActivityText(r.activityCode) : "", 5);
   SetText(node.extraText, ExtraText(r.extraCode), 5);
   SetText(node.callerName, callerName, 25);
-  SetText(node.callerExtra, onLine ? callerExtra.view() : "", 25);
-  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : speed.view(), 5);
-  SetText(node.activityDesc, activityDesc.view(), 50);
+  SetTextWithoutAt(node.callerExtra, onLine ? r.callerExtra : "", 25);
+  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
+  SetTextWithoutAt(node.activityDesc, r.activityDesc, 50);
   SetText(node.number1, Digits(r.detailNumber).view(), 4);
   common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
   node.number2.resize(9, ' ');
@@ -304,10 +335,7 @@ std::string StampDateText(int storedDay) {
 }
 
 std::string StampTimeText(std::int32_t seconds) {
-  if (seconds < 0 || seconds > kSecondsPerDay) return "INVLD";
-  const int hours = seconds / 3600, minutes = seconds / 60 % 60;  // 86400 is "24:00"
-  return {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
-          static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
+  return std::string(TimeChars(seconds).view());
 }
 
 int LastNodeInFile(console::Console& con) {

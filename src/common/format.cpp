@@ -21,11 +21,11 @@ void FormatMaskInto(std::string& out, std::int64_t value, std::string_view mask)
     if (grouped && i > 0 && (count - i) % 3 == 0) text[length++] = ',';
     text[length++] = digits[i];
   }
-  if (length > mask.size())
-    out.assign(1, '%');
-  else
-    out.assign(mask.size() - length, ' ');
-  out.append(text, length);
+  const bool overflow = length > mask.size();
+  const std::size_t lead = overflow ? 1 : mask.size() - length;
+  out.resize(lead + length);
+  std::fill_n(out.data(), lead, overflow ? '%' : ' ');
+  std::copy_n(text, length, out.data() + lead);
 }
 
 std::string FormatMask(std::int64_t value, std::string_view mask) {

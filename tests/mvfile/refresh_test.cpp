@@ -95,6 +95,7 @@ TEST_F(Refresh, NodeTextsByStatus) {
   signing.activityDesc = "Kept";
   signing.extraCode = 1;
   NodeRecord fast = LoggedOn("FAST", 57600);
+  fast.activityDesc = std::string(30, 'x') + "@" + std::string(19, 'y');  // the whole field
   NodeRecord up;
   up.statusCode = kStatusUp;
   up.callerName = "Last Caller";
@@ -126,6 +127,7 @@ TEST_F(Refresh, NodeTextsByStatus) {
   EXPECT_EQ(Node(2).activityDesc, common::Pad("Kept", 50));
 
   EXPECT_EQ(Node(3).speedText, "57600");
+  EXPECT_EQ(Node(3).activityDesc, std::string(30, 'x') + std::string(19, 'y') + " ");
   EXPECT_EQ(Node(4).statusText, " UP ");
   EXPECT_EQ(Node(4).callerName, common::Pad("Waiting For Calls...", 25));
 }
