@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The node count comes from the input too, so a file shorter than MAXNODE records is met.
   con.settings.maxNode = 1 + (size > 0 ? data[0] % kMaxNodes : 0);
   con.nodes.Create(con.settings.maxNode);
-  con.state.SystemDownState = size > 1 && (data[1] & 1) ? -1 : 0;
+  con.state.SystemDownState =
+      size > 1 && (data[1] & 1) ? console::SystemDown::kRequested : console::SystemDown::kNormal;
   mvfile::RefreshNodeInfo(con);
   mvfile::RefreshNodeInfo(con);  // a second pass meets the marks of the first
   for (int n = 1; n <= con.settings.maxNode; ++n)

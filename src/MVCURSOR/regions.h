@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "MVCURSOR/region.h"
+
 namespace console {
 struct Console;
 }
 
 namespace mvcursor {
-
-struct Region {
-  int row1, col1, row2, col2;  // inclusive, 1-based
-};
 
 struct RegionResult {
   std::uint8_t scan = 0;

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "MVDISP/chat_window_state.h"
+
 namespace console {
 struct Console;
 }
@@ -16,21 +18,10 @@ struct Now;
 
 namespace mvdisp {
 
-inline constexpr int kChatWindowLines = 15;
 inline constexpr int kChatFirstRow = 6;
 inline constexpr int kChatLineWidth = 77;
 inline constexpr int kChatNodeAttr = 14;   // a caller's line
 inline constexpr int kChatSysopAttr = 15;  // the console's own line
-
-struct ChatWindow {
-  int handle = -1;              // the chat file, shared with the BBS nodes
-  std::int32_t lineCount = 0;   // records in the file when last looked at
-  std::int32_t firstShown = 1;  // record shown on the top line
-  std::string header;           // row 4: what the sysop does with the chat
-  std::string title;            // row 5: whose chat it is
-  std::array<std::string, kChatWindowLines> lines{};
-  std::array<int, kChatWindowLines> attrs{};
-};
 
 // The first shown line that puts the last record on the bottom line (at least 1).
 std::int32_t LastPageStart(std::int32_t lineCount);

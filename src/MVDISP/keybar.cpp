@@ -60,7 +60,7 @@ void DrawKeyBar(console::Console& con) {
   }
   const KeyBarSet& set = KeyBarFor(s.viewMode, alt, s.ChatMode == 2);
   // While the system is being brought down, F6 of the node list brings it back up.
-  const bool upLabel = !alt && s.viewMode == console::kViewNodeList && s.SystemDownState < 0;
+  const bool upLabel = !alt && s.viewMode == console::kViewNodeList && s.SystemDownState == console::SystemDown::kRequested;
   mvcursor::MousePointer(con, false);
   for (int f = 1; f <= 10; ++f) {
     const std::string_view text = upLabel && f == 6 ? kUpLabel : set.labels[static_cast<std::size_t>(f - 1)];

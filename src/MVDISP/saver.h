@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MVDISP/saver_state.h"
 #include "common/screen.h"
 #include "platform/clock.h"
 
@@ -38,18 +39,6 @@ struct SaverRecord {
 SaverRecord ParseSaverRecord(std::span<const std::uint8_t> bytes);
 // True when the record has a message and today and the time of day lie within its limits.
 bool SaverRecordValid(const SaverRecord& rec, const platform::Date& today, double seconds);
-
-// What the saver keeps between its calls, for the whole run of the program.
-struct SaverState {
-  bool initialised = false;  // the first call has counted the records
-  long recordCount = 0;
-  long lastRecord = 0;             // the messages go round from the one after it
-  int interval = 0;                // seconds between moves of the box
-  std::optional<double> lastMove;  // empty: a new box is due
-  int clockRow = 0, clockCol = 0, clockAttr = 0;
-  common::ScreenBuffer saved;        // the whole screen from before the saver
-  int cursorRow = 1, cursorCol = 1;  // and where its cursor stood
-};
 
 // start true: starts the saver, or moves it on by one step while it shows; false: puts the
 // screen back and marks the saver stopped (nothing when it is not showing).

@@ -61,10 +61,10 @@ void ShowFrameTexts(Console& con) {
     common::FastPrint(pf, "Next Event at " + s.NextEventText, 1, 3, con.colours.alert);
   else
     common::FastPrint(pf, std::string(19, '\xC4'), 1, 3, mvinit::kListColour);
-  if (s.SystemDownState < 0) {
+  if (s.SystemDownState == console::SystemDown::kRequested) {
     common::FastPrint(pf, "Bringing Down ", 1, 23, con.colours.alert);
     if (s.viewMode == console::kViewNodeList) common::FastPrint(pf, " Up ", 24, 43, con.colours.field);
-  } else if (s.SystemDownState == 0) {
+  } else if (s.SystemDownState == console::SystemDown::kNormal) {
     common::FastPrint(pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);
   } else {
     common::FastPrint(pf, "System is Down", 1, 23, con.colours.alert);

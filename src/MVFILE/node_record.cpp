@@ -197,17 +197,31 @@ void EncodeSystemRecord(const SystemRecord& s, RecordSpan rec) {
   PutStamp(rec, kPeriodResetStamp, s.periodResetStamp);
 }
 
-std::string_view StatusText(int code) {
-  return CodeText(kStatusTexts, code);
-}
-std::string_view ChatText(int code) {
-  return CodeText(kChatTexts, code);
-}
-std::string_view ActivityText(int code) {
-  return CodeText(kActivityTexts, code);
-}
-std::string_view ExtraText(int code) {
+std::string_view CodeTextView(CodeTable table, int code) {
+  switch (table) {
+    case CodeTable::kStatus:
+      return CodeText(kStatusTexts, code);
+    case CodeTable::kChat:
+      return CodeText(kChatTexts, code);
+    case CodeTable::kActivity:
+      return CodeText(kActivityTexts, code);
+    case CodeTable::kExtra:
+      break;
+  }
   return CodeText(kExtraTexts, code);
+}
+
+std::string StatusText(int code) {
+  return std::string(CodeTextView(CodeTable::kStatus, code));
+}
+std::string ChatText(int code) {
+  return std::string(CodeTextView(CodeTable::kChat, code));
+}
+std::string ActivityText(int code) {
+  return std::string(CodeTextView(CodeTable::kActivity, code));
+}
+std::string ExtraText(int code) {
+  return std::string(CodeTextView(CodeTable::kExtra, code));
 }
 
 std::string_view NodeFlagName(int flag) {

@@ -63,10 +63,23 @@ inline constexpr int kStatusLoggedOn = 3;
 inline constexpr int kStatusHung = 7;
 inline constexpr int kStatusPagingSysop = 8;
 
-// Flags with a meaning inside the console.
+// Node flag numbers (1..19), named as the sysop's menu names them. 6, 13 and 14 have no name.
+inline constexpr int kFlagPagedDisplayed = 1;
+inline constexpr int kFlagPrinterPresent = 2;
+inline constexpr int kFlagPageAllowed = 3;
+inline constexpr int kFlagBellEnable = 4;
+inline constexpr int kFlagKeyboardEnable = 5;
+inline constexpr int kFlagScreenWrites = 7;
+inline constexpr int kFlagEventNext = 8;
 inline constexpr int kFlagNextDown = 9;
 inline constexpr int kFlagLogoffCaller = 10;
 inline constexpr int kFlagPagingSysop = 11;
+inline constexpr int kFlagSysopWindow = 12;
+inline constexpr int kFlagSysopNext = 15;
+inline constexpr int kFlagLocalVga = 16;
+inline constexpr int kFlagNo300Baud = 17;
+inline constexpr int kFlagNo1200Baud = 18;
+inline constexpr int kFlagNo2400Baud = 19;
 
 // A date and time as stored: a day number (days since 01-01-1900, read unsigned) and seconds
 // since midnight (not checked: a record may hold anything).
@@ -144,10 +157,13 @@ void EncodeSystemRecord(const SystemRecord& sys, RecordSpan rec);
 
 // Code texts: the table's text, or, for a code outside the table, the one-character string
 // of the code byte.
-std::string_view StatusText(int code);    // 4 characters
-std::string_view ChatText(int code);      // 4
-std::string_view ActivityText(int code);  // 5
-std::string_view ExtraText(int code);     // 5 (code 3: 4)
+std::string StatusText(int code);    // 4 characters
+std::string ChatText(int code);      // 4
+std::string ActivityText(int code);  // 5
+std::string ExtraText(int code);     // 5 (code 3: 4)
+// The same without a copy.
+enum class CodeTable { kStatus, kChat, kActivity, kExtra };
+std::string_view CodeTextView(CodeTable table, int code);
 
 // The name of node flag 1..19 as the sysop's menu gives it ("Paging Sysop"); the flags
 // without a menu item are "Flag 6", "Flag 13" and "Flag 14". Empty outside 1..19.

@@ -185,10 +185,10 @@ void ReassertDownRequest(console::Console& con, int n) {
 void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
   const NodeRecordView r = ViewNodeRecord(record);
   NodeEntry& node = con.nodes[n];
-  if (con.state.SystemDownState != 0) sum += r.statusCode;
+  if (con.state.SystemDownState != console::SystemDown::kNormal) sum += r.statusCode;
 
   node.statusCode = r.statusCode;
-  SetText(node.statusText, StatusText(r.statusCode), 4);
+  SetText(node.statusText, CodeTextView(CodeTable::kStatus, r.statusCode), 4);
   node.chatCode = r.chatCode;
   node.activityCode = r.activityCode;
   node.extraCode = r.extraCode;
@@ -226,9 +226,9 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
 
   // With no caller on line only the name, the extra code and the activity line show.
   SetTextWithoutAt(node.secLevel, onLine ? r.secLevel : "", 10);
-  SetText(node.chatText, onLine ? ChatText(r.chatCode) : "", 4);
-  SetText(node.activityText, onLine ? ActivityText(r.activityCode) : "", 5);
-  SetText(node.extraText, ExtraText(r.extraCode), 5);
+  SetText(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "", 4);
+  SetText(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "", 5);
+  SetText(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode), 5);
   SetText(node.callerName, callerName, 25);
   SetTextWithoutAt(node.callerExtra, onLine ? r.callerExtra : "", 25);
   SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
@@ -409,7 +409,7 @@ void RefreshNodeInfo(console::Console& con) {
       if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
       ++node.refusedPasses;
       node.stale = true;
-      if (con.state.SystemDownState != 0) sum += node.statusCode;
+      if (con.state.SystemDownState != console::SystemDown::kNormal) sum += node.statusCode;
       continue;
     }
     node.stale = node.absent = false;
@@ -417,10 +417,10 @@ void RefreshNodeInfo(console::Console& con) {
     HandleNode(con, n, limit, record, dates, sum);
   }
   LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);
-  if (sum == 0 && con.state.SystemDownState != 0) {
-    if (con.state.SystemDownState != 1 && con.hooks.alarmRaised)
+  if (sum == 0 && con.state.SystemDownState != console::SystemDown::kNormal) {
+    if (con.state.SystemDownState != console::SystemDown::kAllDown && con.hooks.alarmRaised)
       con.hooks.alarmRaised({"systemdown", 0, "", "Every node is down"});
-    con.state.SystemDownState = 1;
+    con.state.SystemDownState = console::SystemDown::kAllDown;
   }
 }
 

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/down_file.h"
+
 namespace mvfront {
 namespace {
 
-constexpr std::string_view kDownFilePrefix = "MVMDN.";
 constexpr char kEndOfText = '\x1a';
 
 bool IsDigit(char c) {
@@ -148,7 +149,7 @@ int NodeNumber(std::string_view commandLine) {
 }
 
 std::string DownFileName(const FrontConfig& cfg, int node) {
-  return cfg.mvDir + std::string(kDownFilePrefix) + std::to_string(node);
+  return cfg.mvDir + common::DownFileName(node);
 }
 
 }  // namespace mvfront

@@ -28,11 +28,13 @@ inline constexpr const char* kShellEntryName = "Shell To Dos";
 struct Alarm {
   bool on = true;   // shown and compared as 1 (on) and 0 (off)
   int seconds = 5;  // how long it sounds (HUNGALARM: its duration rule)
+  bool operator==(const Alarm&) const = default;
 };
 
 struct ExternalProgram {
   std::string name;     // 25 characters, blank-padded
   std::string command;  // DOS command line
+  bool operator==(const ExternalProgram&) const = default;
 };
 
 // An EVENT line: eight fixed-width texts and the number of its line in MVMON.CFG.
@@ -46,6 +48,7 @@ struct Event {
   std::string dayOfMonth;  // 2
   std::string command;     // 20
   int lineNumber = 0;
+  bool operator==(const Event&) const = default;
 };
 
 struct Toggles {
@@ -53,6 +56,7 @@ struct Toggles {
   int page = kToggleLeave;      // flag 3
   int bell = kToggleLeave;      // flag 4
   int keyboard = kToggleLeave;  // flag 5
+  bool operator==(const Toggles&) const = default;
 };
 
 struct Settings {
@@ -91,6 +95,8 @@ struct Settings {
   // Why the loader ended the program (a required file missing and no editor to run), for
   // main to print once the terminal is restored.
   std::string exitMessage;
+
+  bool operator==(const Settings&) const = default;
 };
 
 struct Colours {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "MVDISP/chat_window.h"
+#include "MVMON/chat_state.h"
 
 namespace console {
 struct Console;
@@ -22,13 +23,6 @@ inline constexpr int kChatMenuItems = 7;
 inline constexpr int kChatViewLog = 0;
 inline constexpr int kChatWatch = 1;
 inline constexpr int kChatJoined = 2;
-
-struct ChatState {
-  mvdisp::ChatWindow window;
-  std::string ChatName;  // kept from one chat to the next
-  std::string typing;
-  std::string echo;  // the last line sent
-};
 
 // Sets the chat's hooks and actions that are still unset.
 void InstallChat(console::Console& con);

@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "MVDISP/events_list.h"
-#include "MVFILE/refresh.h"
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
-#include "MVMON/node_control.h"
 #include "MVMON/system_control.h"
 #include "common/dates.h"
 #include "common/files.h"
@@ -67,18 +65,6 @@ RecordProblem RecordRun(Console& con, mvinit::Event& e, const std::string& today
   return {};
 }
 
-// Every node down now and marked for a reboot by its loader.
-void RebootAll(Console& con) {
-  const int last = mvfile::LastNodeInFile(con);
-  for (int n = 1; n <= last; ++n) {
-    SetNodeFlag(con, 9, -1, n);
-    LogOffCaller(con, n);
-    CreateDownFile(con, n);
-    MarkReboot(con, n);
-    con.nodes[n].DownRequest = mvfile::kDownAndReboot;
-  }
-}
-
 void RunCommand(Console& con, const mvinit::Event& e) {
   // The command keeps the case it was written in; the three built-in words are words in any case.
   const std::string command = common::RTrim(e.command);
@@ -88,7 +74,7 @@ void RunCommand(Console& con, const mvinit::Event& e) {
   } else if (word == "UP") {
     BringSystemBackUp(con);
   } else if (word == "REBOOT") {
-    RebootAll(con);
+    RebootAllNodes(con);
   } else if (!command.empty()) {
     con.pf.RunCommand(e.command);
   }

@@ -22,6 +22,7 @@
 #include "MVMON/chat_callers.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
+#include "MVMON/mqtt_link.h"
 #include "MVMON/options.h"
 #include "MVMON/alarm_command.h"
 #include "MVMON/periodic.h"
@@ -150,9 +151,9 @@ void Key(Console& con) {
 bool Switches(Console& con) {
   console::ConsoleState& s = con.state;
   if (Switch(con, "/D")) {
-    if (s.SystemDownState == 0) {
+    if (s.SystemDownState == console::SystemDown::kNormal) {
       StartSystemDown(con);
-    } else if (s.SystemDownState > 0) {
+    } else if (s.SystemDownState == console::SystemDown::kAllDown) {
       common::ClearBox(con.pf, 1, 1, 25, 80, 7);
       return false;
     }
@@ -227,7 +228,7 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status) {
+int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status, const MqttOptions& mqttOptions) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -248,6 +249,8 @@ int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status
                                              [&con](std::string_view line) { console::WriteLogLine(con, line); });
       InstallAlarmCommand(con, *alarm);
     }
+    std::unique_ptr<MqttLink> mqtt;
+    if (mqttOptions.enabled) con.mqtt = (mqtt = std::make_unique<MqttLink>(mqttOptions, con)).get();
     try {
       code = RunConsole(con);
     } catch (const platform::ProgramExit& e) {
@@ -286,11 +289,16 @@ int MvmonMain(int argc, char** argv) {
     std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", serve.error.c_str());
     return common::kExitUsage;
   }
+  const MqttOptions mqtt = MqttOptionsFrom(args, LocalHostName());
+  if (!mqtt.error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", mqtt.error.c_str());
+    return common::kExitUsage;
+  }
   if (serve.serve) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
-  if (status.watch) return RunWatch(status, options.argv0);
+  if (status.watch) return RunWatch(status, options.argv0, mqtt);
   options.arguments = args.words;
-  return RunOnTerminal(std::move(options), status);
+  return RunOnTerminal(std::move(options), status, mqtt);
 }
 
 }  // namespace mvmon

@@ -5,13 +5,20 @@
 
 #include "MVFILE/node_record.h"
 #include "MVFILE/shared_io.h"
-#include "common/dates.h"
+#include "common/down_file.h"
 #include "console/console.h"
 
 namespace mvmon {
+namespace {
+
+bool ValidNode(const console::Console& con, int node) {
+  return node >= 1 && node <= con.nodes.MaxNode();
+}
+
+}  // namespace
 
 void SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::UpdateBudget* budget) {
-  if (flag < 1 || flag > mvfile::kNodeFlagCount || node < 1 || node > con.nodes.MaxNode()) return;
+  if (flag < 1 || flag > mvfile::kNodeFlagCount || !ValidNode(con, node)) return;
   con.nodes[node].flag[static_cast<std::size_t>(flag)] = value;
   mvfile::UpdateNodeRecord(
       con, node + 1, [&](mvfile::RecordSpan record) { mvfile::PutNodeFlag(record, flag, value != 0); },
@@ -19,11 +26,14 @@ void SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::U
 }
 
 std::vector<FlagChange> ToggleChanges(const mvinit::Toggles& toggles) {
-  const int settings[] = {toggles.printer, toggles.page, toggles.bell, toggles.keyboard};
+  const FlagChange settings[] = {{mvfile::kFlagPrinterPresent, toggles.printer},
+                                 {mvfile::kFlagPageAllowed, toggles.page},
+                                 {mvfile::kFlagBellEnable, toggles.bell},
+                                 {mvfile::kFlagKeyboardEnable, toggles.keyboard}};
   std::vector<FlagChange> changes;
-  for (int i = 0; i < 4; ++i) {
-    if (settings[i] == mvinit::kToggleLeave) continue;
-    changes.push_back({2 + i, settings[i] == mvinit::kToggleOn ? -1 : 0});
+  for (const FlagChange& s : settings) {
+    if (s.value == mvinit::kToggleLeave) continue;
+    changes.push_back({s.flag, s.value == mvinit::kToggleOn ? -1 : 0});
   }
   return changes;
 }
@@ -43,33 +53,55 @@ void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& c
 }
 
 void LogOffCaller(console::Console& con, int node) {
-  if (node < 1 || node > con.nodes.MaxNode()) return;
+  if (!ValidNode(con, node)) return;
   SetNodeFlag(con, mvfile::kFlagLogoffCaller, -1, node);
   con.nodes[node].DownRequest = mvfile::kLogoffNow;
 }
 
-void ResetTotalCalls(console::Console& con, int node) {
-  if (node < 1 || node > con.nodes.MaxNode()) return;
-  mvfile::UpdateNodeRecord(con, node + 1, [](mvfile::RecordSpan record) {
-    mvfile::PutInt32(record, mvfile::node_offset::kTotalCalls, 0);
-  });
+void NodeDownAfterLogoff(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return;
+  SetNodeFlag(con, mvfile::kFlagNextDown, -1, node);
+  CreateDownFile(con, node);
+  con.nodes[node].DownRequest = mvfile::kDownAfterLogoff;
 }
 
-void ResetSystemStatistics(console::Console& con) {
-  const platform::Now now = con.pf.clock().Read();
-  const mvfile::Stamp stamp{mvfile::StoredDay(common::DateToDay(common::DateText(now.date))),
-                            static_cast<std::int32_t>(now.seconds)};
-  mvfile::UpdateNodeRecord(con, 1, [&](mvfile::RecordSpan record) {
-    for (std::size_t i = 0; i < 4; ++i)
-      mvfile::PutInt16(record, mvfile::system_offset::kPeriodCount1 + 2 * i, 0);
-    mvfile::PutStamp(record, mvfile::system_offset::kPeriodResetStamp, stamp);
-  });
+void NodeDownNow(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return;
+  SetNodeFlag(con, mvfile::kFlagNextDown, -1, node);
+  LogOffCaller(con, node);
+  CreateDownFile(con, node);
+}
+
+void NodeDownAndReboot(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return;
+  NodeDownNow(con, node);
+  MarkReboot(con, node);
+  con.nodes[node].DownRequest = mvfile::kDownAndReboot;
+}
+
+void NodeUp(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return;
+  DeleteDownFile(con, node);
+  SetNodeFlag(con, mvfile::kFlagNextDown, 0, node);
+  con.nodes[node].DownRequest = mvfile::kNoRequest;
+  SetNodeFlag(con, mvfile::kFlagLogoffCaller, 0, node);
+}
+
+void SetFlagWithDownFile(console::Console& con, int flag, int value, int node) {
+  if (!ValidNode(con, node)) return;
+  if (flag == mvfile::kFlagNextDown) {
+    if (value != 0)
+      CreateDownFile(con, node);
+    else
+      DeleteDownFile(con, node);
+  }
+  SetNodeFlag(con, flag, value, node);
 }
 
 std::string DownFilePath(const console::Console& con, int node) {
   std::string dir = con.settings.bbsDir;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
-  return dir + "MVMDN." + std::to_string(node);
+  return dir + common::DownFileName(node);
 }
 
 bool DownFileExists(console::Console& con, int node) {

@@ -35,13 +35,23 @@ std::vector<FlagChange> ToggleChanges(const mvinit::Toggles& toggles);
 // locked read-modify-write of each node's record; the budget bounds the wait of the run.
 void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& changes,
                          mvfile::UpdateBudget& budget);
-// Flag 10 (Logoff Caller) on, DownRequest -2.
+// The down protocol of one node. Flag 9 (Next Down) and the down-request file MVMDN.<node>
+// hold the node down, flag 10 (Logoff Caller) ends the caller's call first, and DownRequest
+// keeps what was asked so the refresh sets the flags again while the file stands. Each call
+// does nothing for a node outside 1..MAXNODE.
+//
+// Flag 10 on, DownRequest -2 (kLogoffNow).
 void LogOffCaller(console::Console& con, int node);
-
-// Zeroes the node's total calls in its record.
-void ResetTotalCalls(console::Console& con, int node);
-// Zeroes the four period counters of the system record and stamps the reset with now.
-void ResetSystemStatistics(console::Console& con);
+// Flag 9 on, the down file, DownRequest -1 (kDownAfterLogoff).
+void NodeDownAfterLogoff(console::Console& con, int node);
+// Flag 9 on, the caller logged off, the down file.
+void NodeDownNow(console::Console& con, int node);
+// Down now with the reboot mark in the down file, DownRequest -3 (kDownAndReboot).
+void NodeDownAndReboot(console::Console& con, int node);
+// The down file deleted, flags 9 and 10 off, DownRequest 0.
+void NodeUp(console::Console& con, int node);
+// SetNodeFlag, with flag 9's down file made (value not 0) or deleted (0) first.
+void SetFlagWithDownFile(console::Console& con, int flag, int value, int node);
 
 // BBS directory + "MVMDN." + node number without leading zeros.
 std::string DownFilePath(const console::Console& con, int node);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "MVMON/mqtt_options.h"
 #include "MVMON/status_options.h"
 
 namespace mvmon {
@@ -33,6 +34,7 @@ std::string UsageText() {
       "end it as F10 does (the on-exit node settings apply; MVMON.LOG names the signal).\n"
       "\n";
   text += kStatusUsage;
+  text += kMqttUsage;
   text += common::kExitCodeHelp;
   return text;
 }

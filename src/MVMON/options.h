@@ -23,6 +23,11 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--alarm-timeout", "", "SECONDS", "kill an alarm command still running after SECONDS (30)"},
     {"--serve", "", "[ADDRESS:]PORT", "serve the live status page over HTTP (127.0.0.1 unless given)"},
     {"--token-file", "", "FILE", "with --serve: every request must carry the secret in FILE"},
+    {"--mqtt", "", "URL", "publish to the broker at mqtt://HOST[:PORT] or mqtts://HOST[:PORT]"},
+    {"--mqtt-prefix", "", "PREFIX", "with --mqtt: the topics' prefix (mvmon/<host name>)"},
+    {"--mqtt-control", "", "", "with --mqtt: take node commands from <prefix>/node/<n>/set"},
+    {"--mqtt-auth", "", "FILE", "with --mqtt: user:password for the broker, a file only you can read"},
+    {"--mqtt-cafile", "", "FILE", "with mqtts://: the CA certificate the broker's must be signed by"},
 };
 
 // The whole usage text of --help.

@@ -8,6 +8,7 @@
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/mqtt_link.h"
 #include "MVMON/node_control.h"
 #include "common/dates.h"
 #include "common/screen.h"
@@ -45,7 +46,7 @@ void TopOfMinute(console::Console& con, int seconds) {
   // The hung marks are cleared each minute so a still-hung node sounds again.
   if (seconds <= con.settings.hungAlarm.seconds) {
     for (int n = 1; n <= con.nodes.MaxNode(); ++n) con.nodes[n].hungFlag = 0;
-    s.HungAlarmState = 0;
+    s.HungAlarmState = console::HungAlarm::kQuiet;
   }
 }
 
@@ -59,13 +60,13 @@ void SoundAlarms(console::Console& con, double now, int seconds) {
     else
       s.secAlarmStart = 0;
   }
-  if (s.HungAlarmState != 0 && cfg.hungAlarm.on &&
-      (seconds <= cfg.hungAlarm.seconds || s.HungAlarmState == -1)) {
+  if (s.HungAlarmState != console::HungAlarm::kQuiet && cfg.hungAlarm.on &&
+      (seconds <= cfg.hungAlarm.seconds || s.HungAlarmState == console::HungAlarm::kRaised)) {
     WakeSaver(con, now);
-    s.HungAlarmState = 1;
+    s.HungAlarmState = console::HungAlarm::kSounding;
     speaker.Play(mvinit::kHungTune);
   }
-  if (s.SystemDownState == 1 && Since(now, s.lastDownTuneTime) > 5) {
+  if (s.SystemDownState == console::SystemDown::kAllDown && Since(now, s.lastDownTuneTime) > 5) {
     s.lastDownTuneTime = now;
     speaker.Play(con.tunes.systemDown);
   }
@@ -138,11 +139,13 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.hooks.backgroundWork) con.hooks.backgroundWork();
+  if (con.mqtt && caller == TasksCaller::kMainLoop) con.mqtt->RunCommands(con);
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
     mvfile::RefreshNodeInfo(con);
     if (!s.firstRefreshDone) FirstRefresh(con);
+    if (con.mqtt) con.mqtt->Publish(con);
     if (!s.SaverActive) mvdisp::ShowView(con);
   }
 }

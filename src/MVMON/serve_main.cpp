@@ -19,8 +19,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -34,9 +32,9 @@ class Publisher {
 
   void Pass(Snapshot& snapshot) {
     std::string messages;
-    for (const ChangeEvent& e : detector_.Next(snapshot)) messages += SseEvent("change", Dump(EventJson(e)));
+    for (const ChangeEvent& e : detector_.Next(snapshot)) messages += SseEvent("change", JsonText(EventJson(e)));
     const json changes = builder_.Update(snapshot);
-    messages += SseEvent("view", Dump(changes));
+    messages += SseEvent("view", JsonText(changes));
     if (!view_ || builder_.Changed()) view_ = std::make_shared<const json>(builder_.View());
     const auto shared = std::make_shared<const Snapshot>(std::move(snapshot));
     if (const std::size_t dropped = server_.Update(shared, view_, changes["time"].get<std::string>(), messages))

@@ -9,9 +9,9 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The console's text of a code without its padding (" UP " is "UP").
-json Code(int code, std::string_view text) {
+json Code(int code, const std::string& text) {
   const auto start = text.find_first_not_of(' ');
-  return {{"code", code}, {"text", Cp437Trimmed(start == std::string_view::npos ? "" : text.substr(start))}};
+  return {{"code", code}, {"text", Cp437Trimmed(start == std::string::npos ? "" : text.substr(start))}};
 }
 
 json Stamp(const mvfile::Stamp& stamp) {
@@ -29,15 +29,6 @@ json Flags(const mvfile::NodeRecord& r) {
 json Speed(const NodeState& node) {
   if (!node.onLine || node.record.speed == 0) return nullptr;
   return node.record.speed;
-}
-
-json SystemJson(const Snapshot& s) {
-  json sys = {{"state", RecordStateName(s.systemState)}};
-  if (s.systemState == RecordState::kUnreadable) return sys;
-  sys["totals"] = s.system.totalCount;
-  sys["periods"] = s.system.periodCount;
-  sys["periodReset"] = Stamp(s.system.periodResetStamp);
-  return sys;
 }
 
 }  // namespace
@@ -97,6 +88,15 @@ json NodeJson(const NodeState& node) {
   return j;
 }
 
+json SystemJson(const Snapshot& s) {
+  json sys = {{"state", RecordStateName(s.systemState)}};
+  if (s.systemState == RecordState::kUnreadable) return sys;
+  sys["totals"] = s.system.totalCount;
+  sys["periods"] = s.system.periodCount;
+  sys["periodReset"] = Stamp(s.system.periodResetStamp);
+  return sys;
+}
+
 json SnapshotJson(const Snapshot& s) {
   json nodes = json::array();
   for (const NodeState& node : s.nodes) nodes.push_back(NodeJson(node));
@@ -118,5 +118,7 @@ json EventJson(const ChangeEvent& e) {
   j["text"] = e.text;
   return j;
 }
+
+std::string JsonText(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace mvmon

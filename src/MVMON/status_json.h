@@ -24,6 +24,11 @@ std::string_view RecordStateName(RecordState state);  // "ok", "partial", "missi
 
 nlohmann::ordered_json NodeJson(const NodeState& node);
 nlohmann::ordered_json SnapshotJson(const Snapshot& snapshot);
+// The system part of the snapshot: its state, the totals and the period counters.
+nlohmann::ordered_json SystemJson(const Snapshot& snapshot);
 nlohmann::ordered_json EventJson(const ChangeEvent& event);
+
+// One line of JSON; bytes that are not UTF-8 become U+FFFD.
+std::string JsonText(const nlohmann::ordered_json& j);
 
 }  // namespace mvmon

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "MVMON/alarm_command.h"
+#include "MVMON/mqtt_client.h"
+#include "MVMON/mqtt_publish.h"
 #include "MVMON/status_events.h"
 #include "MVMON/status_json.h"
 #include "MVMON/status_setup.h"
@@ -73,7 +75,8 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
   return ok ? 0 : 1;
 }
 
-int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm) {
+int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm,
+              MqttClient* mqtt) {
   ChangeDetector detector(settings);
   const double interval = std::max(1, settings.refresh);
   bool openFailed = false;
@@ -88,17 +91,19 @@ int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, Al
     } else {
       if (openFailed) std::fprintf(io.err, "MVMON: %s can be read again\n", settings.nodeInfoPath.c_str());
       openFailed = false;
-      for (const ChangeEvent& e : detector.Next(snapshot)) {
+      const std::vector<ChangeEvent> events = detector.Next(snapshot);
+      for (const ChangeEvent& e : events) {
         if (!WriteLine(io.out, json ? EventJson(e).dump() : e.time + " " + e.kind + " " + e.text)) return 1;
         if (alarm && IsAlarm(e)) alarm->Raise(e.kind, e.node, e.caller, e.text);
       }
+      if (mqtt) PublishSnapshot(*mqtt, snapshot, events);
     }
     if (Seconds() > next) next = Seconds();  // a slow pass does not make the next ones rush
     if (WaitOrStop(alarm, next)) return 0;
   }
 }
 
-int RunWatch(const StatusOptions& options, const char* argv0) {
+int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions& mqttOptions) {
   platform::WaitForTermination(0);  // catches the signals from here on
   platform::DosFiles files;
   mvinit::Settings settings;
@@ -110,7 +115,13 @@ int RunWatch(const StatusOptions& options, const char* argv0) {
       std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
       std::fflush(stderr);
     });
-  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get());
+  std::unique_ptr<MqttClient> mqtt;
+  if (mqttOptions.enabled)
+    mqtt = std::make_unique<MqttClient>(mqttOptions, [](std::string_view line) {
+      std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
+      std::fflush(stderr);
+    });
+  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get(), mqtt.get());
 }
 
 }  // namespace mvmon

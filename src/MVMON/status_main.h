@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "MVINIT/settings.h"
+#include "MVMON/mqtt_options.h"
 #include "MVMON/status_options.h"
 
 namespace platform {
@@ -15,11 +16,13 @@ class DosFiles;
 namespace mvmon {
 
 class AlarmCommand;
+class MqttClient;
 
 // Exit codes: 0 done, 1 the output could not be written, 2 bad usage or a required file
 // missing or unreadable (the message on standard error names it).
 int RunStatus(const StatusOptions& options, const char* argv0);
-int RunWatch(const StatusOptions& options, const char* argv0);
+// With --mqtt, --watch publishes what it reads too.
+int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions& mqtt = {});
 
 // The drive map and the settings, as the console would see them from here; 0 or the exit
 // code, the message already on standard error.
@@ -33,6 +36,7 @@ struct WatchIo {
   std::FILE* err;
 };
 // Ends with 0 when a termination signal arrives.
-int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm);
+int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm,
+              MqttClient* mqtt = nullptr);
 
 }  // namespace mvmon

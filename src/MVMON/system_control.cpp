@@ -8,61 +8,50 @@
 #include "console/console.h"
 
 namespace mvmon {
-
-void DownAllAfterLogoff(console::Console& con) {
-  const int last = mvfile::LastNodeInFile(con);  // no down request for a node the BBS lacks
-  for (int n = 1; n <= last; ++n) {
-    SetNodeFlag(con, 9, -1, n);
-    CreateDownFile(con, n);
-    con.nodes[n].DownRequest = mvfile::kDownAfterLogoff;
-  }
-}
-
-void DownAllNow(console::Console& con) {
-  DownAllAfterLogoff(con);
-  const int last = mvfile::LastNodeInFile(con);
-  for (int n = 1; n <= last; ++n) {
-    SetNodeFlag(con, 10, -1, n);
-    CreateDownFile(con, n);
-    con.nodes[n].DownRequest = mvfile::kLogoffNow;
-  }
-}
-
-void StartSystemDown(console::Console& con) {
-  DownAllNow(con);
-  con.state.SystemDownState = -1;
-  common::FastPrint(con.pf, kBringingDownText, 1, 23, con.colours.alert);
-}
-
 namespace {
 
-void ReleaseNextDown(console::Console& con) {
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
-    SetNodeFlag(con, 9, 0, n);
-    DeleteDownFile(con, n);
-    con.nodes[n].DownRequest = mvfile::kNoRequest;
-  }
-}
+constexpr int kDownTextRow = 1, kDownTextCol = 23, kDownTextWidth = 14;
+constexpr char kFrameLine = '\xC4';
 
-void ReleaseLogoff(console::Console& con) {
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) {
-    DeleteDownFile(con, n);
-    SetNodeFlag(con, 10, 0, n);
-  }
+// No down request for a node the BBS lacks.
+void ForEachNodeInFile(console::Console& con, void (*request)(console::Console&, int)) {
+  const int last = mvfile::LastNodeInFile(con);
+  for (int n = 1; n <= last; ++n) request(con, n);
 }
 
 }  // namespace
 
+void DownAllAfterLogoff(console::Console& con) {
+  ForEachNodeInFile(con, NodeDownAfterLogoff);
+}
+
+void DownAllNow(console::Console& con) {
+  ForEachNodeInFile(con, NodeDownNow);
+}
+
+void RebootAllNodes(console::Console& con) {
+  ForEachNodeInFile(con, NodeDownAndReboot);
+}
+
+void MarkSystemDown(console::Console& con, std::string_view text) {
+  con.state.SystemDownState = console::SystemDown::kRequested;
+  common::FastPrint(con.pf, text, kDownTextRow, kDownTextCol, con.colours.alert);
+}
+
+void StartSystemDown(console::Console& con) {
+  DownAllNow(con);
+  MarkSystemDown(con, kBringingDownText);
+}
+
 void BringAllNodesUp(console::Console& con) {
-  ReleaseNextDown(con);
-  ReleaseLogoff(con);
+  for (int n = 1; n <= con.nodes.MaxNode(); ++n) NodeUp(con, n);
 }
 
 void BringSystemBackUp(console::Console& con) {
-  ReleaseNextDown(con);
-  con.state.SystemDownState = 0;
-  common::FastPrint(con.pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);
-  ReleaseLogoff(con);
+  BringAllNodesUp(con);
+  con.state.SystemDownState = console::SystemDown::kNormal;
+  common::FastPrint(con.pf, std::string(kDownTextWidth, kFrameLine), kDownTextRow, kDownTextCol,
+                    mvinit::kListColour);
 }
 
 }  // namespace mvmon

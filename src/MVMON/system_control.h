@@ -1,6 +1,8 @@
 // Bringing the whole system down and up (the /D and /U switches, the System Control Menu,
-// scheduled events).
+// scheduled events): the down protocol of node control over every node.
 #pragma once
+
+#include <string_view>
 
 namespace console {
 struct Console;
@@ -9,9 +11,15 @@ struct Console;
 namespace mvmon {
 
 inline constexpr const char* kBringingDownText = "Bringing Down ";
+inline constexpr const char* kSystemRebootText = "System Reboot ";
 
+// Each node the BBS has down after its caller logs off, down now, or down now and marked
+// for a reboot by its loader.
 void DownAllAfterLogoff(console::Console& con);
 void DownAllNow(console::Console& con);
+void RebootAllNodes(console::Console& con);
+// The bring-down state set and its text shown on the frame.
+void MarkSystemDown(console::Console& con, std::string_view text);
 // Down all now, with the bring-down state and its text on the frame (/D, the menu).
 void StartSystemDown(console::Console& con);
 // Every node up (the /U switch). A bring-down in progress stays in progress: with /D /U the

@@ -68,48 +68,20 @@ YesNo AskInBox(Console& con, std::initializer_list<std::string_view> lines) {
   return answer;
 }
 
-bool ValidNode(const Console& con, int node) {
-  return node >= 1 && node <= con.nodes.MaxNode();
-}
-
-int& DownRequest(Console& con, int node) {
-  return con.nodes[node].DownRequest;
-}
-
 // System Control Menu items.
 constexpr std::size_t kSystemItemWidth = 46;
-constexpr int kDownTextRow = 1, kDownTextCol = 23;
+constexpr int kUpLabelRow = 24, kUpLabelCol = 43;
 
-void NodeDownAfterLogoff(Console& con) {
-  const int n = con.state.currentNode;
-  if (!ValidNode(con, n)) return;
-  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
-  CreateDownFile(con, n);
-  DownRequest(con, n) = mvfile::kDownAfterLogoff;
-}
-
-void NodeDownNow(Console& con) {
-  const int n = con.state.currentNode;
-  if (!ValidNode(con, n)) return;
-  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
-  LogOffCaller(con, n);
-  CreateDownFile(con, n);
-}
-
-void NodeDownAndReboot(Console& con) {
-  const int n = con.state.currentNode;
-  if (!ValidNode(con, n)) return;
-  NodeDownNow(con);
-  MarkReboot(con, n);
-  DownRequest(con, n) = mvfile::kDownAndReboot;
+template <void (*request)(Console&, int)>
+void OnCurrentNode(Console& con) {
+  request(con, con.state.currentNode);
 }
 
 void SystemDownAfterLogoff(Console& con) {
   if (!ConfirmBox(con)) return;
   DownAllAfterLogoff(con);
-  con.state.SystemDownState = -1;
-  common::FastPrint(con.pf, kBringingDownText, kDownTextRow, kDownTextCol, con.colours.alert);
-  common::FastPrint(con.pf, " Up ", 24, 43, con.colours.field);
+  MarkSystemDown(con, kBringingDownText);
+  common::FastPrint(con.pf, " Up ", kUpLabelRow, kUpLabelCol, con.colours.field);
 }
 
 void SystemDownNow(Console& con) {
@@ -118,22 +90,8 @@ void SystemDownNow(Console& con) {
 
 void SystemDownAndReboot(Console& con) {
   if (!ConfirmBox(con)) return;
-  DownAllNow(con);
-  con.state.SystemDownState = -1;
-  for (int n = 1; n <= mvfile::LastNodeInFile(con); ++n) {
-    MarkReboot(con, n);
-    DownRequest(con, n) = mvfile::kDownAndReboot;
-  }
-  common::FastPrint(con.pf, "System Reboot ", kDownTextRow, kDownTextCol, con.colours.alert);
-}
-
-void NodeUp(Console& con) {
-  const int n = con.state.currentNode;
-  if (!ValidNode(con, n)) return;
-  DeleteDownFile(con, n);
-  SetNodeFlag(con, mvfile::kFlagNextDown, 0, n);
-  DownRequest(con, n) = mvfile::kNoRequest;
-  SetNodeFlag(con, mvfile::kFlagLogoffCaller, 0, n);
+  RebootAllNodes(con);
+  MarkSystemDown(con, kSystemRebootText);
 }
 
 struct SystemItem {
@@ -142,65 +100,40 @@ struct SystemItem {
 };
 
 constexpr std::array<SystemItem, kSystemMenuItems> kSystemItems{{
-    {"Down This node when user logs off", NodeDownAfterLogoff},
-    {"Down This node NOW!", NodeDownNow},
-    {"Down This node NOW! AND Reboot Node", NodeDownAndReboot},
+    {"Down This node when user logs off", OnCurrentNode<NodeDownAfterLogoff>},
+    {"Down This node NOW!", OnCurrentNode<NodeDownNow>},
+    {"Down This node NOW! AND Reboot Node", OnCurrentNode<NodeDownAndReboot>},
     {"Bring entire system down as users log off", SystemDownAfterLogoff},
     {"Bring Entire system Down NOW!", SystemDownNow},
     {"Bring Entire system Down NOW! and reboot nodes", SystemDownAndReboot},
-    {"Bring This Node Back up", NodeUp},
+    {"Bring This Node Back up", OnCurrentNode<NodeUp>},
     {"Bring All Downed Nodes Back up", BringSystemBackUp},
 }};
 
 // Node flag menu items: "Toggle <name>" for these flags, then the total-calls reset.
 constexpr std::size_t kFlagItemWidth = 22;
 
-struct FlagItem {
-  const char* name;
-  int flag;
+// In the menu's order, named by NodeFlagName.
+constexpr std::array<int, kFlagMenuItems - 1> kFlagItems{
+    mvfile::kFlagPagedDisplayed, mvfile::kFlagPrinterPresent, mvfile::kFlagPageAllowed,
+    mvfile::kFlagBellEnable,     mvfile::kFlagKeyboardEnable, mvfile::kFlagScreenWrites,
+    mvfile::kFlagEventNext,      mvfile::kFlagNextDown,       mvfile::kFlagLogoffCaller,
+    mvfile::kFlagSysopNext,      mvfile::kFlagPagingSysop,    mvfile::kFlagSysopWindow,
+    mvfile::kFlagLocalVga,       mvfile::kFlagNo300Baud,      mvfile::kFlagNo1200Baud,
+    mvfile::kFlagNo2400Baud,
 };
 
-constexpr std::array<FlagItem, kFlagMenuItems - 1> kFlagItems{{
-    {"Paged Displayed", 1},
-    {"Printer Present", 2},
-    {"Page allowed", 3},
-    {"Bell Enable", 4},
-    {"Keyboard Enable", 5},
-    {"Screen Writes", 7},
-    {"Event Next", 8},
-    {"Next Down", 9},
-    {"Logoff Caller", 10},
-    {"Sysop Next", 15},
-    {"Paging Sysop", 11},
-    {"Sysop Window", 12},
-    {"Local VGA", 16},
-    {"No 300 Baud", 17},
-    {"No 1200 Baud", 18},
-    {"No 2400 Baud", 19},
-}};
-
-// Flag 9 holds a node down through its down-request file as well.
-void SetFlagAndDownFile(Console& con, int flag, int value, int node) {
-  if (flag == mvfile::kFlagNextDown) {
-    if (value != 0)
-      CreateDownFile(con, node);
-    else
-      DeleteDownFile(con, node);
-  }
-  SetNodeFlag(con, flag, value, node);
-}
-
 void ToggleNodeFlag(Console& con, int flag, int node) {
-  if (!ValidNode(con, node)) return;
+  if (node < 1 || node > con.nodes.MaxNode()) return;
   const int value = con.nodes[node].flag[static_cast<std::size_t>(flag)] == 0 ? -1 : 0;
-  SetFlagAndDownFile(con, flag, value, node);
+  SetFlagWithDownFile(con, flag, value, node);
 }
 
 void SetFlagOfAllNodes(Console& con, int flag) {
   const int answer = FlagQuestion(con);
   if (answer < 0) return;
   const int last = mvfile::LastNodeInFile(con);
-  for (int n = 1; n <= last; ++n) SetFlagAndDownFile(con, flag, answer, n);
+  for (int n = 1; n <= last; ++n) SetFlagWithDownFile(con, flag, answer, n);
 }
 
 void ResetTotalCalls(Console& con, bool allNodes) {
@@ -265,12 +198,12 @@ void SystemControlMenu(Console& con) {
 
 void NodeFlagMenu(Console& con, bool allNodes) {
   std::vector<std::string> items = MenuItems(
-      kFlagItems, [](const FlagItem& i) { return "Toggle " + std::string(i.name); }, kFlagItemWidth);
+      kFlagItems, [](int flag) { return "Toggle " + std::string(mvfile::NodeFlagName(flag)); }, kFlagItemWidth);
   items.push_back("Reset Node Total Calls");
   int choice = 0;
   mvdisp::PopupMenu(con, items, "", "Select Action To Take", choice);
   if (choice >= 1 && choice < kFlagMenuItems) {
-    const int flag = kFlagItems[static_cast<std::size_t>(choice - 1)].flag;
+    const int flag = kFlagItems[static_cast<std::size_t>(choice - 1)];
     if (allNodes)
       SetFlagOfAllNodes(con, flag);
     else

@@ -10,13 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "MVCURSOR/regions.h"
-#include "MVDISP/saver.h"
+#include "MVCURSOR/region.h"
+#include "MVDISP/saver_state.h"
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
-#include "MVMON/chat.h"
+#include "MVMON/chat_state.h"
 #include "common/options.h"
 #include "platform/platform.h"
+
+namespace mvmon {
+class MqttLink;
+}
 
 namespace console {
 
@@ -35,6 +39,12 @@ struct SavedScreen {
   std::vector<platform::Cell> cells;
 };
 
+// SystemDownState: a bring-down (by /D, the menu or an event) is requested until every node
+// reports DOWN.
+enum class SystemDown { kNormal = 0, kRequested = -1, kAllDown = 1 };
+// HungAlarmState: raised by the refresh, then sounding once the periodic work has played it.
+enum class HungAlarm { kQuiet = 0, kRaised = -1, kSounding = 1 };
+
 struct ConsoleState {
   std::string version = kVersion;
   int displayType = 0;
@@ -42,8 +52,8 @@ struct ConsoleState {
   bool helpShown = false;
   bool mousePresent = false;
   bool SaverActive = false;
-  int SystemDownState = 0;  // 0 normal, -1 bring-down requested, 1 every node down
-  int HungAlarmState = 0;   // 0 quiet, -1 newly raised, 1 sounding
+  SystemDown SystemDownState = SystemDown::kNormal;
+  HungAlarm HungAlarmState = HungAlarm::kQuiet;
   double LastActivityTime = 0;
   double LastRefreshTime = 0;
   double lastClickTime = 0;
@@ -65,7 +75,7 @@ struct ConsoleState {
   bool firstPass = true;
   bool splashShown = false;
   bool quitRequested = false;
-  int ChatMode = 0;                       // 2 while the sysop takes part
+  int ChatMode = 0;                       // kChatViewLog (0), kChatWatch, kChatJoined
   int ChatNode = 0;                       // 0 = group chat
   std::vector<mvcursor::Region> regions;  // of the view on show
   // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.
@@ -138,6 +148,7 @@ struct Console {
   Actions actions;
   mvdisp::SaverState saverState;
   mvmon::ChatState chat;
+  mvmon::MqttLink* mqtt = nullptr;  // --mqtt: the broker link, owned by the program's start
 };
 
 // The time of day, as every timer of the console reads it.

@@ -32,7 +32,7 @@ std::vector<std::string> CfgValues(const std::string& cfg, const std::string& ke
 }
 
 TEST(ConsoleReads, TheConsoleLoadsEverythingInitWrote) {
-  files_test::TempDir dir;
+  testing_support::TempDir dir;
   ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "3", "--seed", "7"}), 0);
   auto vm = platform::MakeVirtualMachine(dir.path());
   vm.platform->environment = {"COMSPEC=/bin/sh"};
@@ -95,7 +95,7 @@ std::unique_ptr<platform::Platform> RealTimeMachine(const std::string& dir) {
 // The console's refresh finds a bad caller from its list on a running node and logs him off;
 // the node obeys the flag.
 TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
-  files_test::TempDir dir;
+  testing_support::TempDir dir;
   ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "4", "--seed", "3"}), 0);
   const auto pf = RealTimeMachine(dir.path());
   console::Console con(*pf);

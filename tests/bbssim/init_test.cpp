@@ -12,7 +12,7 @@
 namespace bbssim_test {
 namespace {
 
-using files_test::TempDir;
+using testing_support::TempDir;
 
 std::vector<std::uint8_t> Bytes(const std::string& s) {
   return {s.begin(), s.end()};

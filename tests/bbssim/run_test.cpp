@@ -16,7 +16,7 @@
 namespace bbssim_test {
 namespace {
 
-using files_test::TempDir;
+using testing_support::TempDir;
 using mvfile::DecodeNodeRecord;
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ class Run : public ::testing::Test {
     ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", std::to_string(nodes), "--seed", std::to_string(seed),
                       "--force"}),
               0);
-    info = std::make_unique<NodeFile>(dir / "NODEINFO.DAT");
+    info = std::make_unique<NodeFile>(dir.File("NODEINFO.DAT"));
   }
   mvfile::NodeRecord Node(int n) { return DecodeNodeRecord(info->Read(n + 1)); }
   void SetFlags(int n, std::initializer_list<int> flags, bool on) {
@@ -42,7 +42,7 @@ class Run : public ::testing::Test {
 TEST_F(Run, NodesObeyFlagTenAndDownRequestFilesAndKeepTheConsolesFlags) {
   Init(2, 11);
   SetFlags(1, {2, 17}, true);  // printer present, no 300 baud: the console's, not the node's
-  const std::string out = dir / "run.out";
+  const std::string out = dir.File("run.out");
   SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "11"}, out);
 
   ASSERT_TRUE(WaitFor([&] { return StatusIs(1, 3); }, 30)) << "no caller logged on to node 1";
@@ -61,13 +61,13 @@ TEST_F(Run, NodesObeyFlagTenAndDownRequestFilesAndKeepTheConsolesFlags) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_TRUE(StatusIs(1, 0)) << "the request file must hold the node";
   EXPECT_FALSE(Node(1).flags[9]) << "the node serves flag 9 by going down";
-  fs::remove(dir / "MVMDN.1");
+  fs::remove(dir.File("MVMDN.1"));
   EXPECT_TRUE(WaitFor([&] { return !StatusIs(1, 0); }, 5)) << "node 1 not back after the request file went";
 
   // Down and reboot: a one-byte request file; the loader deletes it and the node comes back.
   dir.Write("MVMDN.2", " ");
   SetFlags(2, {9, 10}, true);
-  EXPECT_TRUE(WaitFor([&] { return !fs::exists(dir / "MVMDN.2"); }, 8)) << "reboot request not taken";
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(dir.File("MVMDN.2")); }, 8)) << "reboot request not taken";
   EXPECT_TRUE(WaitFor([&] { return !StatusIs(2, 0) && !Node(2).flags[9]; }, 8))
       << "node 2 not back after the reboot";
 
@@ -98,7 +98,7 @@ TEST_F(Run, TheSameSeedGivesTheSameCallersAndTheEveningUsesTheCodes) {
   std::map<int, std::vector<std::string>> first;
   for (int pass = 0; pass < 2; ++pass) {
     Init(3, 5);
-    const std::string out = dir / ("run" + std::to_string(pass) + ".out");
+    const std::string out = dir.File("run" + std::to_string(pass) + ".out");
     SimProcess sim({"run", dir.path(), "--speed", "300", "--seed", "9", "--duration", "6"}, out);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
     while (std::chrono::steady_clock::now() < until) {
@@ -143,7 +143,7 @@ bool Intact(const mvfile::RecordBytes& r, int node, std::uint32_t& serial) {
 
 TEST_F(Run, StressWritesWholeRecordsAndNeverLosesAFlagTheConsoleSet) {
   Init(3, 2);
-  const std::string out = dir / "stress.out";
+  const std::string out = dir.File("stress.out");
   SimProcess sim({"run", dir.path(), "--stress", "--duration", "3"}, out);
   std::uint32_t serial = 0;
   for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WaitFor([&] { return Intact(info->Read(n + 1), n, serial); }, 5));
@@ -204,7 +204,7 @@ TEST_F(Run, APagingCallerChatsWhenTheSysopAnswersInTheNodesChatFile) {
   sysop.replace(2, 5, "SYSOP");
   sysop[17] = 2;
   sysop.replace(18, 2, "hi");
-  std::ofstream(dir / chat, std::ios::binary | std::ios::app) << sysop;
+  std::ofstream(dir.File(chat), std::ios::binary | std::ios::app) << sysop;
   EXPECT_TRUE(WaitFor(
       [&] {
         const auto r = Node(paging);
@@ -231,16 +231,16 @@ namespace {
 // the exit code the test leaves in the BBS directory.
 TEST_F(Run, TheNodeRunsTheLoaderBesideItAndFollowsItsExitCode) {
   Init(1, 8);
-  files_test::TempDir bin;
-  fs::copy_file(SimPath(), bin / "bbs-sim");
-  fs::permissions(bin / "bbs-sim", fs::perms::owner_all);
+  testing_support::TempDir bin;
+  fs::copy_file(SimPath(), bin.File("bbs-sim"));
+  fs::permissions(bin.File("bbs-sim"), fs::perms::owner_all);
   bin.Write("MVFRONT",
             "#!/bin/sh\necho \"$1 $(pwd)\" >> loader.log\nprintf 'Morvane! loader holding\\r\\n'\nexit $(cat "
             "loader.code)\n");
-  fs::permissions(bin / "MVFRONT", fs::perms::owner_all);
+  fs::permissions(bin.File("MVFRONT"), fs::perms::owner_all);
   dir.Write("loader.code", "0");
-  const std::string out = dir / "run.out";
-  SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "8"}, out, bin / "bbs-sim");
+  const std::string out = dir.File("run.out");
+  SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "8"}, out, bin.File("bbs-sim"));
 
   SetFlags(1, {9, 10}, true);
   ASSERT_TRUE(WaitFor([&] { return dir.Read("loader.log").size() > 0; }, 5)) << "the loader never ran";

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "MVFILE/node_record.h"
-#include "files/temp_dir.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 namespace bbssim_test {
 

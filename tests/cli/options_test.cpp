@@ -74,7 +74,7 @@ TEST(ConsoleSwitches, PathArgumentLeavesTheNodesAlone) {
   EXPECT_FALSE(bbs.dir.Exists("MVMDN.1"));
   EXPECT_TRUE(bbs.dir.Exists("MVMDN.2"));
   EXPECT_FALSE(bbs.ReadNode(1).flags[9]);
-  EXPECT_EQ(tc.con->state.SystemDownState, 0);
+  EXPECT_EQ(tc.con->state.SystemDownState, console::SystemDown::kNormal);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "common/input.h"
-#include "files/temp_dir.h"
 #include "platform/virtual.h"
+#include "support/temp_dir.h"
 
 namespace common {
 namespace {
@@ -32,7 +32,7 @@ std::string NumberedLines(int n, const char* eol = "\r\n") {
 }
 
 struct Browse : ::testing::Test {
-  files_test::TempDir dir;
+  testing_support::TempDir dir;
   platform::VirtualMachine vm = platform::MakeVirtualMachine(dir.path());
   platform::Platform& pf = *vm.platform;
 
@@ -151,7 +151,7 @@ TEST_F(Browse, HugeFileWithoutLineEndsAndAHugeLog) {
 
   // A 64 MB log opens at its end at once.
   {
-    std::ofstream out(dir / "BIG.LOG", std::ios::binary);
+    std::ofstream out(dir.File("BIG.LOG"), std::ios::binary);
     const std::string chunk = NumberedLines(9999);
     for (std::size_t written = 0; written < (64u << 20); written += chunk.size()) out << chunk;
     out << "the very last line\r\n";

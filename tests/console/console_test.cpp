@@ -180,7 +180,7 @@ TEST(ConsoleSwitches, DownAndUpTogetherLeaveNoRequestAndStillEndWhenTheNodesAreD
     EXPECT_FALSE(bbs.ReadNode(node).flags[9]);
     EXPECT_FALSE(bbs.ReadNode(node).flags[10]);
   }
-  EXPECT_EQ(tc.con->state.SystemDownState, -1);
+  EXPECT_EQ(tc.con->state.SystemDownState, console::SystemDown::kRequested);
   EXPECT_EQ(tc.Row(1, 23, 14), "Bringing Down ");
   bbs.WriteNode(1, {});
   bbs.WriteNode(2, {});

@@ -9,6 +9,7 @@
 #include "MVDISP/events_list.h"
 #include "MVINIT/config_parse.h"
 #include "MVMON/event_runner.h"
+#include "MVMON/system_menu.h"
 #include "common/format.h"
 #include "support/file_limit.h"
 #include "support/test_bbs.h"
@@ -205,7 +206,7 @@ TEST(EventRunner, DownThenUpEventsWriteAndClearTheDownRequests) {
     EXPECT_TRUE(rig.bbs.ReadNode(n).flags[10]) << n;
     EXPECT_EQ(rig.tc.con->nodes[n].DownRequest, mvfile::kLogoffNow);
   }
-  EXPECT_EQ(rig.tc.con->state.SystemDownState, -1);
+  EXPECT_EQ(rig.tc.con->state.SystemDownState, console::SystemDown::kRequested);
   EXPECT_EQ(rig.tc.Row(1, 23, 14), "Bringing Down ");
   EXPECT_TRUE(rig.tc.vm.shell->commands.empty());
   EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 5 * 3600.0));
@@ -215,7 +216,7 @@ TEST(EventRunner, DownThenUpEventsWriteAndClearTheDownRequests) {
     EXPECT_FALSE(rig.bbs.ReadNode(n).flags[10]) << n;
     EXPECT_EQ(rig.tc.con->nodes[n].DownRequest, mvfile::kNoRequest);
   }
-  EXPECT_EQ(rig.tc.con->state.SystemDownState, 0);
+  EXPECT_EQ(rig.tc.con->state.SystemDownState, console::SystemDown::kNormal);
 }
 
 TEST(EventRunner, RebootEventMarksEveryNodeForAReboot) {
@@ -228,6 +229,54 @@ TEST(EventRunner, RebootEventMarksEveryNodeForAReboot) {
     EXPECT_EQ(rig.tc.con->nodes[n].DownRequest, mvfile::kDownAndReboot) << n;
   }
   EXPECT_TRUE(rig.tc.vm.shell->commands.empty());
+}
+
+// A built-in event, the System Control Menu's item for the whole system and the menu's item
+// for one node run on each node leave the same NODEINFO.DAT, down files and down requests.
+TEST(EventRunner, BuiltInEventsWriteWhatTheMenuWrites) {
+  struct Case {
+    const char* command;
+    int systemItem, nodeItem;
+    bool downFirst;  // a DOWN event has run before
+  } cases[] = {{"DOWN", 5, 2, false}, {"REBOOT", 6, 3, false}, {"UP", 8, 7, true}};
+  constexpr int kNodes = 3;
+  const EventSpec down{"DOWN FIRST", "", "01:00", "01:10", "D", "1111111", "", "DOWN"};
+  for (const Case& c : cases) {
+    const EventSpec e{"BUILT IN", "", "02:00", "02:10", "D", "1111111", "", c.command};
+    auto outcome = [&](int way) {
+      Rig rig(EventLine(down) + EventLine(e), {2026, 12, 22}, 0.5, kNodes);
+      for (int n = 1; n <= kNodes; ++n) {
+        // Every byte set, so a write that reaches past its own bits shows.
+        mvfile::RecordBytes bytes;
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + n);
+        mvfile::EncodeNodeRecord(Caller("CALLER " + std::to_string(n)), bytes);
+        rig.bbs.WriteRecord(n + 1, bytes);
+      }
+      if (c.downFirst) rig.RunAt({2026, 12, 22}, 3600.0);
+      rig.tc.vm.clock->Set({2026, 12, 22}, 2 * 3600.0);
+      if (way == 0) {
+        EXPECT_TRUE(mvmon::RunDueEvents(*rig.tc.con));
+      } else if (way == 1) {
+        rig.tc.vm.terminal->Keys("Y");
+        mvmon::RunSystemControlItem(*rig.tc.con, c.systemItem);
+      } else {
+        for (int n = 1; n <= kNodes; ++n) {
+          rig.tc.con->state.currentNode = n;
+          mvmon::RunSystemControlItem(*rig.tc.con, c.nodeItem);
+        }
+      }
+      std::string all = rig.bbs.dir.Read("NODEINFO.DAT");
+      for (int n = 1; n <= kNodes; ++n) {
+        const std::string file = "MVMDN." + std::to_string(n);
+        all += "|" + (rig.bbs.dir.Exists(file) ? "[" + rig.bbs.dir.Read(file) + "]" : std::string("none"));
+        all += "|" + std::to_string(rig.tc.con->nodes[n].DownRequest);
+      }
+      return all;
+    };
+    const std::string byEvent = outcome(0);
+    EXPECT_EQ(outcome(1), byEvent) << c.command << ": the menu's item " << c.systemItem;
+    EXPECT_EQ(outcome(2), byEvent) << c.command << ": the menu's item " << c.nodeItem << " on each node";
+  }
 }
 
 // The event as the loader reads it from that line.

@@ -178,7 +178,7 @@ TEST(ShortFile, APartialLastRecordRaisesNoAlarm) {
   TestConsole tc(bbs);
   tc.vm.terminal->Pass(6);
   tc.Run();
-  EXPECT_EQ(tc.con->state.HungAlarmState, 0);
+  EXPECT_EQ(tc.con->state.HungAlarmState, console::HungAlarm::kQuiet);
   EXPECT_EQ(bbs.Log().find("Hung"), std::string::npos);
   const auto& played = tc.vm.speaker->played;
   EXPECT_EQ(std::find(played.begin(), played.end(), mvinit::kHungTune), played.end());

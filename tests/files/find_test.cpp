@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -48,13 +48,13 @@ TEST(DosPattern, ManyStarsStayFast) {
 }
 
 TEST(Find, ListsMatchesOfADirectorySorted) {
-  files_test::TempDir dir;
+  testing_support::TempDir dir;
   dir.Write("bbs/activity.002", "22");
   dir.Write("bbs/ACTIVITY.001", "1");
   dir.Write("bbs/nodeinfo.dat", "");
   dir.MakeDir("bbs/Activity.dir");
   DriveMap map;
-  map.roots['C'] = dir / "bbs";
+  map.roots['C'] = dir.File("bbs");
   DosFiles files(map);
   std::vector<FindEntry> found;
   ASSERT_EQ(files.Find("C:\\ACTIVITY.*", found), 0);

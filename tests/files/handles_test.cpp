@@ -10,12 +10,12 @@
 
 #include "common/files.h"
 #include "platform/virtual.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using files_test::TempDir;
+using testing_support::TempDir;
 
 std::span<const std::uint8_t> Bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -47,12 +47,12 @@ TEST(DenyModes, BetweenHandlesOfThisProgram) {
     SCOPED_TRACE(&c - cases);
     DosFiles files;
     int a = -1, b = -1;
-    ASSERT_EQ(files.Open(dir / "f.dat", c.firstAccess, c.firstShare, a), 0);
-    EXPECT_EQ(files.Open(dir / "F.DAT", c.secondAccess, c.secondShare, b), c.code);
+    ASSERT_EQ(files.Open(dir.File("f.dat"), c.firstAccess, c.firstShare, a), 0);
+    EXPECT_EQ(files.Open(dir.File("F.DAT"), c.secondAccess, c.secondShare, b), c.code);
     EXPECT_EQ(b == -1, c.code != 0);
     ASSERT_EQ(files.Close(a), 0);
     if (b != -1) files.Close(b);
-    EXPECT_EQ(files.Open(dir / "f.dat", c.secondAccess, c.secondShare, b), 0);  // free once closed
+    EXPECT_EQ(files.Open(dir.File("f.dat"), c.secondAccess, c.secondShare, b), 0);  // free once closed
   }
 }
 
@@ -61,8 +61,8 @@ TEST(DenyModes, RefusedCreateLeavesTheFileAlone) {
   dir.Write("f.dat", "data");
   DosFiles files;
   int a = -1, b = -1;
-  ASSERT_EQ(files.Open(dir / "f.dat", Access::kRead, Share::kDenyAll, a), 0);
-  EXPECT_EQ(files.Create(dir / "f.dat", b), doserr::kSharing);
+  ASSERT_EQ(files.Open(dir.File("f.dat"), Access::kRead, Share::kDenyAll, a), 0);
+  EXPECT_EQ(files.Create(dir.File("f.dat"), b), doserr::kSharing);
   EXPECT_EQ(dir.Read("f.dat"), "data");
 }
 
@@ -230,7 +230,7 @@ TEST(FileErrors, RunningOutOfHandlesIs67) {
     DosFiles files;
     int h = -1, rc = 0;
     for (int i = 0; i < 32 && rc == 0; ++i)
-      rc = files.Open(dir / "f.dat", Access::kRead, Share::kDenyNone, h);
+      rc = files.Open(dir.File("f.dat"), Access::kRead, Share::kDenyNone, h);
     _exit(rc == doserr::kTooManyFiles && h == -1 && files.LastError() == rc ? 0 : 1);
   }
   int status = -1;
@@ -240,14 +240,14 @@ TEST(FileErrors, RunningOutOfHandlesIs67) {
 
 TEST(FileErrors, AFifoInTheWayDoesNotHang) {
   TempDir dir;
-  ASSERT_EQ(mkfifo((dir / "nodeinfo.dat").c_str(), 0666), 0);
+  ASSERT_EQ(mkfifo((dir.File("nodeinfo.dat")).c_str(), 0666), 0);
   DosFiles files;
   int h = -1;
-  ASSERT_EQ(files.Open(dir / "NODEINFO.DAT", Access::kRead, Share::kDenyNone, h), 0);
+  ASSERT_EQ(files.Open(dir.File("NODEINFO.DAT"), Access::kRead, Share::kDenyNone, h), 0);
   std::array<std::uint8_t, 4> buf{};
   std::size_t got = 0;
   EXPECT_NE(files.ReadAt(h, 0, buf, got), 0);
-  EXPECT_EQ(files.Open(dir / "NODEINFO.DAT", Access::kWrite, Share::kDenyNone, h),
+  EXPECT_EQ(files.Open(dir.File("NODEINFO.DAT"), Access::kWrite, Share::kDenyNone, h),
             0);  // a reader is there now
 }
 
@@ -255,16 +255,16 @@ TEST(FileErrors, ReadOnlyFileRefusesWriteAccess) {
   TempDir dir;
   dir.Write("ro.dat", "x");
   chmod(dir.path().c_str(), 0755);
-  chmod((dir / "ro.dat").c_str(), 0444);
+  chmod((dir.File("ro.dat")).c_str(), 0444);
   const pid_t pid = fork();
   if (pid == 0) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(77);  // root may write anything
     DosFiles files;
     int h = -1;
     const bool refused =
-        files.Open(dir / "ro.dat", Access::kReadWrite, Share::kDenyNone, h) == doserr::kPathFileAccess &&
+        files.Open(dir.File("ro.dat"), Access::kReadWrite, Share::kDenyNone, h) == doserr::kPathFileAccess &&
         h == -1;
-    _exit(refused && files.Open(dir / "RO.DAT", Access::kRead, Share::kDenyNone, h) == 0 ? 0 : 1);
+    _exit(refused && files.Open(dir.File("RO.DAT"), Access::kRead, Share::kDenyNone, h) == 0 ? 0 : 1);
   }
   int status = -1;
   waitpid(pid, &status, 0);

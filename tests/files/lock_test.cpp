@@ -7,12 +7,12 @@
 #include <functional>
 
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using files_test::TempDir;
+using testing_support::TempDir;
 
 constexpr std::int64_t kRecord = 238;
 
@@ -39,7 +39,7 @@ int LockFromChild(const std::string& path, Access access, std::int64_t offset) {
 
 class LockTest : public ::testing::Test {
  protected:
-  LockTest() : path(dir / "nodeinfo.dat") { dir.Write("nodeinfo.dat", std::string(3 * kRecord, ' ')); }
+  LockTest() : path(dir.File("nodeinfo.dat")) { dir.Write("nodeinfo.dat", std::string(3 * kRecord, ' ')); }
   int OpenRw() {
     int h = -1;
     EXPECT_EQ(files.Open(path, Access::kReadWrite, Share::kDenyNone, h), 0);

@@ -4,14 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using files_test::TempDir;
+using testing_support::TempDir;
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -28,8 +29,8 @@ class ResolveTest : public ::testing::Test {
     dir.Write("bbs/data.dat", "3");
     dir.Write("other/file", "x");
     DriveMap map;
-    map.roots['C'] = dir / "bbs";
-    map.roots['D'] = dir / "other/";
+    map.roots['C'] = dir.File("bbs");
+    map.roots['D'] = dir.File("other/");
     files.SetDriveMap(map);
   }
   TempDir dir;
@@ -66,31 +67,31 @@ TEST_F(ResolveTest, TableOfPaths) {
     EXPECT_EQ(files.Resolve(c.dos, host), c.code);
     EXPECT_EQ(files.LastError(), c.code);
     if (c.code == 0) {
-      EXPECT_EQ(host, dir / c.host);
+      EXPECT_EQ(host, dir.File(c.host));
     }
   }
 }
 
 TEST_F(ResolveTest, UpperCasedHostPathFindsLowerCaseDirectories) {
   std::string host;
-  ASSERT_EQ(files.Resolve(Upper(dir / "bbs/chat/chat.001"), host), 0);
-  EXPECT_EQ(host, dir / "bbs/Chat/chat.001");
-  ASSERT_EQ(files.Resolve(Upper(dir / "BBS\\NODEINFO.DAT"), host), 0);
-  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
-  EXPECT_TRUE(files.Exists(Upper(dir / "bbs/nodeinfo.dat")));
-  EXPECT_EQ(files.Resolve(Upper(dir / "nodir/x"), host), doserr::kPathMissing);
+  ASSERT_EQ(files.Resolve(Upper(dir.File("bbs/chat/chat.001")), host), 0);
+  EXPECT_EQ(host, dir.File("bbs/Chat/chat.001"));
+  ASSERT_EQ(files.Resolve(Upper(dir.File("BBS\\NODEINFO.DAT")), host), 0);
+  EXPECT_EQ(host, dir.File("bbs/nodeinfo.dat"));
+  EXPECT_TRUE(files.Exists(Upper(dir.File("bbs/nodeinfo.dat"))));
+  EXPECT_EQ(files.Resolve(Upper(dir.File("nodir/x")), host), doserr::kPathMissing);
 }
 
 TEST_F(ResolveTest, FollowsARenameToAnotherCase) {
   std::string host;
   ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
-  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
-  std::filesystem::rename(dir / "bbs/nodeinfo.dat", dir / "bbs/NodeInfo.dat");
+  EXPECT_EQ(host, dir.File("bbs/nodeinfo.dat"));
+  std::filesystem::rename(dir.File("bbs/nodeinfo.dat"), dir.File("bbs/NodeInfo.dat"));
   ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);
-  EXPECT_EQ(host, dir / "bbs/NodeInfo.dat");
+  EXPECT_EQ(host, dir.File("bbs/NodeInfo.dat"));
   dir.Write("bbs/NODEINFO.DAT", "");
   ASSERT_EQ(files.Resolve("C:\\NODEINFO.DAT", host), 0);  // as written wins at once
-  EXPECT_EQ(host, dir / "bbs/NODEINFO.DAT");
+  EXPECT_EQ(host, dir.File("bbs/NODEINFO.DAT"));
 }
 
 TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
@@ -99,23 +100,23 @@ TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
   EXPECT_EQ(files.CurrentDir(), processDir);
   std::string host;
   ASSERT_EQ(files.Resolve("C:CHAT.001", host), 0);  // drive C's own directory
-  EXPECT_EQ(host, dir / "bbs/Chat/chat.001");
+  EXPECT_EQ(host, dir.File("bbs/Chat/chat.001"));
 
   ASSERT_EQ(files.ChangeDrive('c'), 0);
-  EXPECT_EQ(files.CurrentDir(), dir / "bbs/Chat");
+  EXPECT_EQ(files.CurrentDir(), dir.File("bbs/Chat"));
   ASSERT_EQ(files.Resolve("CHAT.001", host), 0);
-  EXPECT_EQ(host, dir / "bbs/Chat/chat.001");
+  EXPECT_EQ(host, dir.File("bbs/Chat/chat.001"));
   ASSERT_EQ(files.Resolve("..\\..\\..\\NODEINFO.DAT", host), 0);
-  EXPECT_EQ(host, dir / "bbs/nodeinfo.dat");
+  EXPECT_EQ(host, dir.File("bbs/nodeinfo.dat"));
 
   ASSERT_EQ(files.ChangeDrive('D'), 0);
-  EXPECT_EQ(files.CurrentDir(), dir / "other");
+  EXPECT_EQ(files.CurrentDir(), dir.File("other"));
   ASSERT_EQ(files.ChangeDrive('C'), 0);
-  EXPECT_EQ(files.CurrentDir(), dir / "bbs/Chat");  // each drive keeps its directory
+  EXPECT_EQ(files.CurrentDir(), dir.File("bbs/Chat"));  // each drive keeps its directory
 
   ASSERT_EQ(files.ChangeDir(dir.path()), 0);  // a host directory outside every drive
   ASSERT_EQ(files.Resolve("BBS\\CHAT", host), 0);
-  EXPECT_EQ(host, dir / "bbs/Chat");
+  EXPECT_EQ(host, dir.File("bbs/Chat"));
   EXPECT_EQ(files.ChangeDir("NOSUCH"), doserr::kPathMissing);
   EXPECT_EQ(files.ChangeDir("BBS\\NODEINFO.DAT"), doserr::kPathMissing);
   EXPECT_EQ(files.ChangeDrive('Q'), doserr::kDeviceUnavailable);
@@ -137,21 +138,21 @@ TEST_F(ResolveTest, OpenAgainUsesThePathFoundWhileItHolds) {
   dir.Write("bbs/Chat/nodeinfo.dat", "c");
   dir.Write("other/nodeinfo.dat", "o");
   EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "x");
-  std::filesystem::rename(dir / "bbs/nodeinfo.dat", dir / "bbs/NodeInfo.dat");
+  std::filesystem::rename(dir.File("bbs/nodeinfo.dat"), dir.File("bbs/NodeInfo.dat"));
   EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "x");  // followed to its other case
-  std::filesystem::remove(dir / "bbs/NodeInfo.dat");
+  std::filesystem::remove(dir.File("bbs/NodeInfo.dat"));
   EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "none");
   dir.Write("bbs/nodeinfo.dat", "n");
   EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "n");
 
-  ASSERT_EQ(files.ChangeDir(dir / "bbs"), 0);
+  ASSERT_EQ(files.ChangeDir(dir.File("bbs")), 0);
   EXPECT_EQ(firstByte("NODEINFO.DAT"), "n");
   ASSERT_EQ(files.ChangeDir("CHAT"), 0);
   EXPECT_EQ(firstByte("NODEINFO.DAT"), "c");
-  ASSERT_EQ(files.ChangeDir(dir / "bbs"), 0);
+  ASSERT_EQ(files.ChangeDir(dir.File("bbs")), 0);
   EXPECT_EQ(firstByte("NODEINFO.DAT"), "n");
   DriveMap map;
-  map.roots['C'] = dir / "other";
+  map.roots['C'] = dir.File("other");
   EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "n");
   files.SetDriveMap(map);
   EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "o");

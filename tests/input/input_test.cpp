@@ -184,7 +184,7 @@ TEST(Clicks, NoInTheYesNoBoxDoesNotMoveTheNodeCursor) {
   SlowClick(*tc.vm.terminal, 45, 11);  // "No", over list row 6
   tc.vm.terminal->Pass(1);
   tc.Run();
-  EXPECT_EQ(tc.con->state.SystemDownState, 0);
+  EXPECT_EQ(tc.con->state.SystemDownState, console::SystemDown::kNormal);
   EXPECT_EQ(tc.con->state.currentNode, 1);
 }
 

@@ -150,7 +150,7 @@ TEST(SystemControlMenu, WholeSystemItemsAskFirst) {
       EXPECT_EQ(bbs.ReadNode(n).flags[10], c.logoff) << where;
       EXPECT_EQ(tc.con->nodes[n].DownRequest, c.downRequest) << where;
     }
-    EXPECT_EQ(tc.con->state.SystemDownState, c.done ? -1 : 0) << where;
+    EXPECT_EQ(tc.con->state.SystemDownState, c.done ? console::SystemDown::kRequested : console::SystemDown::kNormal) << where;
     if (c.done) {
       EXPECT_EQ(tc.Row(1, 23, 14), c.banner) << where;
     }
@@ -292,11 +292,17 @@ TEST(NodeFlagMenu, OneNodeTogglesItsFlag) {
 TEST(NodeFlagMenu, ResetTotalCallsForOneNodeOrAll) {
   for (bool all : {false, true}) {
     TestBbs bbs(3);
+    std::vector<mvfile::RecordBytes> before;
     for (int n = 1; n <= 3; ++n) {
       mvfile::NodeRecord r;
+      r.statusCode = mvfile::kStatusUp;
       r.totalCalls = 70000 + n;
       r.detailNumber = 5;
-      bbs.WriteNode(n, r);
+      mvfile::RecordBytes bytes;
+      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + n);
+      mvfile::EncodeNodeRecord(r, bytes);
+      bbs.WriteRecord(n + 1, bytes);
+      before.push_back(bytes);
     }
     TestConsole tc(bbs);
     tc.vm.terminal->Extended(sc::kDown);
@@ -304,9 +310,10 @@ TEST(NodeFlagMenu, ResetTotalCallsForOneNodeOrAll) {
     tc.vm.terminal->Keys("Y");
     tc.Run();
     for (int n = 1; n <= 3; ++n) {
-      const bool reset = all || n == 2;
-      EXPECT_EQ(bbs.ReadNode(n).totalCalls, reset ? 0 : 70000 + n) << "all " << all << " node " << n;
-      EXPECT_EQ(bbs.ReadNode(n).detailNumber, 5);
+      // Only the four bytes of the total calls change.
+      mvfile::RecordBytes want = before[static_cast<std::size_t>(n - 1)];
+      if (all || n == 2) mvfile::PutInt32(want, mvfile::node_offset::kTotalCalls, 0);
+      EXPECT_EQ(bbs.RawRecord(n + 1), want) << "all " << all << " node " << n;
     }
   }
 }

@@ -64,11 +64,11 @@ TEST_F(Alarms, HungCases) {
   for (const auto& c : cases) {
     DueOff(c.date, c.time);
     At(c.day, c.h, c.m, c.s);
-    rig.con->state.HungAlarmState = 0;
+    rig.con->state.HungAlarmState = console::HungAlarm::kQuiet;
     CheckHung(*rig.con, 2, "BOB");
     EXPECT_EQ(Node().hungFlag, c.hung) << c.name;
     EXPECT_EQ(Node().statusCode, c.hung ? kStatusHung : kStatusLoggedOn) << c.name;
-    EXPECT_EQ(rig.con->state.HungAlarmState, c.hung) << c.name;
+    EXPECT_EQ(rig.con->state.HungAlarmState, c.hung ? console::HungAlarm::kRaised : console::HungAlarm::kQuiet) << c.name;
   }
 }
 
@@ -81,11 +81,11 @@ TEST_F(Alarms, HungNodeIsLoggedOncePerEpisode) {
   EXPECT_EQ(rig.LogLines(" "
                          "  BOB SMITH was due off system at 10:00 On 12-22-2026\r\n"),
             1);
-  rig.con->state.HungAlarmState = 1;  // sounding: left alone
+  rig.con->state.HungAlarmState = console::HungAlarm::kSounding;  // left alone
   Node().statusCode = kStatusLoggedOn;
   CheckHung(*rig.con, 2, "BOB SMITH");
   EXPECT_EQ(rig.LogLines("Possible Hung Node"), 1);
-  EXPECT_EQ(rig.con->state.HungAlarmState, 1);
+  EXPECT_EQ(rig.con->state.HungAlarmState, console::HungAlarm::kSounding);
   // Given more time, the node is no longer hung; hung again later, it is logged again.
   Node().time3 = "11:00";
   Node().statusCode = kStatusLoggedOn;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "MVFILE/shared_io.h"
+#include "MVMON/system_menu.h"
 #include "common/dates.h"
 #include "rig.h"
 
@@ -61,17 +62,15 @@ TEST(LogOffCaller, SetsFlagTenAndTheRequest) {
   EXPECT_EQ(rig.con->nodes[2].DownRequest, mvfile::kLogoffNow);
 }
 
-TEST(Reset, TotalCallsAndSystemStatisticsTouchOnlyTheirBytes) {
+TEST(ResetSystemStats, TouchesOnlyThePeriodCountsAndTheStamp) {
   Rig rig(2);
   RecordBytes sys;
   for (std::size_t i = 0; i < sys.size(); ++i) sys[i] = static_cast<std::uint8_t>(i);
   std::vector<RecordBytes> file = NodeFile({{}, {}});
   file[0] = sys;
-  file[2] = sys;
   rig.WriteNodeFile(file);
   rig.clock->Set({2026, 12, 22}, 3600.75);
-  ResetSystemStatistics(*rig.con);
-  ResetTotalCalls(*rig.con, 2);
+  ResetSystemStats(*rig.con);
 
   RecordBytes want = sys;
   for (std::size_t i = 55; i < 63; ++i) want[i] = 0;
@@ -82,9 +81,7 @@ TEST(Reset, TotalCallsAndSystemStatisticsTouchOnlyTheirBytes) {
   want[194] = 0x0E;
   want[195] = want[196] = 0;
   EXPECT_EQ(rig.FileRecord(1), want);
-  want = sys;
-  for (std::size_t i = 152; i < 156; ++i) want[i] = 0;
-  EXPECT_EQ(rig.FileRecord(3), want);
+  EXPECT_EQ(rig.FileRecord(3), file[2]);
 }
 
 TEST(DownFile, NamesUseThePlainNodeNumber) {
@@ -107,10 +104,10 @@ TEST(DownFile, CreateMarkAndDelete) {
   CreateDownFile(*rig.con, 12);  // a later plain down request wins
   EXPECT_EQ(rig.dir.Read("MVMDN.12"), "");
   DeleteDownFile(*rig.con, 12);
-  EXPECT_FALSE(std::filesystem::exists(rig.dir / "MVMDN.12"));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.File("MVMDN.12")));
   DeleteDownFile(*rig.con, 12);
   MarkReboot(*rig.con, 3);  // no file: nothing is created
-  EXPECT_FALSE(std::filesystem::exists(rig.dir / "MVMDN.3"));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.File("MVMDN.3")));
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(Refresh, ThePassEndsAtTheLastWholeRecord) {
     const RecordBytes torn = NodeBytes(LoggedOn("THREE"));  // the head of a caller's record
     bytes.append(torn.begin(), torn.begin() + c.extraBytes);
     fresh.dir.Write("NODEINFO.DAT", bytes);
-    fresh.con->state.SystemDownState = -1;
+    fresh.con->state.SystemDownState = console::SystemDown::kRequested;
     RefreshNodeInfo(*fresh.con);
     const int whole = std::max(c.records - 1, 0);
     EXPECT_EQ(fresh.con->nodes.file.nodesInFile, c.records - 1);
@@ -183,11 +183,11 @@ TEST_F(Refresh, ThePassEndsAtTheLastWholeRecord) {
       EXPECT_EQ(e.hungFlag, 0);
       for (int f = 1; f <= kNodeFlagCount; ++f) EXPECT_EQ(e.flag[f], 0) << f;
     }
-    EXPECT_EQ(fresh.con->state.HungAlarmState, 0);
+    EXPECT_EQ(fresh.con->state.HungAlarmState, console::HungAlarm::kQuiet);
     EXPECT_EQ(fresh.Log().find("Hung"), std::string::npos);
     // Every node the file holds is logged on, so the bring-down is not complete; with no
     // node at all, nothing stands in the way.
-    EXPECT_EQ(fresh.con->state.SystemDownState, whole == 0 ? 1 : -1);
+    EXPECT_EQ(fresh.con->state.SystemDownState, whole == 0 ? console::SystemDown::kAllDown : console::SystemDown::kRequested);
   }
 }
 
@@ -244,16 +244,16 @@ TEST_F(Refresh, SystemDownCompletesWhenEveryNodeIsDown) {
   NodeRecord down;
   NodeRecord up;
   up.statusCode = kStatusUp;
-  rig.con->state.SystemDownState = -1;
+  rig.con->state.SystemDownState = console::SystemDown::kRequested;
   rig.WriteNodeFile(NodeFile({down, down, up, down}));
   Run();
-  EXPECT_EQ(rig.con->state.SystemDownState, -1);
+  EXPECT_EQ(rig.con->state.SystemDownState, console::SystemDown::kRequested);
   rig.WriteNodeFile(NodeFile({down, down, down, down}));
   Run();
-  EXPECT_EQ(rig.con->state.SystemDownState, 1);
-  rig.con->state.SystemDownState = 0;
+  EXPECT_EQ(rig.con->state.SystemDownState, console::SystemDown::kAllDown);
+  rig.con->state.SystemDownState = console::SystemDown::kNormal;
   Run();
-  EXPECT_EQ(rig.con->state.SystemDownState, 0);
+  EXPECT_EQ(rig.con->state.SystemDownState, console::SystemDown::kNormal);
 }
 
 TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {

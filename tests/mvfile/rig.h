@@ -10,8 +10,8 @@
 
 #include "MVFILE/node_record.h"
 #include "console/console.h"
-#include "files/temp_dir.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 
 namespace mvfile_test {
 
@@ -48,10 +48,10 @@ class Rig {
   RecordBytes FileRecord(int recno) const;
   std::string Log() const { return dir.Read("MVMON.LOG"); }
   int LogLines(const std::string& text) const;
-  std::string NodeInfoHost() const { return dir / "NODEINFO.DAT"; }
+  std::string NodeInfoHost() const { return dir.File("NODEINFO.DAT"); }
   std::string Screen(int row, int col, int length) const;
 
-  files_test::TempDir dir;
+  testing_support::TempDir dir;
   platform::VirtualClock* clock = nullptr;  // null in real time
   HookTerminal* terminal = nullptr;
   platform::RecordingSpeaker* speaker = nullptr;

@@ -340,7 +340,7 @@ TEST(ChatRecordAccess, ReadFitsTheRecordToTheTextsLength) {
 TEST(ProbeFileSharing, LocksTheProbeFileAndRemovesIt) {
   Rig rig;
   ProbeFileSharing(*rig.con);
-  EXPECT_FALSE(std::filesystem::exists(rig.dir / "MVMON.T00"));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.File("MVMON.T00")));
   EXPECT_TRUE(rig.speaker->played.empty());
   EXPECT_EQ(rig.Log(), "");
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -14,13 +15,13 @@
 #include "MVINIT/startup.h"
 #include "common/format.h"
 #include "console/console.h"
-#include "files/temp_dir.h"
 #include "platform/virtual.h"
+#include "support/temp_dir.h"
 
 namespace mvinit {
 namespace {
 
-using files_test::TempDir;
+using testing_support::TempDir;
 
 std::string ShortString(std::string_view text, std::size_t field) {
   std::string out(field, '\0');
@@ -66,8 +67,8 @@ class LoaderTest : public ::testing::Test {
   void PrepareWithout(const char* file, const std::string& config) {
     WriteBbs();
     WriteConfig(config);
-    std::filesystem::remove(dir / file);
-    std::filesystem::remove(dir / "MVMON.LOG");
+    std::filesystem::remove(dir.File(file));
+    std::filesystem::remove(dir.File("MVMON.LOG"));
     SetStartupState(con);
   }
   std::string Log() const { return dir.Read("MVMON.LOG"); }
@@ -135,7 +136,7 @@ TEST_F(LoaderTest, ShortMakemorvGivesWhatItHoldsAndLimitsApply) {
 
 TEST_F(LoaderTest, MissingSecurityLevelsAreLoggedAndLeaveTheListEmpty) {
   WriteBbs();
-  std::filesystem::remove(dir / "bbs/SECLEVEL.DAT");
+  std::filesystem::remove(dir.File("bbs/SECLEVEL.DAT"));
   WriteConfig("MVLOGDIR=C:\\BBS\r\n");
   con.settings.securityLevels = {"OLD"};
   LoadConfiguration(con);
@@ -202,7 +203,7 @@ TEST_F(LoaderTest, MissingFileWithoutEditorEndsWithThePath) {
     const std::string& msg = con.settings.exitMessage;
     const std::string name = std::filesystem::path(c.file).filename().string();
     EXPECT_NE(msg.find(name + " was not found at "), std::string::npos) << msg;
-    EXPECT_NE(msg.find(dir / c.file), std::string::npos) << msg;  // where it was looked for
+    EXPECT_NE(msg.find(dir.File(c.file)), std::string::npos) << msg;  // where it was looked for
     EXPECT_EQ(Row1().substr(0, std::string(c.screen).size()), c.screen);
   }
 }
@@ -228,7 +229,7 @@ TEST_F(LoaderTest, ShellIsCommandWithoutComspec) {
   vm.platform->environment = {"PATH=C:\\DOS"};
   LoadConfiguration(con);  // the file-sharing probe runs and passes on this file system
   EXPECT_EQ(con.settings.programs.at(0).command, "COMMAND");
-  EXPECT_FALSE(std::filesystem::exists(dir / "MVMON.T00"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("MVMON.T00")));
 }
 
 // Another program's lock on some bytes of a file, until it lets go.
@@ -312,7 +313,7 @@ class BusyFileTest : public LoaderTest {
 TEST_F(BusyFileTest, BusyMakemorvIsWaitedForNeverMissing) {
   WriteBbs();
   WriteConfig("MVLOGDIR=C:\\BBS\r\n");  // the BBS directory comes from MAKEMORV.DAT
-  HeldLock lock(dir / "bbs/MAKEMORV.DAT", 0, kBbsConfigRecordLength);
+  HeldLock lock(dir.File("bbs/MAKEMORV.DAT"), 0, kBbsConfigRecordLength);
   releaseOnNotice = &lock;
   EXPECT_NO_THROW(LoadConfiguration(*busy));
   ASSERT_FALSE(notices.empty());
@@ -330,7 +331,7 @@ TEST_F(BusyFileTest, BusyMakemorvIsWaitedForNeverMissing) {
 TEST_F(BusyFileTest, LevelThatStaysLockedIsReportedNotDroppedSilently) {
   WriteBbs();
   WriteConfig("MVLOGDIR=C:\\BBS\r\nMVDIR=C:\\BBS\r\n");
-  HeldLock lock(dir / "bbs/SECLEVEL.DAT", 2 * kSecLevelRecordLength, kSecLevelRecordLength);  // NORMAL
+  HeldLock lock(dir.File("bbs/SECLEVEL.DAT"), 2 * kSecLevelRecordLength, kSecLevelRecordLength);  // NORMAL
   EXPECT_NO_THROW(LoadConfiguration(*busy));
   EXPECT_EQ(busy->settings.securityLevels, (std::vector<std::string>{"SYSOP            999 Minutes per day ",
                                                                      "VISITOR           30 Minutes per day "}));

@@ -10,6 +10,7 @@
 #include "MVMON/serve_hub.h"
 #include "MVMON/serve_options.h"
 #include "MVMON/serve_view.h"
+#include "support/temp_dir.h"
 
 namespace mvmon {
 namespace {
@@ -47,8 +48,8 @@ TEST(ServeAddress, AddressesAndPorts) {
 }
 
 TEST(ServeToken, FileChecks) {
-  const auto dir = std::filesystem::temp_directory_path() / ("mvmon-token-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing_support::TempDir temp;
+  const std::filesystem::path dir = temp.path();
   const auto write = [&](const char* name, const std::string& text, mode_t mode) {
     const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << text;
@@ -65,7 +66,6 @@ TEST(ServeToken, FileChecks) {
   EXPECT_FALSE(ReadTokenFile(write("blank", "                \n", 0600), token, error));
   EXPECT_FALSE(ReadTokenFile((dir / "none").string(), token, error));
   EXPECT_FALSE(ReadTokenFile(dir.string(), token, error));  // a folder
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ServeHttp, HostNamesAndTokens) {

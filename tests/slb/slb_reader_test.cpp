@@ -2,9 +2,9 @@
 // the palette, and drawing into video memory only when the whole screen decodes and fits.
 #include <gtest/gtest.h>
 
-#include "files/temp_dir.h"
 #include "platform/virtual.h"
 #include "slb/slb_bytes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ class SlbFiles : public ::testing::Test {
   }
   platform::Platform& pf() { return *vm_.platform; }
 
-  files_test::TempDir dir_;
+  testing_support::TempDir dir_;
   platform::VirtualMachine vm_;
   common::ScreenLibrary lib_;
 };

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "common/slb.h"
-#include "files/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -20,26 +20,26 @@ class Slbmake : public ::testing::Test {
  protected:
   std::string Source(const std::string& name, const std::string& text) {
     dir_.Write(name, text);
-    return dir_ / name;
+    return dir_.File(name);
   }
   // Runs slbmake; its exit status, with its messages in messages_.
   int Run(const std::vector<std::string>& sources) {
-    std::string cmd = std::string(MV_BUILD_DIR) + "/slbmake -o " + (dir_ / "OUT.SLB");
+    std::string cmd = std::string(MV_BUILD_DIR) + "/slbmake -o " + (dir_.File("OUT.SLB"));
     for (const auto& s : sources) cmd += " " + s;
-    cmd += " 2>" + (dir_ / "messages");
+    cmd += " 2>" + (dir_.File("messages"));
     const int status = std::system(cmd.c_str());
-    std::ifstream in(dir_ / "messages");
+    std::ifstream in(dir_.File("messages"));
     std::ostringstream m;
     m << in.rdbuf();
     messages_ = m.str();
     return WEXITSTATUS(status);
   }
   Bytes Library() {
-    std::ifstream in(dir_ / "OUT.SLB", std::ios::binary);
+    std::ifstream in(dir_.File("OUT.SLB"), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  files_test::TempDir dir_;
+  testing_support::TempDir dir_;
   std::string messages_;
 };
 
@@ -157,7 +157,7 @@ TEST_F(Slbmake, RefusesBrokenSourcesWithTheFileAndLine) {
   for (const auto& c : cases) {
     EXPECT_EQ(Run({Source("t.scr", c.text)}), 1) << c.what;
     EXPECT_NE(messages_.find(c.message), std::string::npos) << c.what << ": " << messages_;
-    EXPECT_FALSE(fs::exists(dir_ / "OUT.SLB")) << c.what;
+    EXPECT_FALSE(fs::exists(dir_.File("OUT.SLB"))) << c.what;
   }
   EXPECT_EQ(Run({Source("a.scr", "screen A\nart\nx\nend\n"), Source("b.scr", "screen a\nart\ny\nend\n")}), 1);
   EXPECT_NE(messages_.find("two screens"), std::string::npos) << messages_;

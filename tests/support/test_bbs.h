@@ -9,22 +9,9 @@
 #include "MVFILE/node_record.h"
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "support/temp_dir.h"
 
 namespace testing_support {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }  // ends without '/'
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 // A complete BBS: MVMON.CFG, MAKEMORV.DAT, NODEINFO.DAT with `nodes` node records and the
 // built MVMON.SLB, all in one folder, where the console is started.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/terminal_platform.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -14,16 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DriveMapFiles : ::testing::Test {
-  fs::path cur, prog;
+  testing_support::TempDir temp;
+  fs::path cur = temp.File("cur"), prog = temp.File("prog");
   void SetUp() override {
-    char tmpl[] = "/tmp/mvdrivesXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    cur = fs::path(tmpl) / "cur";
-    prog = fs::path(tmpl) / "prog";
-    fs::create_directories(cur);
-    fs::create_directories(prog);
+    temp.MakeDir("cur");
+    temp.MakeDir("prog");
   }
-  void TearDown() override { fs::remove_all(cur.parent_path()); }
   static std::string Dir(const fs::path& p) { return p.string() + "/"; }
 };
 

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -17,19 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ShellTest : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/mvshellXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  testing_support::TempDir temp;
+  fs::path dir = temp.path();
+  std::string Read(const std::string& name) { return temp.Read(name); }
   SystemCommandProcessor shell;
 };
 

@@ -1,0 +1,178 @@
+// The console's answer time to a key while its MQTT broker is away, against the same
+// console without --mqtt, in one run: the real main loop on the system clock, REFRESH 1,
+// keys (Down, Up) every 20-80 ms. "refused": nothing listens on the broker's port, so every
+// retry is refused at once; "silent": the broker's address never answers, so each connect
+// hangs until it times out. The key's answer runs from its arrival to the first screen
+// update after the loop took it. A key that waited for the network would take a second or
+// more; the goal is that no key takes longer than kLongestAnswer, and the p50 stays within
+// 2 times the one without MQTT (the p99 is a key that lands on a refresh pass, which with
+// MQTT reads the file once more and builds the JSON).
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MVMON/mqtt_link.h"
+#include "MVMON/mvmon.h"
+#include "console/console.h"
+#include "platform/virtual.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKeys = 200;
+constexpr double kWarmUp = 3.0;
+constexpr double kLongestAnswer = 0.05;  // seconds
+
+double Monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Done {};
+
+class KeyTerminal final : public platform::Terminal {
+ public:
+  void Render(const platform::VideoMemory&, const platform::MouseState&) override {
+    if (deliveredAt_ == 0 || !pf->keys.Empty()) return;
+    answers.push_back(Monotonic() - deliveredAt_);
+    deliveredAt_ = 0;
+    nextKeyAt_ = Monotonic() + std::uniform_real_distribution<double>(0.02, 0.08)(rng_);
+  }
+  bool Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) override {
+    if (static_cast<int>(answers.size()) >= kKeys) throw Done{};
+    const double until = Monotonic() + std::max(0.0, maxSeconds);
+    for (double now = Monotonic();; now = Monotonic()) {
+      if (deliveredAt_ == 0 && now >= nextKeyAt_) {
+        platform::InputEvent e;
+        e.key = {0, (answers.size() % 2) ? platform::scan::kUp : platform::scan::kDown};
+        events.push_back(e);
+        deliveredAt_ = now;
+        if (wantInput) return true;
+      }
+      if (now >= until) return false;
+      const double left = std::max(0.0, (deliveredAt_ != 0 ? until : std::min(until, nextKeyAt_)) - now);
+      timespec ts{static_cast<time_t>(left), static_cast<long>((left - static_cast<long>(left)) * 1e9)};
+      nanosleep(&ts, nullptr);
+    }
+  }
+  void Suspend() override {}
+  void Resume() override {}
+  bool HasColour() const override { return true; }
+  bool HasMouse() const override { return false; }
+  bool ReportsAlt() const override { return false; }
+
+  platform::Platform* pf = nullptr;
+  std::vector<double> answers;
+
+ private:
+  std::mt19937 rng_{7};
+  double nextKeyAt_ = Monotonic() + kWarmUp;
+  double deliveredAt_ = 0;
+};
+
+std::string BuildDir() {
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  return n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().string() : ".";
+}
+
+std::string MakeBoard() {
+  std::string tmpl = (fs::temp_directory_path() / "mvmqttbench-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  const std::string cmd = BuildDir() + "/bbs-sim init " + tmpl + " --nodes 16 >/dev/null";
+  if (std::system(cmd.c_str()) != 0) std::abort();
+  std::ofstream(tmpl + "/MVMON.CFG", std::ios::app) << "REFRESH=1\r\n";
+  return tmpl;
+}
+
+// A loopback port nobody listens on.
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    std::abort();
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+std::vector<double> AnswerTimes(const std::string& dir, const std::string& url) {
+  auto terminal = std::make_unique<KeyTerminal>();
+  KeyTerminal* keys = terminal.get();
+  platform::DriveMap drives;
+  drives.roots['C'] = dir;
+  auto files = std::make_unique<platform::DosFiles>(drives);
+  files->ChangeDir(dir);
+  platform::Platform pf(std::move(terminal), std::make_unique<platform::SystemClock>(),
+                        std::make_unique<platform::RecordingSpeaker>(),
+                        std::make_unique<platform::RecordingCommandProcessor>(), std::move(files));
+  keys->pf = &pf;
+  pf.programDir = BuildDir() + "/";
+  console::Console con(pf);
+  con.state.splashShown = true;
+  std::unique_ptr<mvmon::MqttLink> link;
+  if (!url.empty()) {
+    mvmon::MqttOptions o;
+    std::string error;
+    if (!mvmon::ParseMqttUrl(url, o, error)) std::abort();
+    o.enabled = true;
+    o.prefix = "mvmon/bench";
+    con.mqtt = (link = std::make_unique<mvmon::MqttLink>(o, con)).get();
+  }
+  try {
+    mvmon::RunConsole(con);
+  } catch (const Done&) {
+  }
+  std::sort(keys->answers.begin(), keys->answers.end());
+  return keys->answers;
+}
+
+double Percentile(const std::vector<double>& sorted, double p) {
+  return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
+}
+
+void BM_KeyAnswerWhileTheBrokerIsAway(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string dir = MakeBoard();
+    const std::vector<double> plain = AnswerTimes(dir, "");
+    const std::vector<double> refused = AnswerTimes(dir, "mqtt://127.0.0.1:" + std::to_string(ClosedPort()));
+    // TEST-NET-1: never routed, so the connect waits for its timeout.
+    const std::vector<double> silent = AnswerTimes(dir, "mqtt://192.0.2.1:1883");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    const double p50 = Percentile(plain, 0.5), p99 = Percentile(plain, 0.99);
+    for (const auto& [name, times] : {std::pair{"refused", &refused}, std::pair{"silent", &silent}}) {
+      const double q50 = Percentile(*times, 0.5), q99 = Percentile(*times, 0.99);
+      state.counters[std::string(name) + "_p50_us"] = q50 * 1e6;
+      state.counters[std::string(name) + "_p99_us"] = q99 * 1e6;
+      state.counters[std::string(name) + "_ratio_p99"] = q99 / p99;
+      std::printf("key answer, %d keys: without MQTT p50 %.0f us p99 %.0f us; broker %s p50 %.0f us p99 %.0f us"
+                  " (max %.0f us, goal <= %.0f us); ratios %.2f / %.2f (p50 goal <= 2)\n",
+                  kKeys, p50 * 1e6, p99 * 1e6, name, q50 * 1e6, q99 * 1e6, times->back() * 1e6, kLongestAnswer * 1e6, q50 / p50, q99 / p99);
+      if (q50 / p50 > 2 || times->back() > kLongestAnswer) state.SkipWithError("a key waits for the broker");
+    }
+  }
+}
+BENCHMARK(BM_KeyAnswerWhileTheBrokerIsAway)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+// The keys of MVMON.CFG in one table: each key's name, the setting it feeds, how a setting
+// line feeds it and how the editor writes it. The loader and the editor's writer both walk
+// this table, so no key can be known to one and missing from the other.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "MVINIT/settings.h"
+
+namespace mvinit {
+
+// A setting line as one key sees it. A key may cut the line down, so that the keys after it
+// see only what it leaves (PROG and SYSNAME do).
+struct KeyLine {
+  Settings& s;
+  std::string& line;              // trailing blanks cut, upper-cased
+  std::string& written;           // the same text as written in the file, byte for byte beside line
+  int lineNumber;                 // counting every line of the file from 1
+  std::string_view value;         // after the first "=" of line (all of it once a key cut it)
+  std::string_view writtenValue;  // the same part of written
+};
+
+struct ConfigKey {
+  std::string_view name;  // as it stands in the file
+  std::size_t filePlace;  // where the editor writes it: 0 for the first key of the file
+  void (*read)(KeyLine& line);
+  // Appends the key's lines, each ended by CR LF: none, one, or one per list entry.
+  void (*write)(const Settings& s, std::string_view name, std::string& out);
+};
+
+// In reading order: every setting line is tested for every key, in this order.
+std::span<const ConfigKey> ConfigKeys();
+
+// The same keys in the order the editor writes them.
+std::span<const ConfigKey* const> ConfigKeysAsWritten();
+
+}  // namespace mvinit

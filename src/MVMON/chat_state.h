@@ -1,0 +1,17 @@
+// What the chat keeps in the console's state between one chat and the next.
+#pragma once
+
+#include <string>
+
+#include "MVDISP/chat_window_state.h"
+
+namespace mvmon {
+
+struct ChatState {
+  mvdisp::ChatWindow window;
+  std::string ChatName;  // kept from one chat to the next
+  std::string typing;
+  std::string echo;  // the last line sent
+};
+
+}  // namespace mvmon

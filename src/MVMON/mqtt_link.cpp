@@ -1,0 +1,139 @@
+#include "MVMON/mqtt_link.h"
+
+#include <algorithm>
+
+#include "MVFILE/node_record.h"
+#include "MVMON/alarm_command.h"
+#include "MVMON/caller_control.h"
+#include "MVMON/mqtt_publish.h"
+#include "MVMON/node_control.h"
+#include "MVMON/status_json.h"
+#include "MVMON/status_snapshot.h"
+#include "console/console.h"
+#include "console/monitor_log.h"
+
+namespace mvmon {
+namespace {
+
+using console::Console;
+
+constexpr std::string_view kSetTopic = "/set";
+constexpr std::size_t kLongestNodeNumber = 5;
+
+// The node number of "<prefix>/node/<n>/set", or 0.
+int NodeOfTopic(const std::string& topic, const std::string& prefix) {
+  const std::string head = prefix + "/node/";
+  if (topic.rfind(head, 0) != 0 || topic.size() < head.size() + kSetTopic.size()) return 0;
+  if (topic.compare(topic.size() - kSetTopic.size(), kSetTopic.size(), kSetTopic) != 0) return 0;
+  const std::string digits = topic.substr(head.size(), topic.size() - head.size() - kSetTopic.size());
+  if (digits.empty() || digits.size() > kLongestNodeNumber || digits[0] == '0' ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return std::stoi(digits);
+}
+
+int& DownRequest(Console& con, int node) { return con.nodes[node].DownRequest; }
+
+// The System Control Menu's node items, on the given node.
+void DownNow(Console& con, int n) {
+  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
+  LogOffCaller(con, n);
+  CreateDownFile(con, n);
+}
+
+void DownAfterLogoff(Console& con, int n) {
+  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
+  CreateDownFile(con, n);
+  DownRequest(con, n) = mvfile::kDownAfterLogoff;
+}
+
+void DownAndReboot(Console& con, int n) {
+  DownNow(con, n);
+  MarkReboot(con, n);
+  DownRequest(con, n) = mvfile::kDownAndReboot;
+}
+
+void Up(Console& con, int n) {
+  DeleteDownFile(con, n);
+  SetNodeFlag(con, mvfile::kFlagNextDown, 0, n);
+  DownRequest(con, n) = mvfile::kNoRequest;
+  SetNodeFlag(con, mvfile::kFlagLogoffCaller, 0, n);
+}
+
+void LogOff(Console& con, int n) { LogOffCaller(con, n); }
+
+struct CommandEntry {
+  std::string_view name;
+  void (*run)(Console&, int node);
+};
+
+constexpr CommandEntry kCommandTable[] = {
+    {kMqttCommands[0], DownNow}, {kMqttCommands[1], DownAfterLogoff}, {kMqttCommands[2], DownAndReboot},
+    {kMqttCommands[3], Up},      {kMqttCommands[4], LogOff},
+};
+
+const CommandEntry* FindCommand(std::string_view payload) {
+  for (const CommandEntry& c : kCommandTable)
+    if (c.name == payload) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+MqttLink::MqttLink(const MqttOptions& options, Console& con)
+    : detector_(con.settings),
+      client_(
+          options,
+          [this](std::string_view line) {
+            const std::lock_guard lock(logMutex_);
+            log_.emplace_back(line);
+          },
+          options.control ? "node/+/set" : "") {}
+
+void MqttLink::FlushLog(Console& con) {
+  std::vector<std::string> lines;
+  {
+    const std::lock_guard lock(logMutex_);
+    lines.swap(log_);
+  }
+  for (const std::string& line : lines) console::WriteLogLine(con, line);
+}
+
+void MqttLink::Publish(Console& con) {
+  FlushLog(con);
+  Snapshot snapshot;
+  if (TakeSnapshot(con.pf.files(), con.pf.clock(), con.settings, snapshot) != 0) return;
+  const std::vector<ChangeEvent> events = detector_.Next(snapshot);
+  PublishSnapshot(client_, snapshot, events);
+}
+
+void MqttLink::RunCommands(Console& con) {
+  FlushLog(con);
+  for (const MqttMessage& m : client_.TakeMessages()) Command(con, m);
+}
+
+void MqttLink::Answer(int node, std::string_view command, std::string_view result, const std::string& text) {
+  const nlohmann::ordered_json j = {{"command", command}, {"result", result}, {"text", text}};
+  client_.Send("node/" + std::to_string(node) + "/result", JsonText(j));
+}
+
+void MqttLink::Command(Console& con, const MqttMessage& m) {
+  const std::string topic = CleanOutputLine(m.topic);
+  const std::string payload = CleanOutputLine(m.payload) + (m.cut ? "..." : "");
+  // A retained command would be carried out again at every connect.
+  if (m.retained) return console::WriteLogLine(con, "MQTT: ignored the retained command '" + payload + "' on " + topic);
+  const int node = NodeOfTopic(m.topic, client_.Prefix());
+  if (node < 1 || node > con.nodes.MaxNode())
+    return console::WriteLogLine(con, "MQTT: ignored '" + payload + "' on " + topic + ": no such node");
+  const CommandEntry* command = m.cut ? nullptr : FindCommand(m.payload);
+  if (!command) {
+    console::WriteLogLine(con, "MQTT: ignored '" + payload + "' on " + topic +
+                                   ": not one of down, down-after-logoff, reboot, up, logoff");
+    return Answer(node, payload, "ignored", "not a command");
+  }
+  command->run(con, node);
+  console::WriteLogLine(con, "MQTT: " + std::string(command->name) + " on node " + std::to_string(node) + " (" + topic + ")");
+  Answer(node, command->name, "done", std::string(command->name) + " on node " + std::to_string(node));
+}
+
+}  // namespace mvmon

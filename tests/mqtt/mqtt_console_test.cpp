@@ -1,0 +1,286 @@
+// The console's MQTT link against a real Mosquitto broker: the console runs headless on the
+// virtual machine (its clock scripted), the link and the broker in real time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "MVMON/mqtt_link.h"
+#include "broker.h"
+#include "support/test_bbs.h"
+
+namespace {
+
+using mqtt_test::Broker;
+using mqtt_test::Received;
+using mqtt_test::Subscriber;
+using testing_support::Caller;
+using testing_support::TestBbs;
+using testing_support::TestConsole;
+using json = nlohmann::json;
+namespace sc = platform::scan;
+
+constexpr const char* kPrefix = "mvmon/test";
+constexpr const char* kUser = "sysop";
+constexpr const char* kPassword = "pw-9f3c-secret";
+
+bool Has(const std::vector<Received>& m, const std::string& topic, const std::string& piece = "") {
+  for (const Received& r : m)
+    if (r.topic == topic && r.payload.find(piece) != std::string::npos) return true;
+  return false;
+}
+
+std::string Topic(const std::string& rest) { return std::string(kPrefix) + "/" + rest; }
+
+class MqttConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (mqtt_test::BrokerProgram().empty()) GTEST_SKIP() << "mosquitto is not installed";
+  }
+
+  // The console on the BBS, linked to the broker.
+  void Start(const TestBbs& bbs, const Broker& broker, bool control) {
+    mvmon::MqttOptions o;
+    o.enabled = true;
+    std::string error;
+    ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
+    o.prefix = kPrefix;
+    o.control = control;
+    o.user = kUser;
+    o.password = kPassword;
+    tc = std::make_unique<TestConsole>(bbs);
+    link = std::make_unique<mvmon::MqttLink>(o, *tc->con);
+    tc->con->mqtt = link.get();
+  }
+
+  // Scripted seconds pass on the console, one at a time, until pred holds or `seconds` of
+  // real time have gone.
+  bool RunUntil(const std::function<bool()>& pred, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      tc->vm.terminal->Pass(1);
+      tc->Run();
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  void TearDown() override {
+    link.reset();
+    tc.reset();
+  }
+
+  std::unique_ptr<TestConsole> tc;
+  std::unique_ptr<mvmon::MqttLink> link;
+};
+
+TEST_F(MqttConsole, RetainedNodeTopicsMatchTheRecords) {
+  Broker broker;
+  TestBbs bbs(3);
+  mvfile::NodeRecord down;
+  down.statusCode = mvfile::kStatusDown;
+  down.totalCalls = 4711;
+  bbs.WriteNode(1, down);
+  bbs.WriteNode(2, Caller("ALICE WONDER"));
+  Start(bbs, broker, false);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  RunUntil([] { return false; }, 1.5);  // a refresh or two
+  // A subscriber that comes later gets the retained state from the broker.
+  Subscriber sub(broker.Port(), Topic("#"));
+  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("system")) && Has(m, Topic("node/3/text")); }));
+  for (const Received& r : sub.Messages()) EXPECT_TRUE(r.retained) << r.topic;
+  const json one = json::parse(sub.Last(Topic("node/1")));
+  EXPECT_EQ(one["status"]["text"], "DOWN");
+  EXPECT_EQ(one["totalCalls"], 4711);
+  EXPECT_EQ(one["caller"], "");
+  const json two = json::parse(sub.Last(Topic("node/2")));
+  EXPECT_EQ(two["node"], 2);
+  EXPECT_EQ(two["status"]["text"], "LOGG");
+  EXPECT_EQ(two["caller"], "ALICE WONDER");
+  EXPECT_EQ(two["from"], "Springfield, IL");
+  EXPECT_EQ(two["speed"], 14400);
+  EXPECT_EQ(two["activity"]["text"], "MSG");
+  EXPECT_EQ(sub.Last(Topic("node/2/text")), "ALICE WONDER (Springfield, IL) MSG 14400");
+  EXPECT_EQ(sub.Last(Topic("node/3/text")), "UP");
+  EXPECT_EQ(sub.Last(Topic("status")), "online");
+  EXPECT_TRUE(json::parse(sub.Last(Topic("system"))).contains("totals"));
+  EXPECT_FALSE(Has(sub.Messages(), Topic("node/4")));
+}
+
+TEST_F(MqttConsole, AFileChangeReachesTheEventAndTheNodeTopic) {
+  Broker broker;
+  TestBbs bbs(3);
+  Start(bbs, broker, false);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  Subscriber sub(broker.Port(), Topic("#"));
+  bbs.WriteNode(3, Caller("BOB ROSS"));
+  ASSERT_TRUE(RunUntil([&] { return Has(sub.Messages(), Topic("event"), "logoff") || Has(sub.Messages(), Topic("node/3"), "BOB ROSS"); }));
+  mvfile::NodeRecord up;
+  up.statusCode = mvfile::kStatusUp;
+  bbs.WriteNode(3, up);
+  ASSERT_TRUE(RunUntil([&] { return Has(sub.Messages(), Topic("event"), "\"logoff\""); }));
+  std::vector<std::string> events, node3;
+  for (const Received& r : sub.Messages()) {
+    if (r.topic == Topic("event")) {
+      EXPECT_FALSE(r.retained);
+      const json e = json::parse(r.payload);
+      if (e["node"] == 3) events.push_back(e["event"].get<std::string>() + " " + e.value("caller", ""));
+    }
+    if (r.topic == Topic("node/3") && !r.retained) node3.push_back(json::parse(r.payload)["caller"]);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"logon BOB ROSS", "logoff BOB ROSS"}));
+  EXPECT_EQ(node3, (std::vector<std::string>{"BOB ROSS", ""}));
+  EXPECT_EQ(sub.Last(Topic("node/3/text")), "UP");
+}
+
+TEST_F(MqttConsole, ABrokerThatGoesAwayCostsOneLineAndTheStateComesBack) {
+  Broker broker;
+  TestBbs bbs(2);
+  Start(bbs, broker, false);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  broker.Stop();
+  ASSERT_TRUE(RunUntil([&] { return !link->Connected(); }, 10));
+  // The console goes on while the broker is away: a key is handled, the file still read.
+  tc->vm.terminal->Extended(sc::F(6));
+  tc->Run();
+  EXPECT_EQ(tc->Row(8, 18, 19), "System Control Menu");
+  EXPECT_FALSE(link->Connected());
+  tc->vm.terminal->Keys("\x1b");
+  bbs.WriteNode(2, Caller("CAROL"));
+  RunUntil([] { return false; }, 3);  // several refreshes and retries while away
+  broker.Start();
+  Subscriber sub(broker.Port(), Topic("#"));
+  // The new broker knows nothing: what it has came from the console when it reconnected.
+  ASSERT_TRUE(RunUntil([&] { return Has(sub.Messages(), Topic("node/2"), "CAROL"); }, 40));
+  EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("status"), "online") && Has(m, Topic("node/1")); }));
+  EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("event"), "CAROL"); }));  // queued while away
+  RunUntil([] { return false; }, 1);
+  const std::string log = bbs.Log();
+  const auto lost = log.find("the connection was lost"), back = log.rfind("MQTT: connected");
+  ASSERT_NE(lost, std::string::npos) << log;
+  EXPECT_GT(back, lost) << log;
+  EXPECT_EQ(log.find("trying again", log.find("trying again") + 1), std::string::npos) << "one line, not one a retry:\n" << log;
+}
+
+// The down-request file, the node records and the console's marks after one command.
+struct Outcome {
+  bool downFile;
+  std::string downBytes, nodeInfo;
+  int downRequest;
+};
+
+Outcome OutcomeOf(const TestBbs& bbs, const TestConsole& tc) {
+  const bool exists = bbs.dir.Exists("MVMDN.2");
+  return {exists, exists ? bbs.dir.Read("MVMDN.2") : "", bbs.dir.Read("NODEINFO.DAT"), tc.con->nodes[2].DownRequest};
+}
+
+// The same on a twin BBS through the System Control Menu (node 2, the item given).
+Outcome MenuOutcome(int item) {
+  TestBbs bbs(3);
+  bbs.WriteNode(2, Caller("DAVE"));
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(1);
+  tc.vm.terminal->Extended(sc::kDown);
+  tc.vm.terminal->Extended(sc::F(6));
+  for (int i = 1; i < item; ++i) tc.vm.terminal->Extended(sc::kDown);
+  tc.vm.terminal->Keys("\r");
+  tc.vm.terminal->Pass(1);
+  tc.Run();
+  return OutcomeOf(bbs, tc);
+}
+
+TEST_F(MqttConsole, CommandsRunTheMenusCodeOnlyWhenAllowed) {
+  Broker broker(kUser, kPassword);
+  struct Case {
+    const char* command;
+    int menuItem;
+  };
+  const Case cases[] = {{"down", 2}, {"down-after-logoff", 1}, {"reboot", 3}};
+  for (const Case& c : cases) {
+    TestBbs bbs(3);
+    bbs.WriteNode(2, Caller("DAVE"));
+    Start(bbs, broker, true);
+    ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+    Subscriber sub(broker.Port(), Topic("node/2/result"), kUser, kPassword);
+    sub.Publish(Topic("node/2/set"), c.command, false);
+    ASSERT_TRUE(RunUntil([&] { return bbs.dir.Exists("MVMDN.2"); }, 10)) << c.command;
+    RunUntil([] { return false; }, 0.5);
+    const Outcome got = OutcomeOf(bbs, *tc), want = MenuOutcome(c.menuItem);
+    EXPECT_EQ(got.downBytes, want.downBytes) << c.command;
+    EXPECT_TRUE(got.nodeInfo == want.nodeInfo) << c.command << ": NODEINFO.DAT differs from the menu's";
+    EXPECT_EQ(got.downRequest, want.downRequest) << c.command;
+    EXPECT_NE(bbs.Log().find("MQTT: " + std::string(c.command) + " on node 2 (" + Topic("node/2/set") + ")"),
+              std::string::npos)
+        << bbs.Log();
+    EXPECT_TRUE(sub.WaitFor([&](const auto& m) { return Has(m, Topic("node/2/result"), "\"done\""); })) << c.command;
+    EXPECT_EQ(bbs.Log().find(kPassword), std::string::npos);
+    TearDown();
+  }
+}
+
+TEST_F(MqttConsole, UpAndLogoffAsTheMenusDo) {
+  Broker broker(kUser, kPassword);
+  TestBbs bbs(3);
+  bbs.WriteNode(2, Caller("DAVE"));
+  Start(bbs, broker, true);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  Subscriber sub(broker.Port(), Topic("node/+/result"), kUser, kPassword);
+  sub.Publish(Topic("node/2/set"), "logoff", false);
+  ASSERT_TRUE(RunUntil([&] { return bbs.ReadNode(2).flags[mvfile::kFlagLogoffCaller]; }, 10));
+  EXPECT_EQ(tc->con->nodes[2].DownRequest, mvfile::kLogoffNow);
+  EXPECT_FALSE(bbs.dir.Exists("MVMDN.2"));
+  sub.Publish(Topic("node/2/set"), "down", false);
+  ASSERT_TRUE(RunUntil([&] { return bbs.dir.Exists("MVMDN.2"); }, 10));
+  sub.Publish(Topic("node/2/set"), "up", false);
+  ASSERT_TRUE(RunUntil([&] { return !bbs.dir.Exists("MVMDN.2"); }, 10));
+  EXPECT_FALSE(bbs.ReadNode(2).flags[mvfile::kFlagNextDown]);
+  EXPECT_FALSE(bbs.ReadNode(2).flags[mvfile::kFlagLogoffCaller]);
+  EXPECT_EQ(tc->con->nodes[2].DownRequest, mvfile::kNoRequest);
+}
+
+TEST_F(MqttConsole, WithoutControlACommandChangesNothing) {
+  Broker broker;
+  TestBbs bbs(3);
+  bbs.WriteNode(2, Caller("DAVE"));
+  Start(bbs, broker, false);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  RunUntil([] { return false; }, 1);
+  const std::string before = bbs.dir.Read("NODEINFO.DAT");
+  Subscriber sub(broker.Port(), Topic("#"));
+  sub.Publish(Topic("node/2/set"), "down", false);
+  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/set")); }));
+  RunUntil([] { return false; }, 2);
+  EXPECT_FALSE(bbs.dir.Exists("MVMDN.2"));
+  EXPECT_EQ(bbs.dir.Read("NODEINFO.DAT"), before);
+  EXPECT_FALSE(Has(sub.Messages(), Topic("node/2/result")));
+}
+
+TEST_F(MqttConsole, RetainedAndUnknownCommandsAreIgnored) {
+  Broker broker(kUser, kPassword);
+  TestBbs bbs(3);
+  {
+    // Waiting on the broker before the console connects: it would run at every connect.
+    Subscriber early(broker.Port(), Topic("x"), kUser, kPassword);
+    early.Publish(Topic("node/2/set"), "down", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  Start(bbs, broker, true);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  Subscriber sub(broker.Port(), Topic("node/+/result"), kUser, kPassword);
+  sub.Publish(Topic("node/2/set"), "DOWN", false);
+  sub.Publish(Topic("node/9/set"), "down", false);
+  sub.Publish(Topic("node/02/set"), "down", false);
+  ASSERT_TRUE(RunUntil([&] { return bbs.Log().find("no such node") != std::string::npos; }, 10));
+  RunUntil([] { return false; }, 1);
+  EXPECT_FALSE(bbs.dir.Exists("MVMDN.2"));
+  const std::string log = bbs.Log();
+  EXPECT_NE(log.find("ignored the retained command 'down' on " + Topic("node/2/set")), std::string::npos) << log;
+  EXPECT_NE(log.find("ignored 'DOWN' on " + Topic("node/2/set")), std::string::npos) << log;
+  EXPECT_NE(log.find("ignored 'down' on " + Topic("node/9/set") + ": no such node"), std::string::npos) << log;
+  EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/result"), "ignored"); }));
+}
+
+}  // namespace
