@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "MVFILE/refresh.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
 #include "common/format.h"
 #include "console/console.h"
-#include "platform/virtual.h"
 #include "sim_rig.h"
+#include "support/test_bbs.h"
 
 namespace bbssim_test {
 namespace {
@@ -34,9 +33,8 @@ std::vector<std::string> CfgValues(const std::string& cfg, const std::string& ke
 TEST(ConsoleReads, TheConsoleLoadsEverythingInitWrote) {
   testing_support::TempDir dir;
   ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "3", "--seed", "7"}), 0);
-  auto vm = platform::MakeVirtualMachine(dir.path());
-  vm.platform->environment = {"COMSPEC=/bin/sh"};
-  console::Console con(*vm.platform);
+  testing_support::TestConsole tc(dir, {});
+  console::Console& con = *tc.con;
   mvinit::SetColours(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
@@ -46,9 +44,9 @@ TEST(ConsoleReads, TheConsoleLoadsEverythingInitWrote) {
   EXPECT_EQ(s.maxNode, 3);
   EXPECT_EQ(s.refresh, 3);
   EXPECT_EQ(s.hungTolerance, 60);
-  EXPECT_TRUE(vm.platform->files().Exists(s.nodeInfoPath)) << s.nodeInfoPath;
-  EXPECT_TRUE(vm.platform->files().Exists(s.mvLogDir + "SECLEVEL.DAT"));
-  EXPECT_TRUE(vm.platform->files().Exists(s.mvLogDir + "ACTIVITY.003"));
+  EXPECT_TRUE(con.pf.files().Exists(s.nodeInfoPath)) << s.nodeInfoPath;
+  EXPECT_TRUE(con.pf.files().Exists(s.mvLogDir + "SECLEVEL.DAT"));
+  EXPECT_TRUE(con.pf.files().Exists(s.mvLogDir + "ACTIVITY.003"));
   EXPECT_EQ(Trimmed(s.vipCallers), CfgValues(cfg, "USER"));
   EXPECT_EQ(Trimmed(s.badCallers), CfgValues(cfg, "BADCALLER"));
   EXPECT_EQ(Trimmed(s.sysopNames), CfgValues(cfg, "SYSNAME"));
@@ -64,41 +62,14 @@ TEST(ConsoleReads, TheConsoleLoadsEverythingInitWrote) {
   EXPECT_EQ(s.onLoad.page, mvinit::kToggleOn);
 }
 
-// A screen that shows nothing and a keyboard nobody types on; waits take real time, as the
-// console's lock retries must when real nodes hold the locks.
-class IdleTerminal final : public platform::Terminal {
- public:
-  void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
-  bool Wait(double maxSeconds, bool, std::vector<platform::InputEvent>&) override {
-    std::this_thread::sleep_for(std::chrono::duration<double>(maxSeconds));
-    return false;
-  }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
-};
-
-std::unique_ptr<platform::Platform> RealTimeMachine(const std::string& dir) {
-  auto files = std::make_unique<platform::DosFiles>();
-  files->ChangeDir(dir);
-  auto pf = std::make_unique<platform::Platform>(
-      std::make_unique<IdleTerminal>(), std::make_unique<platform::SystemClock>(),
-      std::make_unique<platform::RecordingSpeaker>(), std::make_unique<platform::RecordingCommandProcessor>(),
-      std::move(files));
-  pf->homeDir = pf->programDir = dir + "/";
-  pf->environment = {"COMSPEC=/bin/sh"};
-  return pf;
-}
-
 // The console's refresh finds a bad caller from its list on a running node and logs him off;
 // the node obeys the flag.
 TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
   testing_support::TempDir dir;
   ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "4", "--seed", "3"}), 0);
-  const auto pf = RealTimeMachine(dir.path());
-  console::Console con(*pf);
+  // Waits take real time, as the console's lock retries must when real nodes hold the locks.
+  testing_support::TestConsole tc(dir, {.time = testing_support::Time::kReal});
+  console::Console& con = *tc.con;
   mvinit::SetColours(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);

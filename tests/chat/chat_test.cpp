@@ -192,31 +192,6 @@ TEST(ChatJoin, HelloTypedLineAndByeAreSysopRecords) {
   EXPECT_EQ(recs[4], (head + "\x07SO LONG" + std::string(78, ' ')).substr(0, kRec));
 }
 
-// A headless terminal whose sleeps take real time, so that the pause between two lock
-// attempts gives the other process the time it has on a real machine.
-class PacedTerminal final : public platform::Terminal {
- public:
-  void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
-  bool Wait(double seconds, bool, std::vector<platform::InputEvent>&) override {
-    usleep(static_cast<useconds_t>(seconds * 1e6));
-    return false;
-  }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
-};
-
-std::unique_ptr<platform::Platform> PacedPlatform(const TestBbs& bbs) {
-  auto pf = std::make_unique<platform::Platform>(
-      std::make_unique<PacedTerminal>(), std::make_unique<platform::VirtualClock>(),
-      std::make_unique<platform::RecordingSpeaker>(), std::make_unique<platform::RecordingCommandProcessor>(),
-      std::make_unique<platform::DosFiles>());
-  pf->homeDir = bbs.dir.path() + "/";  // MVMON.LOG with the test's
-  return pf;
-}
-
 TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   constexpr int kEach = 300;
   TestBbs bbs(2, kConfig);
@@ -224,13 +199,16 @@ TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   tc.Run();
   mvmon::ChatMenuItem(*tc.con, 6);  // creates the group chat file
   const std::string path = bbs.dir.File("CHAT.GRP");
+  // Machines whose sleeps take real time, so that the pause between two lock attempts gives
+  // the other process the time it has on a real machine.
+  TestConsole paced(bbs.dir, {.time = testing_support::Time::kReal});
+  TestConsole nodeRig(bbs.dir, {.time = testing_support::Time::kReal});
   const pid_t pid = fork();
   if (pid == 0) {
     // A node of the BBS: its own process, handle and locks.
-    std::unique_ptr<platform::Platform> pf = PacedPlatform(bbs);
-    console::Console node(*pf);
+    console::Console& node = *nodeRig.con;
     int handle = -1;
-    if (pf->files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0)
+    if (node.pf.files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0)
       _exit(2);
     int failures = 0;
     for (int i = 1; i <= kEach; ++i) {
@@ -243,8 +221,7 @@ TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   }
   ASSERT_GT(pid, 0);
   // The console taking part in the group chat, on a platform whose lock pauses are real.
-  std::unique_ptr<platform::Platform> pf = PacedPlatform(bbs);
-  console::Console con(*pf);
+  console::Console& con = *paced.con;
   con.settings = tc.con->settings;
   con.colours = tc.con->colours;
   con.state.viewMode = console::kViewChat;

@@ -67,10 +67,11 @@ platform::Date DayAfter(long days) {
   return {std::stoi(text.substr(6, 4)), std::stoi(text.substr(0, 2)), std::stoi(text.substr(3, 2))};
 }
 
-// The child: saves and event runs without end, each with new values.
-[[noreturn]] void SaveForever(const std::string& dir, long first) {
-  platform::VirtualMachine vm = platform::MakeVirtualMachine(dir);
-  console::Console con(*vm.platform);
+// The child: saves and event runs without end, each with new values, on the rig it was
+// forked with (made before the fork, so that the killed child leaves no folder behind).
+[[noreturn]] void SaveForever(testing_support::TestConsole& rig, const std::string& dir, long first) {
+  platform::VirtualMachine& vm = rig.vm;
+  console::Console& con = *rig.con;
   for (long i = first;; ++i) {
     char run[8];
     std::snprintf(run, sizeof run, "%06ld", i % 1000000);
@@ -89,7 +90,8 @@ int Kills() {
 
 TEST(CrashSave, KillsDuringSavesAndEventRunsLeaveBothFilesWhole) {
   testing_support::TempDir dir;
-  platform::VirtualMachine vm = platform::MakeVirtualMachine(dir.path());
+  testing_support::TestConsole rig(dir, {});
+  platform::VirtualMachine& vm = rig.vm;
   for (int i = 0; i < 2; ++i)  // a configuration and its backup before the first kill
     ASSERT_TRUE(mvinit::ReplaceConfigFile(vm.platform->files(),
                                           mvconfig::ConfigFileText(SavedSettings(dir.path(), "000000", "")))
@@ -103,7 +105,7 @@ TEST(CrashSave, KillsDuringSavesAndEventRunsLeaveBothFilesWhole) {
   for (int k = 0; k < kills; ++k) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveForever(dir.path(), 1 + static_cast<long>(k) * 1000);
+    if (child == 0) SaveForever(rig, dir.path(), 1 + static_cast<long>(k) * 1000);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;

@@ -1,56 +1,12 @@
 #include "rig.h"
 
-#include <time.h>
-
 #include <fstream>
 
 #include "common/dates.h"
-#include "platform/virtual.h"
 
 namespace mvfile_test {
 
-bool HookTerminal::Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) {
-  ++waits;
-  if (wantInput && !keys.empty()) {
-    platform::InputEvent e;
-    e.key = keys.front();
-    keys.erase(keys.begin());
-    events.push_back(e);
-    return true;
-  }
-  if (clock_) {
-    clock_->Advance(maxSeconds);
-  } else {
-    timespec ts{static_cast<time_t>(maxSeconds),
-                static_cast<long>((maxSeconds - static_cast<long>(maxSeconds)) * 1e9)};
-    nanosleep(&ts, nullptr);
-  }
-  if (onWait) onWait();
-  return false;
-}
-
-Rig::Rig(int maxNode, Time time) {
-  std::unique_ptr<platform::Clock> ownClock;
-  if (time == Time::kVirtual) {
-    auto vc = std::make_unique<platform::VirtualClock>();
-    clock = vc.get();
-    ownClock = std::move(vc);
-  } else {
-    ownClock = std::make_unique<platform::SystemClock>();
-  }
-  auto term = std::make_unique<HookTerminal>(clock);
-  terminal = term.get();
-  auto spk = std::make_unique<platform::RecordingSpeaker>();
-  speaker = spk.get();
-  platform::DriveMap drives;
-  drives.roots['C'] = dir.path();
-  auto files = std::make_unique<platform::DosFiles>(drives);
-  files->ChangeDir(dir.path());
-  pf = std::make_unique<platform::Platform>(std::move(term), std::move(ownClock), std::move(spk),
-                                            std::make_unique<platform::RecordingCommandProcessor>(),
-                                            std::move(files));
-  pf->homeDir = pf->programDir = dir.path() + "/";
-  con = std::make_unique<console::Console>(*pf);
+Rig::Rig(int maxNode, Time time) : tc(dir, {.time = time}) {
   con->settings.maxNode = maxNode;
   con->settings.nodeInfoPath = "C:\\NODEINFO.DAT";
   con->settings.mvDir = con->settings.bbsDir = "C:\\";
@@ -77,10 +33,6 @@ int Rig::LogLines(const std::string& text) const {
   int count = 0;
   for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
   return count;
-}
-
-std::string Rig::Screen(int row, int col, int length) const {
-  return platform::RowText(pf->video, row, col, length);
 }
 
 RecordBytes NodeBytes(const mvfile::NodeRecord& node) {

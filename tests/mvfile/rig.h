@@ -1,7 +1,7 @@
-// A console over a scratch BBS directory for the node-information tests: NODEINFO.DAT and
-// MVMON.LOG are real files. The machine's waits either advance a virtual clock (and may run
-// a hook, which is how a test plays another program at a chosen moment) or really sleep on
-// the system clock, for tests against other processes.
+// The test console over a scratch BBS directory for the node-information tests, set up in
+// code as the loader would: NODEINFO.DAT and MVMON.LOG are real files. The machine is quiet:
+// its waits advance a virtual clock (and may run a hook) or really sleep on the system
+// clock, for tests against other processes.
 #pragma once
 
 #include <memory>
@@ -10,38 +10,16 @@
 
 #include "MVFILE/node_record.h"
 #include "console/console.h"
-#include "platform/platform.h"
-#include "support/temp_dir.h"
+#include "support/test_bbs.h"
 
 namespace mvfile_test {
 
 using mvfile::RecordBytes;
-
-// A terminal with no screen and no keys: each wait lets its time pass and then runs onWait.
-class HookTerminal final : public platform::Terminal {
- public:
-  explicit HookTerminal(platform::VirtualClock* clock) : clock_(clock) {}
-  void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
-  bool Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) override;
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
-
-  std::function<void()> onWait;
-  std::vector<platform::Key> keys;  // delivered one per wait for input
-  int waits = 0;
-
- private:
-  platform::VirtualClock* clock_;  // null: waits really sleep
-};
-
-enum class Time { kVirtual, kReal };
+using testing_support::Time;
 
 class Rig {
  public:
-  explicit Rig(int maxNode = 4, Time time = Time::kVirtual);
+  explicit Rig(int maxNode = 4, Time time = Time::kQuiet);
 
   // Writes NODEINFO.DAT from whole records (record 1 first).
   void WriteNodeFile(const std::vector<RecordBytes>& records) const;
@@ -49,14 +27,15 @@ class Rig {
   std::string Log() const { return dir.Read("MVMON.LOG"); }
   int LogLines(const std::string& text) const;
   std::string NodeInfoHost() const { return dir.File("NODEINFO.DAT"); }
-  std::string Screen(int row, int col, int length) const;
+  std::string Screen(int row, int col, int length) const { return tc.Row(row, col, length); }
 
   testing_support::TempDir dir;
-  platform::VirtualClock* clock = nullptr;  // null in real time
-  HookTerminal* terminal = nullptr;
-  platform::RecordingSpeaker* speaker = nullptr;
-  std::unique_ptr<platform::Platform> pf;
-  std::unique_ptr<console::Console> con;
+  testing_support::TestConsole tc;
+  platform::VirtualClock* clock = tc.vm.clock;  // null in real time
+  testing_support::QuietTerminal* terminal = tc.quiet;
+  platform::RecordingSpeaker* speaker = tc.vm.speaker;
+  platform::Platform* pf = tc.vm.platform.get();
+  std::unique_ptr<console::Console>& con = tc.con;
 };
 
 // A node record built from the codec's fields over zero bytes.

@@ -16,7 +16,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "platform/virtual.h"
-#include "support/temp_dir.h"
+#include "support/test_bbs.h"
 
 namespace mvinit {
 namespace {
@@ -49,7 +49,7 @@ std::string LevelBytes(std::string_view name, int minutes) {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  LoaderTest() : vm(platform::MakeVirtualMachine(dir.path())), con(*vm.platform) {
+  LoaderTest() {
     vm.platform->environment = {"PATH=C:\\DOS", "COMSPEC=C:\\DOS\\COMMAND.COM"};
     SetColours(con);
     SetStartupState(con);
@@ -75,8 +75,9 @@ class LoaderTest : public ::testing::Test {
   std::string Row1() const { return platform::RowText(vm.platform->video, 1); }
 
   TempDir dir;
-  platform::VirtualMachine vm;
-  console::Console con;
+  testing_support::TestConsole tc{dir, {}};
+  platform::VirtualMachine& vm = tc.vm;
+  console::Console& con = *tc.con;
 };
 
 TEST_F(LoaderTest, ReadsConfigurationAndBbsFiles) {
@@ -253,59 +254,27 @@ class HeldLock {
   int fd_;
 };
 
-// A terminal that lets every wait pass on the clock and shows each frame to the test.
-class WatchedTerminal final : public platform::Terminal {
- public:
-  WatchedTerminal(platform::VirtualClock& clock, std::function<void(const platform::VideoMemory&)> watch)
-      : clock_(clock), watch_(std::move(watch)) {}
-  void Render(const platform::VideoMemory& video, const platform::MouseState&) override { watch_(video); }
-  bool Wait(double maxSeconds, bool, std::vector<platform::InputEvent>&) override {
-    clock_.Advance(maxSeconds);
-    return false;
-  }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
-
- private:
-  platform::VirtualClock& clock_;
-  std::function<void(const platform::VideoMemory&)> watch_;
-};
-
 // The loader on a machine whose frames the test watches while the BBS holds a record.
 class BusyFileTest : public LoaderTest {
  protected:
   BusyFileTest() {
-    auto clock = std::make_unique<platform::VirtualClock>();
-    auto terminal = std::make_unique<WatchedTerminal>(*clock, [this](const platform::VideoMemory& v) {
+    watched.quiet->onRender = [this](const platform::VideoMemory& v) {
       const std::string row = platform::RowText(v, 1);
       if (row.rfind("waiting for ", 0) == 0) {
         notices.push_back(common::RTrim(row));
         if (releaseOnNotice) releaseOnNotice->Release();
       }
-    });
-    platform::DriveMap drives;
-    drives.roots['C'] = dir.path();
-    auto files = std::make_unique<platform::DosFiles>(drives);
-    files->ChangeDir(dir.path());
-    pf = std::make_unique<platform::Platform>(std::move(terminal), std::move(clock),
-                                              std::make_unique<platform::RecordingSpeaker>(),
-                                              std::make_unique<platform::RecordingCommandProcessor>(),
-                                              std::move(files));
-    pf->homeDir = pf->programDir = dir.path() + "/";
-    busy = std::make_unique<console::Console>(*pf);
+    };
     SetColours(*busy);
     SetStartupState(*busy);
     busy->hooks.runConfigEditor = [] { throw std::runtime_error("the editor was opened"); };
   }
-  std::string BusyRow1() const { return platform::RowText(pf->video, 1); }
+  std::string BusyRow1() const { return platform::RowText(watched.vm.platform->video, 1); }
 
   std::vector<std::string> notices;
   HeldLock* releaseOnNotice = nullptr;
-  std::unique_ptr<platform::Platform> pf;
-  std::unique_ptr<console::Console> busy;
+  testing_support::TestConsole watched{dir, {.time = testing_support::Time::kQuiet}};
+  std::unique_ptr<console::Console>& busy = watched.con;
 };
 
 // MAKEMORV.DAT held past the lock wait is waited for, with a notice, and not taken for a

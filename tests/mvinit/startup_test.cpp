@@ -5,19 +5,21 @@
 
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "support/test_bbs.h"
 
 namespace mvinit {
 namespace {
 
 struct Fixture {
-  explicit Fixture(bool colour = true, bool mouse = true)
-      : vm(platform::MakeVirtualMachine("/tmp")), con(*vm.platform) {
+  explicit Fixture(bool colour = true, bool mouse = true) {
     vm.terminal->colour = colour;
     vm.terminal->mouse = mouse;
     vm.platform->mouse.present = mouse;
   }
-  platform::VirtualMachine vm;
-  console::Console con;
+  testing_support::TempDir dir;
+  testing_support::TestConsole tc{dir, {}};
+  platform::VirtualMachine& vm = tc.vm;
+  console::Console& con = *tc.con;
 };
 
 TEST(SetColours, RolesByAdapter) {

@@ -38,34 +38,6 @@ class WatchingShell final : public platform::CommandProcessor {
   std::string row1, row2, wanderTo;
 };
 
-// The test console again, over a machine whose command processor is a WatchingShell.
-WatchingShell& WatchCommands(TestConsole& tc, const TestBbs& bbs) {
-  auto clock = std::make_unique<platform::VirtualClock>();
-  auto terminal = std::make_unique<platform::VirtualTerminal>(*clock);
-  auto speaker = std::make_unique<platform::RecordingSpeaker>();
-  auto shell = std::make_unique<WatchingShell>();
-  platform::DriveMap drives;
-  drives.roots['C'] = bbs.dir.path();
-  auto files = std::make_unique<platform::DosFiles>(std::move(drives));
-  files->ChangeDir(bbs.dir.path());
-  WatchingShell& watch = *shell;
-  tc.vm.terminal = terminal.get();
-  tc.vm.clock = clock.get();
-  tc.vm.speaker = speaker.get();
-  tc.vm.shell = nullptr;
-  tc.con.reset();
-  tc.vm.platform = std::make_unique<platform::Platform>(
-      std::move(terminal), std::move(clock), std::move(speaker), std::move(shell), std::move(files));
-  tc.vm.platform->mouse.present = true;
-  tc.vm.platform->homeDir = bbs.dir.path() + "/";
-  tc.vm.platform->programDir = tc.programFolder.path() + "/";
-  tc.vm.platform->environment = {"COMSPEC=/bin/sh"};
-  tc.con = std::make_unique<console::Console>(*tc.vm.platform);
-  tc.con->state.splashShown = true;
-  watch.pf = tc.vm.platform.get();
-  return watch;
-}
-
 void ChooseProgram(platform::VirtualTerminal& term, int item) {
   term.Extended(sc::F(8));
   for (int i = 1; i < item; ++i) term.Extended(sc::kDown);
@@ -96,8 +68,10 @@ TEST(ProgramsList, ListsTheShellFirstThenEveryProgram) {
 
 TEST(ProgramsList, AProgramRunsAsConfiguredAndTheConsoleComesBack) {
   TestBbs bbs(3, kTwoPrograms);
-  TestConsole tc(bbs);
-  WatchingShell& shell = WatchCommands(tc, bbs);
+  auto watching = std::make_unique<WatchingShell>();
+  WatchingShell& shell = *watching;
+  TestConsole tc(bbs.dir, {.shell = std::move(watching)});
+  shell.pf = tc.vm.platform.get();
   fs::create_directory(bbs.dir.File("WORK"));
   shell.wanderTo = bbs.dir.File("WORK");
   tc.Run();
@@ -123,8 +97,10 @@ TEST(ProgramsList, AProgramRunsAsConfiguredAndTheConsoleComesBack) {
 
 TEST(ProgramsList, ShellToDosShowsTheExitHintFirst) {
   TestBbs bbs(2);
-  TestConsole tc(bbs);
-  WatchingShell& shell = WatchCommands(tc, bbs);
+  auto watching = std::make_unique<WatchingShell>();
+  WatchingShell& shell = *watching;
+  TestConsole tc(bbs.dir, {.shell = std::move(watching)});
+  shell.pf = tc.vm.platform.get();
   ChooseProgram(*tc.vm.terminal, 1);
   tc.Run();
   ASSERT_EQ(shell.commands, std::vector<std::string>{"/bin/sh"});  // COMSPEC

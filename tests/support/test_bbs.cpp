@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "MVMON/mvmon.h"
 #include "common/dates.h"
@@ -84,13 +86,68 @@ mvfile::NodeRecord Caller(const std::string& name, int speed) {
   return r;
 }
 
+void QuietTerminal::Render(const platform::VideoMemory& video, const platform::MouseState&) {
+  if (onRender) onRender(video);
+}
+
+bool QuietTerminal::Wait(double maxSeconds, bool, std::vector<platform::InputEvent>&) {
+  if (clock_)
+    clock_->Advance(maxSeconds);
+  else
+    std::this_thread::sleep_for(std::chrono::duration<double>(maxSeconds));
+  if (onWait) onWait();
+  return false;
+}
+
+namespace {
+
+std::unique_ptr<platform::Clock> MakeClock(Time time, platform::VirtualMachine& vm) {
+  if (time == Time::kReal) return std::make_unique<platform::SystemClock>();
+  auto clock = std::make_unique<platform::VirtualClock>();
+  vm.clock = clock.get();
+  return clock;
+}
+
+std::unique_ptr<platform::Terminal> MakeTerminal(Time time, platform::VirtualMachine& vm, QuietTerminal*& quiet) {
+  if (time == Time::kScripted) {
+    auto terminal = std::make_unique<platform::VirtualTerminal>(*vm.clock);
+    vm.terminal = terminal.get();
+    return terminal;
+  }
+  auto terminal = std::make_unique<QuietTerminal>(vm.clock);
+  quiet = terminal.get();
+  return terminal;
+}
+
+}  // namespace
+
 TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine, platform::DriveMap drives)
-    : vm(platform::MakeVirtualMachine(bbs.dir.path(), std::move(drives), programFolder.path())) {
-  vm.platform->commandLine = commandLine;
-  std::istringstream words(commandLine);
-  for (std::string w; words >> w;) vm.platform->arguments.push_back(w);
-  vm.platform->environment = {"COMSPEC=/bin/sh"};
-  con = std::make_unique<console::Console>(*vm.platform);
+    : TestConsole(bbs.dir, Machine{.commandLine = commandLine, .drives = std::move(drives)}) {}
+
+TestConsole::TestConsole(const TempDir& folder, Machine machine) {
+  std::unique_ptr<platform::Clock> clock = MakeClock(machine.time, vm);
+  std::unique_ptr<platform::Terminal> terminal = MakeTerminal(machine.time, vm, quiet);
+  auto speaker = std::make_unique<platform::RecordingSpeaker>();
+  vm.speaker = speaker.get();
+  if (!machine.shell) {
+    auto recording = std::make_unique<platform::RecordingCommandProcessor>();
+    vm.shell = recording.get();
+    machine.shell = std::move(recording);
+  }
+  if (!machine.drives.roots.count('C')) machine.drives.roots['C'] = folder.path();
+  auto files = std::make_unique<platform::DosFiles>(std::move(machine.drives));
+  files->ChangeDir(folder.path());
+  vm.platform = std::make_unique<platform::Platform>(std::move(terminal), std::move(clock), std::move(speaker),
+                                                     std::move(machine.shell), std::move(files));
+  platform::Platform& pf = *vm.platform;
+  pf.mouse.present = pf.terminal().HasMouse();
+  pf.homeDir = folder.path() + "/";
+  pf.programDir = programFolder.path() + "/";
+  pf.commandLine = machine.commandLine;
+  std::istringstream words(machine.commandLine);
+  for (std::string w; words >> w;) pf.arguments.push_back(w);
+  pf.environment = {"COMSPEC=/bin/sh"};
+  con = std::make_unique<console::Console>(pf);
   con->state.splashShown = true;  // the start-up screen has a test of its own
 }
 
