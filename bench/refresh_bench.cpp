@@ -52,7 +52,7 @@ struct Board {
     con->nodes.Create(nodes);
     con->state.firstRefreshDone = true;
     console::Console& c = *con;
-    con->hooks.periodicTasks = [&c] { mvmon::PeriodicTasks(c, mvmon::TasksCaller::kRefresh); };
+    con->upCalls.periodicTasks = [&c] { mvmon::PeriodicTasks(c, mvmon::TasksCaller::kRefresh); };
   }
   ~Board() {
     std::error_code ec;

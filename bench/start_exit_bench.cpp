@@ -37,7 +37,7 @@ struct Board {
     con->settings.nodeInfoPath = "C:\\NODEINFO.DAT";
     con->settings.bbsDir = "C:\\";
     con->nodes.Create(nodes);
-    con->hooks.periodicTasks = [] {};
+    con->upCalls.periodicTasks = [] {};
   }
   ~Board() {
     std::error_code ec;

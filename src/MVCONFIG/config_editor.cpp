@@ -11,6 +11,7 @@
 
 #include "MVCONFIG/alarm_settings.h"
 #include "MVCONFIG/config_writer.h"
+#include "MVCONFIG/list_editors.h"
 #include "MVCURSOR/field_editor.h"
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
@@ -192,7 +193,7 @@ void RunItem(Console& con, char item) {
     case 'N':
     case 'O':
     case 'P':
-      if (con.hooks.editConfigList) con.hooks.editConfigList(item);
+      EditConfigList(con, item);
       break;
     case 'Q':
       EditText(con, 21, 30, kChatWidth, "C", s.helloChat);
@@ -382,10 +383,6 @@ void RunConfigEditor(Console& con) {
         return;
     }
   }
-}
-
-void InstallConfigEditor(Console& con) {
-  if (!con.hooks.runConfigEditor) con.hooks.runConfigEditor = [&con] { RunConfigEditor(con); };
 }
 
 }  // namespace mvconfig

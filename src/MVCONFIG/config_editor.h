@@ -27,7 +27,4 @@ void CheckBbsFiles(console::Console& con);
 // The settings the editor starts from when there is no MVMON.CFG.
 void SetEditorDefaults(mvinit::Settings& s, const std::string& homeDir);
 
-// Sets con.hooks.runConfigEditor when it is not set yet.
-void InstallConfigEditor(console::Console& con);
-
 }  // namespace mvconfig

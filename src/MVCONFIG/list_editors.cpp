@@ -496,8 +496,4 @@ void EditConfigList(console::Console& con, char item) {
     if (k.item == letter) return EditList(con, k);
 }
 
-void InstallListEditors(console::Console& con) {
-  if (!con.hooks.editConfigList) con.hooks.editConfigList = [&con](char item) { EditConfigList(con, item); };
-}
-
 }  // namespace mvconfig

@@ -17,9 +17,6 @@ namespace mvconfig {
 // leaves the list with Escape.
 void EditConfigList(console::Console& con, char item);
 
-// Sets con.hooks.editConfigList when no one has set it.
-void InstallListEditors(console::Console& con);
-
 // Removes entry i (1-based) of list; the entries after it move up. An index outside the list
 // changes nothing.
 void DeleteListEntry(std::vector<std::string>& list, int i);

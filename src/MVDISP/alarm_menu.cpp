@@ -61,10 +61,9 @@ void AlarmList(Console& con, int n) {
   const AlarmListInfo& list = kLists[static_cast<std::size_t>(n - 1)];
   int choice = 0;
   PopupMenu(con, con.settings.*list.entries, "", list.prompt, choice);
-  RefreshAndShow(con, true);
 }
 
-void AlarmMenu(Console& con) {
+console::Redraw AlarmMenu(Console& con) {
   const std::vector<std::string> items = AlarmMenuItems(con);
   int choice = 0;
   PopupMenu(con, items, "Alarm Menu", "Select Action", choice);
@@ -76,7 +75,7 @@ void AlarmMenu(Console& con) {
     AlarmList(con, choice - switches);
     Stamp(con);
   }
-  RefreshAndShow(con, true);
+  return console::Redraw::kRefresh;
 }
 
 }  // namespace mvdisp

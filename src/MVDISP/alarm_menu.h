@@ -7,6 +7,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvdisp {
@@ -21,7 +22,7 @@ std::vector<std::string> AlarmMenuItems(const console::Console& con);
 
 // Items 1-4 switch an alarm on or off (its duration stays), 5-7 show a list; the node list
 // is refreshed and redrawn afterwards. MVMON.CFG is not written.
-void AlarmMenu(console::Console& con);
+console::Redraw AlarmMenu(console::Console& con);
 
 // Shows list n (kVipList ...) in a menu; the choice is not used.
 void AlarmList(console::Console& con, int n);

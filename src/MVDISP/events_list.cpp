@@ -75,20 +75,16 @@ std::string EventLine(const mvinit::Event& e, std::string_view today) {
                      kLineWidth);
 }
 
-void EventsList(console::Console& con) {
+console::Redraw EventsList(console::Console& con) {
   const std::vector<mvinit::Event>& events = con.settings.events;
-  if (events.empty()) return;
+  if (events.empty()) return console::Redraw::kNothing;
   const std::string today = common::DateText(con.pf.clock().Today());
   std::vector<std::string> lines;
   lines.reserve(events.size());
   for (const mvinit::Event& e : events) lines.push_back(EventLine(e, today));
   int choice = 0;
   PopupMenu(con, lines, "Name                 Last Ran   Next Run", "Active Events", choice);
-  console::ConsoleState& s = con.state;
-  s.LastRefreshTime = con.pf.clock().SecondsSinceMidnight();
-  mvfile::RefreshNodeInfo(con);
-  ShowView(con);
-  s.LastRefreshTime = con.pf.clock().SecondsSinceMidnight();
+  return console::Redraw::kRefresh;
 }
 
 }  // namespace mvdisp

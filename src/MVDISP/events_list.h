@@ -9,6 +9,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvdisp {
@@ -20,6 +21,6 @@ std::string NextRunText(const mvinit::Event& e, std::string_view today);
 // One line of the list: name, last ran and next run, 52 characters.
 std::string EventLine(const mvinit::Event& e, std::string_view today);
 // Shows the list; with no events nothing happens.
-void EventsList(console::Console& con);
+console::Redraw EventsList(console::Console& con);
 
 }  // namespace mvdisp

@@ -242,8 +242,4 @@ void RunSaver(console::Console& con) {
   Stop(con);
 }
 
-void InstallSaver(console::Console& con) {
-  if (!con.hooks.saver) con.hooks.saver = [&con](bool start) { Saver(con, start); };
-}
-
 }  // namespace mvdisp

@@ -51,7 +51,4 @@ void Saver(console::Console& con, bool start);
 // starts its own after SAVER idle seconds.
 void RunSaver(console::Console& con);
 
-// Sets the console's saver hook unless one is set already.
-void InstallSaver(console::Console& con);
-
 }  // namespace mvdisp

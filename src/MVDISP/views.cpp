@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "MVDISP/chat_window.h"
 #include "MVDISP/keybar.h"
+#include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
 #include "MVFILE/refresh.h"
 #include "common/format.h"
@@ -151,7 +153,7 @@ void ShowView(console::Console& con) {
       ShowDetail(con);
       break;
     case console::kViewChat:
-      if (con.hooks.showChatLines) con.hooks.showChatLines();
+      if (con.upCalls.showChatView) con.upCalls.showChatView();
       break;
     default:
       break;
@@ -168,8 +170,18 @@ void RefreshAndShow(console::Console& con, bool refresh) {
   con.state.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
 }
 
+void DrawAgain(console::Console& con, console::Redraw what) {
+  using console::Redraw;
+  if (Has(what, Redraw::kCleared)) common::ClearScreen(con.pf);
+  if (Has(what, Redraw::kCleared | Redraw::kScreen)) ShowScreen(con);
+  if (Has(what, Redraw::kCleared | Redraw::kScreen | Redraw::kView | Redraw::kRefresh))
+    RefreshAndShow(con, Has(what, Redraw::kRefresh));
+  else if (Has(what, Redraw::kKeyBar))
+    DrawKeyBar(con);
+}
+
 void StopSaver(console::Console& con) {
-  if (con.hooks.saver) con.hooks.saver(false);
+  Saver(con, false);
   con.state.SaverActive = false;
   // What came back is the screen of the saver's start: the frame's status texts and the
   // view may have changed since.
@@ -239,7 +251,7 @@ static bool IsListKey(std::uint8_t scan) {
 void CursorKey(console::Console& con, std::uint8_t scan) {
   console::ConsoleState& s = con.state;
   if (s.viewMode == console::kViewChat) {
-    if (con.hooks.chatCursorKey) con.hooks.chatCursorKey(scan);
+    ChatScroll(con, con.chat.window, scan);
     return;
   }
   if (s.viewMode != console::kViewNodeList && s.viewMode != console::kViewDetail) return;

@@ -6,6 +6,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvdisp {
@@ -16,6 +17,8 @@ inline constexpr int kListFirstRow = 6;
 void ShowView(console::Console& con);
 // Stamps the activity time, refreshes from NODEINFO.DAT when refresh is set, redraws.
 void RefreshAndShow(console::Console& con, bool refresh);
+// What a key's action left to be drawn again (the main loop's one redraw after a key).
+void DrawAgain(console::Console& con, console::Redraw what);
 void CursorKey(console::Console& con, std::uint8_t scan);
 void UnmarkRow(console::Console& con);
 // Takes the saver off the screen and draws the view again.

@@ -42,7 +42,7 @@ int TodayNumber(const platform::Date& date) {
 }
 
 void RaiseAlarm(console::Console& con, std::string_view kind, int n, std::string_view caller, std::string_view text) {
-  if (con.hooks.alarmRaised) con.hooks.alarmRaised({kind, n, caller, text});
+  if (con.upCalls.alarmRaised) con.upCalls.alarmRaised({kind, n, caller, text});
 }
 
 bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.nodes.MaxNode(); }

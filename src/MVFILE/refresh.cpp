@@ -393,7 +393,7 @@ void RefreshNodeInfo(console::Console& con) {
   for (int n = 1; n <= NodeLimit(con); ++n) {
     // The second's work once a pass, and again only in a new second (a long lock wait).
     const double second = std::floor(con.pf.clock().SecondsSinceMidnight());
-    if (second != tasksSecond && con.hooks.periodicTasks) con.hooks.periodicTasks();
+    if (second != tasksSecond && con.upCalls.periodicTasks) con.upCalls.periodicTasks();
     tasksSecond = second;
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
@@ -418,8 +418,8 @@ void RefreshNodeInfo(console::Console& con) {
   }
   LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);
   if (sum == 0 && con.state.SystemDownState != console::SystemDown::kNormal) {
-    if (con.state.SystemDownState != console::SystemDown::kAllDown && con.hooks.alarmRaised)
-      con.hooks.alarmRaised({"systemdown", 0, "", "Every node is down"});
+    if (con.state.SystemDownState != console::SystemDown::kAllDown && con.upCalls.alarmRaised)
+      con.upCalls.alarmRaised({"systemdown", 0, "", "Every node is down"});
     con.state.SystemDownState = console::SystemDown::kAllDown;
   }
 }

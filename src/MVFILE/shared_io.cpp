@@ -50,7 +50,7 @@ bool LockRefused(int rc) {
 // A pause inside a bounded wait: keys wait in the buffer, the clock, tunes and saver go on.
 void PauseAlive(console::Console& con, double seconds) {
   con.pf.Sleep(seconds);
-  if (con.hooks.keepAlive) con.hooks.keepAlive();
+  if (con.upCalls.keepAlive) con.upCalls.keepAlive();
 }
 
 // Takes the lock of one record. A node holds a record's lock only for one access, so a
@@ -90,7 +90,7 @@ void ShowUpdateFailure(console::Console& con, std::string_view word) {
   for (double left = kFailureWait; left > 0 && con.pf.keys.Empty();
        left = kFailureWait - Elapsed(con, start)) {
     common::WaitKey(con.pf, std::min(left, kStep));
-    if (con.hooks.keepAlive) con.hooks.keepAlive();
+    if (con.upCalls.keepAlive) con.upCalls.keepAlive();
   }
 }
 

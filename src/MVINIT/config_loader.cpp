@@ -49,10 +49,10 @@ std::string HostPlace(console::Console& con, const std::string& dosPath) {
 // The configuration editor is how the sysop supplies a missing file; without one the console
 // cannot go on, and says exactly what it looked for.
 void RunEditorFor(console::Console& con, const std::string& fileName, const std::string& dosPath) {
-  if (!con.hooks.runConfigEditor)
+  if (!con.upCalls.runConfigEditor)
     EndProgram(con, "MVMON: " + fileName + " was not found at " + dosPath + " (" + HostPlace(con, dosPath) +
                         "); create it or correct MVMON.CFG");
-  con.hooks.runConfigEditor();
+  con.upCalls.runConfigEditor();
   SetStartupState(con);
 }
 

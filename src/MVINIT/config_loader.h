@@ -20,7 +20,7 @@ inline constexpr int kMissingFileExitCode = 2;
 std::optional<std::string> ComspecEntry(const std::vector<std::string>& environment);
 
 // Reads the configuration into con.settings. A missing required file is shown at row 1,
-// logged, and handed to con.hooks.runConfigEditor, after which the start-up state is
+// logged, and handed to con.upCalls.runConfigEditor, after which the start-up state is
 // restored and the reading starts over. Without an editor, or when MVMON.CFG exists but
 // cannot be read, it puts the reason in settings.exitMessage and throws
 // platform::ProgramExit.

@@ -135,11 +135,8 @@ void AlarmCommand::Collect() {
   }
 }
 
-void InstallAlarmCommand(console::Console& con, AlarmCommand& command) {
-  con.hooks.alarmRaised = [&command](const console::AlarmOccasion& o) {
-    command.Raise(o.alarm, o.node, Cp437Trimmed(o.caller), Cp437Text(o.text));
-  };
-  con.hooks.backgroundWork = [&command] { command.Poll(); };
+void RaiseOccasion(AlarmCommand& command, const console::AlarmOccasion& o) {
+  command.Raise(o.alarm, o.node, Cp437Trimmed(o.caller), Cp437Text(o.text));
 }
 
 }  // namespace mvmon

@@ -16,7 +16,7 @@
 #include "platform/background.h"
 
 namespace console {
-struct Console;
+struct AlarmOccasion;
 }
 
 namespace mvmon {
@@ -66,7 +66,7 @@ class AlarmCommand {
 // kAlarmOutputWidth.
 std::string CleanOutputLine(std::string_view line);
 
-// Runs the command on the console's alarms; the console polls it from its periodic work.
-void InstallAlarmCommand(console::Console& con, AlarmCommand& command);
+// One of the console's occasions, its texts turned from the PC's characters into UTF-8.
+void RaiseOccasion(AlarmCommand& command, const console::AlarmOccasion& o);
 
 }  // namespace mvmon

@@ -33,11 +33,6 @@ bool ValidNode(const Console& con, int node) {
   return node >= 1 && node <= con.nodes.MaxNode();
 }
 
-void RefreshAndRedraw(Console& con) {
-  mvfile::RefreshNodeInfo(con);
-  mvdisp::ShowView(con);
-}
-
 // The time editor's window and its hints.
 constexpr int kWinRow1 = 8, kWinCol1 = 20, kWinRow2 = 13, kWinCol2 = 60;
 constexpr int kDueRow = 9, kDueCol = 22;
@@ -157,12 +152,12 @@ void WriteDueOff(Console& con, int node, const DueOff& due) {
 struct UserItem {
   const char* text;
   bool needsCaller;
-  void (*run)(Console&);
+  console::Redraw (*run)(Console&);
 };
 
-void ChangeTimeAndShow(Console& con) {
+console::Redraw ChangeTimeAndShow(Console& con) {
   ChangeDueOffTime(con);
-  RefreshAndRedraw(con);
+  return console::Redraw::kRefresh;
 }
 
 constexpr std::array<UserItem, kUserMenuItems> kUserItems{{
@@ -197,7 +192,7 @@ DueOff MoveDueOff(DueOff due, long delta) {
   return due;
 }
 
-void ChooseSecurityLevel(Console& con) {
+console::Redraw ChooseSecurityLevel(Console& con) {
   const std::vector<std::string>& levels = con.settings.securityLevels;
   int choice = 0;
   mvdisp::PopupMenu(con, levels, "", "Select Security Level", choice);
@@ -208,7 +203,7 @@ void ChooseSecurityLevel(Console& con) {
       mvfile::PutShortString(rec, mvfile::node_offset::kSecLevel, name);
     });
   }
-  RefreshAndRedraw(con);
+  return console::Redraw::kRefresh;
 }
 
 void ChangeDueOffTime(Console& con) {
@@ -236,25 +231,21 @@ void ChangeDueOffTime(Console& con) {
   mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
 }
 
-void LogOffCallerNow(Console& con) {
-  if (!ConfirmBox(con)) return;
+console::Redraw LogOffCallerNow(Console& con) {
+  if (!ConfirmBox(con)) return console::Redraw::kNothing;
   LogOffCaller(con, con.state.currentNode);
-  RefreshAndRedraw(con);
+  return console::Redraw::kRefresh;
 }
 
-void UserControlMenu(Console& con) {
+console::Redraw UserControlMenu(Console& con) {
   std::vector<std::string> items;
   for (const UserItem& i : kUserItems) items.push_back(common::Pad(i.text, kUserItemWidth));
   int choice = 0;
   mvdisp::PopupMenu(con, items, "User Control Menu", "Select Action", choice);
-  if (choice < 1 || choice > kUserMenuItems) return;
+  if (choice < 1 || choice > kUserMenuItems) return console::Redraw::kNothing;
   const UserItem& item = kUserItems[static_cast<std::size_t>(choice - 1)];
-  if (item.needsCaller && !CallerOnLine(con, con.state.currentNode)) return;
-  item.run(con);
-}
-
-void InstallCallerControl(Console& con) {
-  if (!con.actions.userControl) con.actions.userControl = [&con] { UserControlMenu(con); };
+  if (item.needsCaller && !CallerOnLine(con, con.state.currentNode)) return console::Redraw::kNothing;
+  return item.run(con);
 }
 
 }  // namespace mvmon

@@ -9,6 +9,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvmon {
@@ -39,12 +40,9 @@ struct DueOff {
 DueOff MoveDueOff(DueOff due, long delta);
 
 // Each item of the menu on currentNode, as the menu runs it.
-void ChooseSecurityLevel(console::Console& con);
+console::Redraw ChooseSecurityLevel(console::Console& con);
 void ChangeDueOffTime(console::Console& con);
-void LogOffCallerNow(console::Console& con);
-void UserControlMenu(console::Console& con);
-
-// Wires F7 to the menu when nothing else has.
-void InstallCallerControl(console::Console& con);
+console::Redraw LogOffCallerNow(console::Console& con);
+console::Redraw UserControlMenu(console::Console& con);
 
 }  // namespace mvmon

@@ -141,17 +141,15 @@ std::string WithName(const console::Console& con, std::string text, const std::s
   return text;
 }
 
-// The view's part of ShowView: the window, and the last line sent and the typing line while
-// the sysop takes part.
-void ShowChatScreen(console::Console& con) {
+}  // namespace
+
+void ShowChatView(console::Console& con) {
   const ChatState& chat = Chat(con);
   mvdisp::DrawChatLines(con, chat.window);
   if (con.state.ChatMode != kChatJoined) return;
   EchoRow(con, kEchoRow, chat.echo);
   EchoRow(con, kTypingRow, chat.typing);
 }
-
-}  // namespace
 
 std::string SysopChatRecord(std::string_view name, std::string_view text) {
   std::string record;
@@ -209,7 +207,7 @@ void ChatTypeKey(console::Console& con, std::uint8_t ascii) {
   EchoRow(con, kTypingRow, line);
 }
 
-void ChatJoin(console::Console& con) {
+console::Redraw ChatJoin(console::Console& con) {
   console::ConsoleState& s = con.state;
   if (s.ChatMode != kChatJoined) {
     s.ChatMode = kChatJoined;
@@ -219,6 +217,7 @@ void ChatJoin(console::Console& con) {
     s.ChatMode = kChatViewLog;
     SendChatLine(con, con.settings.byeChat);
   }
+  return console::Redraw::kNothing;  // sending the line showed the window again
 }
 
 void ChatFollow(console::Console& con) {
@@ -240,30 +239,19 @@ void ChatMenuItem(console::Console& con, int item) {
   if (item == kChatMenuItems) QuitChatting(con);
 }
 
-void ChatMenu(console::Console& con) {
+console::Redraw ChatMenu(console::Console& con) {
   std::vector<std::string> items;
   for (const MenuItem& item : kItems) items.push_back(common::Pad(item.text, kMenuWidth));
   items.push_back(common::Pad(kQuitItem, kMenuWidth));
   int choice = 1;
   mvdisp::PopupMenu(con, items, "Chat Menu", "Select Action", choice);
   ChatMenuItem(con, choice);
+  return console::Redraw::kNothing;  // the item drew the screen it opened
 }
 
-void InstallChat(console::Console& con) {
-  console::Hooks& h = con.hooks;
-  if (!h.showChatLines) h.showChatLines = [&con] { ShowChatScreen(con); };
-  if (!h.chatCursorKey)
-    h.chatCursorKey = [&con](std::uint8_t scan) { mvdisp::ChatScroll(con, Chat(con).window, scan); };
-  if (!h.chatFollow) h.chatFollow = [&con] { ChatFollow(con); };
-  if (!h.chatTypeKey) h.chatTypeKey = [&con](std::uint8_t ascii) { ChatTypeKey(con, ascii); };
-  if (!h.chatSendLine)
-    h.chatSendLine = [&con] {
-      SendChatLine(con, Chat(con).typing);
-      Chat(con).typing.clear();
-    };
-  if (!h.chatSendBye) h.chatSendBye = [&con] { SendChatLine(con, con.settings.byeChat); };
-  if (!con.actions.chatMenu) con.actions.chatMenu = [&con] { ChatMenu(con); };
-  if (!con.actions.chatJoin) con.actions.chatJoin = [&con] { ChatJoin(con); };
+void SendTypedLine(console::Console& con) {
+  SendChatLine(con, Chat(con).typing);
+  Chat(con).typing.clear();
 }
 
 }  // namespace mvmon

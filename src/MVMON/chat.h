@@ -11,6 +11,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvmon {
@@ -24,22 +25,26 @@ inline constexpr int kChatViewLog = 0;
 inline constexpr int kChatWatch = 1;
 inline constexpr int kChatJoined = 2;
 
-// Sets the chat's hooks and actions that are still unset.
-void InstallChat(console::Console& con);
-
 // The chat menu (F4): item 1..7 as if chosen, or 0 for nothing.
-void ChatMenu(console::Console& con);
+console::Redraw ChatMenu(console::Console& con);
 void ChatMenuItem(console::Console& con, int item);
 
 // Appends text as the sysop's line to the open chat file, echoes it and shows the last lines.
 void SendChatLine(console::Console& con, const std::string& text);
+
+// Sends the typing line and empties it.
+void SendTypedLine(console::Console& con);
+
+// The view's part of ShowView: the window, and the last line sent and the typing line while
+// the sysop takes part.
+void ShowChatView(console::Console& con);
 
 // One key with an ASCII code while the sysop takes part; control codes other than Escape
 // and Backspace are not typed.
 void ChatTypeKey(console::Console& con, std::uint8_t ascii);
 
 // F2 on the chat screen: take part, or stop taking part.
-void ChatJoin(console::Console& con);
+console::Redraw ChatJoin(console::Console& con);
 
 // Once a second in view 3: show new lines when the chat is followed.
 void ChatFollow(console::Console& con);

@@ -24,10 +24,11 @@ std::vector<std::string> ChatCallerEntries(const console::Console& con) {
   return entries;
 }
 
-void ShowChatCallers(console::Console& con) {
+console::Redraw ShowChatCallers(console::Console& con) {
   const std::vector<std::string> entries = ChatCallerEntries(con);
   int choice = 1;
   mvdisp::PopupMenu(con, entries, "Callers Available for chat", "Node| User Name         |Stat", choice);
+  return console::Redraw::kNothing;
 }
 
 }  // namespace mvmon

@@ -7,12 +7,13 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvmon {
 
 // The menu's entries: node (3 digits), name (19), chat state (5), 29 characters each.
 std::vector<std::string> ChatCallerEntries(const console::Console& con);
-void ShowChatCallers(console::Console& con);
+console::Redraw ShowChatCallers(console::Console& con);
 
 }  // namespace mvmon

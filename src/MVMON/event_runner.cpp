@@ -87,8 +87,8 @@ void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
   if (!problem.logged.empty()) console::WriteLogLine(con, problem.logged);
   // The log may be on the same full disk: the sysop sees it on row 1 too.
   if (!problem.shown.empty()) con.state.rowOneNotice = problem.shown;
-  if (con.hooks.alarmRaised)
-    con.hooks.alarmRaised(
+  if (con.upCalls.alarmRaised)
+    con.upCalls.alarmRaised(
         {"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
   RunCommand(con, e);
 }
@@ -187,11 +187,6 @@ bool RunDueEvents(Console& con) {
   }
   con.state.NextEventText = next != 0 ? common::SecsToTime(static_cast<double>(next)).substr(0, 5) : "";
   return ran;
-}
-
-void InstallEvents(Console& con) {
-  if (!con.hooks.checkEvents) con.hooks.checkEvents = [&con] { return RunDueEvents(con); };
-  if (!con.actions.eventsList) con.actions.eventsList = [&con] { mvdisp::EventsList(con); };
 }
 
 }  // namespace mvmon

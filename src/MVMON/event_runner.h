@@ -29,7 +29,4 @@ bool RunDueEvents(console::Console& con);
 // found is false, and no line changed, when no line holds it.
 std::string StampEventLine(std::string_view text, mvinit::Event& e, std::string_view date, bool& found);
 
-// Installs the event check and the events list where they are not set yet.
-void InstallEvents(console::Console& con);
-
 }  // namespace mvmon

@@ -1,13 +1,25 @@
+// The key tables. A key goes from its table entry straight to the function that does it in
+// the view on show; the function returns what must be drawn again, and the main loop draws
+// it (mvdisp::DrawAgain).
 #include "MVMON/keys.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
-#include "MVDISP/screens.h"
+#include "MVCONFIG/config_editor.h"
+#include "MVDISP/alarm_menu.h"
+#include "MVDISP/events_list.h"
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/caller_control.h"
+#include "MVMON/chat.h"
+#include "MVMON/chat_callers.h"
 #include "MVMON/log_view.h"
+#include "MVMON/programs.h"
 #include "MVMON/quit.h"
+#include "MVMON/system_menu.h"
 #include "common/screen.h"
 #include "console/console.h"
 
@@ -16,200 +28,166 @@ namespace {
 
 namespace sc = platform::scan;
 using console::Console;
+using console::Redraw;
 
-// What a function key does in one view.
-enum class Action {
-  kNone,
-  kHelp,
-  kGoStats,
-  kAlarmMenu,
-  kFlagMenuAll,
-  kFlagMenuNode,
-  kChatList,
-  kChatMenu,
-  kResetStats,
-  kChatJoin,
-  kEvents,
-  kSystemControl,
-  kUserControl,
-  kPrograms,
-  kNodeLog,
-  kQuit,
-  kConfigEditor,
-  kMonitorLog,
+// What a key does in one view; it returns what must be drawn again.
+using Action = Redraw (*)(Console&);
+
+// A key and its action in each view: node list, statistics, node detail, chat.
+struct KeyActions {
+  std::uint8_t code;
+  Action byView[4];
 };
 
-struct FunctionKey {
-  std::uint8_t scan;
-  Action byView[4];  // node list, statistics, node detail, chat
-};
-
-using A = Action;
-constexpr FunctionKey kFunctionKeys[] = {
-    {sc::F(1), {A::kHelp, A::kHelp, A::kHelp, A::kHelp}},
-    {sc::F(2), {A::kGoStats, A::kNone, A::kGoStats, A::kChatJoin}},
-    {sc::F(3), {A::kAlarmMenu, A::kFlagMenuAll, A::kFlagMenuNode, A::kChatList}},
-    {sc::F(4), {A::kChatMenu, A::kResetStats, A::kChatMenu, A::kChatMenu}},
-    {sc::F(5), {A::kEvents, A::kNone, A::kNone, A::kNone}},
-    {sc::F(6), {A::kSystemControl, A::kNone, A::kSystemControl, A::kNone}},
-    {sc::F(7), {A::kUserControl, A::kNone, A::kUserControl, A::kNone}},
-    {sc::F(8), {A::kPrograms, A::kPrograms, A::kPrograms, A::kPrograms}},
-    {sc::F(9), {A::kNodeLog, A::kNone, A::kNodeLog, A::kNone}},
-    {sc::F(10), {A::kQuit, A::kQuit, A::kQuit, A::kQuit}},
-    {sc::kAltF4, {A::kConfigEditor, A::kConfigEditor, A::kConfigEditor, A::kConfigEditor}},
-    {sc::kAltF9, {A::kMonitorLog, A::kNone, A::kMonitorLog, A::kNone}},
-};
-
-void GoToView(Console& con, int view, bool refresh) {
+Redraw ToView(Console& con, int view, Redraw more) {
   con.state.viewMode = view;
-  mvdisp::ShowScreen(con);
-  mvdisp::RefreshAndShow(con, refresh);
+  return Redraw::kScreen | more;
 }
 
-std::string NodeLogName(int node) { return "ACTIVITY." + std::to_string(node + 1000).substr(1); }
+Redraw Help(Console& con) {
+  con.state.helpShown = true;
+  return Redraw::kScreen;
+}
+Redraw GoStats(Console& con) {
+  return ToView(con, console::kViewStats, Redraw::kNothing);
+}
+Redraw GoDetail(Console& con) {
+  return ToView(con, console::kViewDetail, Redraw::kNothing);
+}
+Redraw BackToList(Console& con) {
+  return ToView(con, console::kViewNodeList, Redraw::kNothing);
+}
+Redraw BackToListRefreshed(Console& con) {
+  return ToView(con, console::kViewNodeList, Redraw::kRefresh);
+}
+Redraw RefreshView(Console&) {
+  return Redraw::kRefresh;
+}
 
-void ReloadAfterEditor(Console& con) {
+Redraw LeaveChat(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (s.ChatMode == kChatJoined) SendChatLine(con, con.settings.byeChat);
+  s.ChatMode = kChatViewLog;
+  s.ChatNode = 0;
+  if (s.SaverActive) mvdisp::StopSaver(con);
+  return BackToListRefreshed(con);
+}
+
+Redraw SendLine(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (s.ChatMode != kChatJoined) return Redraw::kNothing;
+  SendTypedLine(con);
+  common::FastPrint(con.pf, std::string(75, ' '), 23, 2, 15);
+  s.keyText.clear();
+  s.keyWaiting.ascii = 0;  // sent, not typed
+  return Redraw::kNothing;
+}
+
+Redraw FlagMenuAll(Console& con) {
+  return NodeFlagMenu(con, true);
+}
+Redraw FlagMenuNode(Console& con) {
+  return NodeFlagMenu(con, false);
+}
+
+// After a list the refresh is due a whole REFRESH later, whatever was chosen.
+Redraw RestartTimers(Console& con, Redraw r) {
+  con.state.LastRefreshTime = con.state.LastActivityTime = Now(con);
+  return r;
+}
+Redraw Events(Console& con) {
+  return RestartTimers(con, mvdisp::EventsList(con));
+}
+Redraw Programs(Console& con) {
+  return RestartTimers(con, ProgramsList(con));
+}
+
+std::string NodeLogName(int node) {
+  return "ACTIVITY." + std::to_string(node + 1000).substr(1);
+}
+Redraw NodeLog(Console& con) {
+  return ViewLog(con, NodeLogName(con.state.currentNode), kNodeLogMode);
+}
+Redraw MonitorLog(Console& con) {
+  return ViewLog(con, "MVMON.LOG", kMonitorLogMode);
+}
+
+Redraw QuitKey(Console& con) {
+  Quit(con);
+  return Redraw::kNothing;
+}
+
+// The editor may have changed anything: the configuration is read again; the nodes' marks
+// and pending requests stay.
+Redraw ConfigEditor(Console& con) {
+  mvconfig::RunConfigEditor(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
-  con.nodes.Resize(con.settings.maxNode);  // the nodes' marks and pending requests stay
-  GoToView(con, console::kViewNodeList, true);
+  con.nodes.Resize(con.settings.maxNode);
+  return BackToListRefreshed(con);
 }
 
-// Runs a hook of a later subsystem when it is wired, and reports whether it ran.
-bool Run(const std::function<void()>& hook) {
-  if (!hook) return false;
-  hook();
-  return true;
+Redraw NodeBatch(Console& con) {
+  if (con.settings.nodeBatPref.empty()) return Redraw::kNothing;
+  return RunNodeBatch(con, con.state.currentNode);
 }
 
-void RunAction(Console& con, Action action) {
-  console::ConsoleState& s = con.state;
-  console::Actions& act = con.actions;
-  switch (action) {
-    case A::kNone:
-      break;
-    case A::kHelp:
-      s.helpShown = true;
-      mvdisp::ShowScreen(con);
-      break;
-    case A::kGoStats:
-      GoToView(con, console::kViewStats, false);
-      break;
-    case A::kAlarmMenu:
-      Run(act.alarmMenu);
-      break;
-    case A::kFlagMenuAll:
-      Run(act.flagMenuAll);  // the menu ends with its own refresh and redraw
-      break;
-    case A::kFlagMenuNode:
-      if (Run(act.flagMenuNode)) mvdisp::ShowView(con);
-      break;
-    case A::kChatList:
-      Run(act.chatList);
-      break;
-    case A::kChatMenu:
-      Run(act.chatMenu);
-      break;
-    case A::kResetStats:
-      if (Run(act.resetStats)) mvdisp::ShowView(con);
-      break;
-    case A::kChatJoin:
-      Run(act.chatJoin);
-      break;
-    case A::kEvents:
-      if (Run(act.eventsList)) s.LastRefreshTime = s.LastActivityTime = Now(con);
-      break;
-    case A::kSystemControl:
-      Run(act.systemControl);
-      break;
-    case A::kUserControl:
-      Run(act.userControl);
-      break;
-    case A::kPrograms:
-      if (Run(act.programs)) s.LastRefreshTime = s.LastActivityTime = Now(con);
-      break;
-    case A::kNodeLog:
-      ViewLog(con, NodeLogName(s.currentNode), kNodeLogMode);
-      mvdisp::RefreshAndShow(con, true);
-      break;
-    case A::kQuit:
-      Quit(con);
-      break;
-    case A::kConfigEditor:
-      if (con.hooks.runConfigEditor) {
-        con.hooks.runConfigEditor();
-        ReloadAfterEditor(con);
-      }
-      break;
-    case A::kMonitorLog:
-      ViewLog(con, "MVMON.LOG", kMonitorLogMode);
-      mvdisp::RefreshAndShow(con, true);
-      break;
-  }
+// Keys by scan code, typed or clicked.
+constexpr KeyActions kFunctionKeys[] = {
+    {sc::F(1), {Help, Help, Help, Help}},
+    {sc::F(2), {GoStats, nullptr, GoStats, ChatJoin}},
+    {sc::F(3), {mvdisp::AlarmMenu, FlagMenuAll, FlagMenuNode, ShowChatCallers}},
+    {sc::F(4), {ChatMenu, ResetStatsKey, ChatMenu, ChatMenu}},
+    {sc::F(5), {Events, nullptr, nullptr, nullptr}},
+    {sc::F(6), {SystemControlMenu, nullptr, SystemControlMenu, nullptr}},
+    {sc::F(7), {UserControlMenu, nullptr, UserControlMenu, nullptr}},
+    {sc::F(8), {Programs, Programs, Programs, Programs}},
+    {sc::F(9), {NodeLog, nullptr, NodeLog, nullptr}},
+    {sc::F(10), {QuitKey, QuitKey, QuitKey, QuitKey}},
+    {sc::kAltF4, {ConfigEditor, ConfigEditor, ConfigEditor, ConfigEditor}},
+    {sc::kAltF9, {MonitorLog, nullptr, MonitorLog, nullptr}},
+};
+
+// Keys by their character. On the chat screen a blank is typed (below).
+constexpr KeyActions kTextKeys[] = {
+    {' ', {RefreshView, RefreshView, RefreshView, nullptr}},
+    {'\x1b', {nullptr, BackToListRefreshed, BackToListRefreshed, LeaveChat}},
+    {'\r', {GoDetail, BackToList, BackToList, SendLine}},
+};
+
+// Extended keys only (Alt-Enter, Alt-F1): the node's batch file.
+constexpr KeyActions kBatchKeys[] = {
+    {sc::kEnter, {NodeBatch, nullptr, NodeBatch, nullptr}},
+    {sc::kAltF1, {NodeBatch, nullptr, NodeBatch, nullptr}},
+};
+
+template <std::size_t N>
+Action Find(const KeyActions (&keys)[N], std::uint8_t code, int view) {
+  for (const KeyActions& k : keys)
+    if (k.code == code) return k.byView[view];
+  return nullptr;
 }
 
-bool IsExtended(const std::string& keyText) { return keyText.size() == 2 && keyText[0] == '\0'; }
-
-void NodeBatchKey(Console& con) {
-  const console::ConsoleState& s = con.state;
-  const std::uint8_t sc = s.keyWaiting.scan;
-  if (!IsExtended(s.keyText) || (sc != sc::kEnter && sc != sc::kAltF1)) return;
-  if (s.viewMode != console::kViewNodeList && s.viewMode != console::kViewDetail) return;
-  if (con.settings.nodeBatPref.empty()) return;
-  if (con.actions.nodeBatch && con.actions.nodeBatch(s.currentNode)) {
-    common::ClearBox(con.pf, 1, 1, 25, 80, 7);
-    mvdisp::ShowScreen(con);
-    mvdisp::RefreshAndShow(con, true);
-  }
+Redraw Do(Console& con, Action action) {
+  return action ? action(con) : Redraw::kNothing;
 }
 
-void EscapeKey(Console& con) {
-  console::ConsoleState& s = con.state;
-  if (s.viewMode == console::kViewStats || s.viewMode == console::kViewDetail) {
-    GoToView(con, console::kViewNodeList, true);
-  } else if (s.viewMode == console::kViewChat) {
-    if (s.ChatMode == 2 && con.hooks.chatSendBye) con.hooks.chatSendBye();
-    s.ChatMode = 0;
-    s.ChatNode = 0;
-    if (s.SaverActive) mvdisp::StopSaver(con);
-    GoToView(con, console::kViewNodeList, true);
-  }
-}
-
-void EnterKey(Console& con) {
-  console::ConsoleState& s = con.state;
-  if (s.viewMode == console::kViewNodeList) {
-    GoToView(con, console::kViewDetail, false);
-  } else if (s.viewMode == console::kViewStats || s.viewMode == console::kViewDetail) {
-    GoToView(con, console::kViewNodeList, false);
-  } else if (s.viewMode == console::kViewChat && s.ChatMode == 2) {
-    if (con.hooks.chatSendLine) con.hooks.chatSendLine();
-    common::FastPrint(con.pf, std::string(75, ' '), 23, 2, 15);
-    s.keyText.clear();
-    s.keyWaiting.ascii = 0;
-  }
+bool IsExtended(const std::string& keyText) {
+  return keyText.size() == 2 && keyText[0] == '\0';
 }
 
 }  // namespace
 
-void KeyHandler(Console& con) {
+Redraw KeyHandler(Console& con) {
   console::ConsoleState& s = con.state;
-  NodeBatchKey(con);
-  if (s.keyText == " " && s.viewMode != console::kViewChat) {
-    mvdisp::RefreshAndShow(con, true);
-    return;
-  }
-  if (s.keyText == "\x1b") EscapeKey(con);
-  if (s.keyText == "\r") EnterKey(con);
-  if (s.keyWaiting.ascii > 0 && s.ChatMode == 2 && con.hooks.chatTypeKey) con.hooks.chatTypeKey(s.keyWaiting.ascii);
   const int view = std::min(s.viewMode, console::kViewChat);
-  for (const FunctionKey& fk : kFunctionKeys) {
-    if (fk.scan == s.keyWaiting.scan) {
-      RunAction(con, fk.byView[view]);
-      return;
-    }
-  }
+  Redraw r = Redraw::kNothing;
+  if (IsExtended(s.keyText)) r = r | Do(con, Find(kBatchKeys, s.keyWaiting.scan, view));
+  if (s.keyText.size() == 1) r = r | Do(con, Find(kTextKeys, static_cast<std::uint8_t>(s.keyText[0]), view));
+  if (s.keyWaiting.ascii > 0 && s.ChatMode == kChatJoined) ChatTypeKey(con, s.keyWaiting.ascii);
+  if (const Action action = Find(kFunctionKeys, s.keyWaiting.scan, view)) return r | action(con);
   mvdisp::CursorKey(con, s.keyWaiting.scan);
+  return r;
 }
 
 }  // namespace mvmon

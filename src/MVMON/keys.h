@@ -3,11 +3,13 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvmon {
 
-// Handles state.keyText with state.keyWaiting, in the fixed order of the keys.
-void KeyHandler(console::Console& con);
+// Handles state.keyText with state.keyWaiting: the key tables of keys.cpp name the function
+// that does the key in the view on show. Returns what the main loop must draw again.
+console::Redraw KeyHandler(console::Console& con);
 
 }  // namespace mvmon

@@ -40,11 +40,11 @@ void ShowViewer(Console& con, std::string_view fileName, int mode) {
 
 }  // namespace
 
-void ViewLog(Console& con, std::string_view fileName, int mode) {
+console::Redraw ViewLog(Console& con, std::string_view fileName, int mode) {
   const std::string dir = mode == kMonitorLogMode ? con.pf.homeDir : con.settings.mvLogDir;
   if (EnterDir(con, dir)) ShowViewer(con, fileName, mode);
   ReturnHome(con);
-  mvdisp::ShowScreen(con);
+  return console::Redraw::kScreen | console::Redraw::kRefresh;
 }
 
 }  // namespace mvmon

@@ -5,6 +5,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvmon {
@@ -12,6 +13,7 @@ namespace mvmon {
 inline constexpr int kNodeLogMode = 0;     // a node's activity log, in the log directory
 inline constexpr int kMonitorLogMode = 1;  // MVMON.LOG, in the program directory
 
-void ViewLog(console::Console& con, std::string_view fileName, int mode);
+// Leaves the screen and the view to be drawn again, with a refresh.
+console::Redraw ViewLog(console::Console& con, std::string_view fileName, int mode);
 
 }  // namespace mvmon

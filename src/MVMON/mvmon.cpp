@@ -9,7 +9,6 @@
 #include <string>
 
 #include "MVCONFIG/config_editor.h"
-#include "MVCONFIG/list_editors.h"
 #include "MVCURSOR/regions.h"
 #include "MVDISP/keybar.h"
 #include "MVDISP/saver.h"
@@ -17,21 +16,17 @@
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
-#include "MVMON/caller_control.h"
 #include "MVMON/chat.h"
-#include "MVMON/chat_callers.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
 #include "MVMON/mqtt_link.h"
 #include "MVMON/options.h"
 #include "MVMON/alarm_command.h"
 #include "MVMON/periodic.h"
-#include "MVMON/programs.h"
 #include "MVMON/quit.h"
 #include "MVMON/serve_main.h"
 #include "MVMON/status_main.h"
 #include "MVMON/system_control.h"
-#include "MVMON/system_menu.h"
 #include "common/input.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -128,8 +123,8 @@ void PastedKey(Console& con) {
   platform::Key k;
   con.pf.keys.GetWithPaste(k);
   con.state.LastActivityTime = Now(con);
-  if (k.ascii == 13 && con.hooks.chatSendLine) con.hooks.chatSendLine();
-  if (k.ascii >= 32 && k.ascii != 127 && con.hooks.chatTypeKey) con.hooks.chatTypeKey(k.ascii);
+  if (k.ascii == 13) SendTypedLine(con);
+  if (k.ascii >= 32 && k.ascii != 127) ChatTypeKey(con, k.ascii);
 }
 
 void Key(Console& con) {
@@ -144,7 +139,7 @@ void Key(Console& con) {
     mvdisp::ShowView(con);
   }
   s.keyText = TakeKeyText(con);
-  KeyHandler(con);
+  mvdisp::DrawAgain(con, KeyHandler(con));
 }
 
 // Returns false when the /D bring-down is complete and the program should end.
@@ -163,21 +158,22 @@ bool Switches(Console& con) {
   return true;
 }
 
+// The one place the up-calls are set; one a test has set already stays.
+void SetUpCalls(Console& con, AlarmCommand* alarm) {
+  console::UpCalls& up = con.upCalls;
+  if (!up.periodicTasks) up.periodicTasks = [&con] { PeriodicTasks(con, TasksCaller::kRefresh); };
+  if (!up.keepAlive) up.keepAlive = [&con] { KeepAlive(con); };
+  if (!up.runConfigEditor) up.runConfigEditor = [&con] { mvconfig::RunConfigEditor(con); };
+  if (!up.showChatView) up.showChatView = [&con] { ShowChatView(con); };
+  if (!alarm) return;
+  up.alarmRaised = [alarm](const console::AlarmOccasion& o) { RaiseOccasion(*alarm, o); };
+  up.backgroundWork = [alarm] { alarm->Poll(); };
+}
+
 }  // namespace
 
-void StartConsole(Console& con) {
-  if (!con.hooks.periodicTasks) con.hooks.periodicTasks = [&con] { PeriodicTasks(con, TasksCaller::kRefresh); };
-  if (!con.hooks.keepAlive) con.hooks.keepAlive = [&con] { KeepAlive(con); };
-  if (!con.hooks.showView) con.hooks.showView = [&con] { mvdisp::ShowView(con); };
-  InstallNodeControl(con);
-  mvconfig::InstallConfigEditor(con);
-  InstallEvents(con);
-  InstallPrograms(con);
-  InstallCallerControl(con);
-  mvdisp::InstallSaver(con);
-  InstallChat(con);
-  mvconfig::InstallListEditors(con);
-  if (!con.actions.chatList) con.actions.chatList = [&con] { ShowChatCallers(con); };
+void StartConsole(Console& con, AlarmCommand* alarm) {
+  SetUpCalls(con, alarm);
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
   s.displayType = mvinit::SetColours(con);
@@ -185,7 +181,7 @@ void StartConsole(Console& con) {
   mvinit::LoadConfiguration(con);
   console::WriteLogLine(con, "MVMON Started");
   con.nodes.Create(con.settings.maxNode);
-  if (con.hooks.checkEvents) con.hooks.checkEvents();
+  RunDueEvents(con);
   s.viewMode = console::kViewNodeList;
   mvdisp::ShowScreen(con);
   s.keyText.clear();
@@ -209,8 +205,8 @@ int RunLoop(Console& con) {
   return 0;
 }
 
-int RunConsole(Console& con) {
-  StartConsole(con);
+int RunConsole(Console& con, AlarmCommand* alarm) {
+  StartConsole(con, alarm);
   return RunLoop(con);
 }
 
@@ -247,12 +243,11 @@ int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status
     if (!status.alarmCommand.empty()) {
       alarm = std::make_unique<AlarmCommand>(status.alarmCommand, status.alarmTimeout,
                                              [&con](std::string_view line) { console::WriteLogLine(con, line); });
-      InstallAlarmCommand(con, *alarm);
     }
     std::unique_ptr<MqttLink> mqtt;
     if (mqttOptions.enabled) con.mqtt = (mqtt = std::make_unique<MqttLink>(mqttOptions, con)).get();
     try {
-      code = RunConsole(con);
+      code = RunConsole(con, alarm.get());
     } catch (const platform::ProgramExit& e) {
       code = e.code;
       message = con.settings.exitMessage;

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/chat.h"
+#include "MVMON/event_runner.h"
 #include "MVMON/mqtt_link.h"
 #include "MVMON/node_control.h"
 #include "common/dates.h"
@@ -33,7 +36,7 @@ void WakeSaver(console::Console& con, double now) {
 
 void TopOfMinute(console::Console& con, int seconds) {
   console::ConsoleState& s = con.state;
-  if (con.hooks.checkEvents && con.hooks.checkEvents()) {
+  if (RunDueEvents(con)) {
     if (!s.SaverActive) mvdisp::ShowScreen(con);  // else the saver's stop redraws
     mvfile::RefreshNodeInfo(con);
   }
@@ -93,8 +96,8 @@ void NoteInput(console::Console& con, double now) {
 void SaverTiming(console::Console& con, double now, TasksCaller caller) {
   console::ConsoleState& s = con.state;
   if (s.LastActivityTime == 0) s.LastActivityTime = now;
-  if (Since(now, s.LastActivityTime) <= con.settings.saver || !con.hooks.saver) return;
-  if (s.SaverActive || caller == TasksCaller::kMainLoop) con.hooks.saver(true);
+  if (Since(now, s.LastActivityTime) <= con.settings.saver) return;
+  if (s.SaverActive || caller == TasksCaller::kMainLoop) mvdisp::Saver(con, true);
 }
 
 // The tunes, the clock and the saver: the part of a second's work that may run at any moment.
@@ -114,7 +117,7 @@ void EverySecond(console::Console& con, const platform::Now& now, const std::str
   console::ConsoleState& s = con.state;
   const int seconds = static_cast<int>(now.seconds) % 60;
   if (seconds == 0) TopOfMinute(con, seconds);
-  if (s.viewMode == console::kViewChat && con.hooks.chatFollow) con.hooks.chatFollow();
+  if (s.viewMode == console::kViewChat) ChatFollow(con);
   s.lastClockText = clockText;
   TickWork(con, now, clockText, caller);
 }
@@ -138,7 +141,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   NoteInput(con, now.seconds);
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
-  if (con.hooks.backgroundWork) con.hooks.backgroundWork();
+  if (con.upCalls.backgroundWork) con.upCalls.backgroundWork();
   if (con.mqtt && caller == TasksCaller::kMainLoop) con.mqtt->RunCommands(con);
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {

@@ -24,6 +24,8 @@ namespace {
 using console::Console;
 
 constexpr int kShellEntry = 1;
+// The terminal was the command's: the whole screen again, with the node list up to date.
+constexpr console::Redraw kAfterCommand = console::Redraw::kCleared | console::Redraw::kRefresh;
 
 // A file name the console puts on a command line reaches the shell as one word, whatever
 // characters the directory holds.
@@ -39,19 +41,13 @@ std::string ShellWord(const std::string& path) {
   return out + "'";
 }
 
-void RedrawWithRefresh(Console& con) {
-  common::ClearScreen(con.pf);
-  mvdisp::ShowScreen(con);
-  mvdisp::RefreshAndShow(con, true);
-}
-
 }  // namespace
 
-void RunProgram(Console& con, int k) {
+console::Redraw RunProgram(Console& con, int k) {
   const std::vector<mvinit::ExternalProgram>& programs = con.settings.programs;
-  if (k < 1 || k > static_cast<int>(programs.size())) return;
+  if (k < 1 || k > static_cast<int>(programs.size())) return console::Redraw::kNothing;
   const std::string command = programs[static_cast<std::size_t>(k - 1)].command;
-  if (command.empty()) return;
+  if (command.empty()) return console::Redraw::kNothing;
   mvcursor::MousePointer(con, false);
   common::ClearScreen(con.pf);
   console::WriteLogLine(con, "Running external program " + command);
@@ -65,43 +61,28 @@ void RunProgram(Console& con, int k) {
   con.pf.RunCommand(command, texts);  // whatever the command did, the console goes on
   ReturnHome(con);
   console::WriteLogLine(con, "Back from external program");
-  RedrawWithRefresh(con);
+  return kAfterCommand;
 }
 
 std::string NodeBatchFile(const Console& con, int node) {
   return con.pf.homeDir + con.settings.nodeBatPref + std::to_string(node) + ".BAT";
 }
 
-bool RunNodeBatch(Console& con, int node) {
+console::Redraw RunNodeBatch(Console& con, int node) {
   const std::string name = NodeBatchFile(con, node);
   platform::DosFiles& files = con.pf.files();
   std::string host;
-  if (!files.Exists(name) || files.Resolve(name, host) != 0) return false;
+  if (!files.Exists(name) || files.Resolve(name, host) != 0) return console::Redraw::kNothing;
   con.pf.RunCommand(ShellWord(host));
-  RedrawWithRefresh(con);
-  return true;
+  return kAfterCommand;
 }
 
-void ProgramsList(Console& con) {
+console::Redraw ProgramsList(Console& con) {
   std::vector<std::string> names;
   for (const mvinit::ExternalProgram& p : con.settings.programs) names.push_back(p.name);
   int choice = 0;
   mvdisp::PopupMenu(con, names, "", "Select Program to Run", choice);
-  if (choice > 0) {
-    RunProgram(con, choice);
-  } else {
-    con.state.LastRefreshTime = Now(con);
-    mvfile::RefreshNodeInfo(con);
-    mvdisp::ShowView(con);
-  }
-  con.state.LastActivityTime = con.state.LastRefreshTime = Now(con);
-}
-
-void InstallPrograms(Console& con) {
-  console::Actions& a = con.actions;
-  if (!a.programs) a.programs = [&con] { ProgramsList(con); };
-  if (!a.nodeBatch) a.nodeBatch = [&con](int node) { return RunNodeBatch(con, node); };
-  if (!a.alarmMenu) a.alarmMenu = [&con] { mvdisp::AlarmMenu(con); };
+  return choice > 0 ? RunProgram(con, choice) : console::Redraw::kRefresh;
 }
 
 }  // namespace mvmon

@@ -186,17 +186,16 @@ void RunSystemControlItem(Console& con, int item) {
   if (item >= 1 && item <= kSystemMenuItems) kSystemItems[static_cast<std::size_t>(item - 1)].run(con);
 }
 
-void SystemControlMenu(Console& con) {
+console::Redraw SystemControlMenu(Console& con) {
   const std::vector<std::string> items = MenuItems(
       kSystemItems, [](const SystemItem& i) { return std::string(i.text); }, kSystemItemWidth);
   int choice = 0;
   mvdisp::PopupMenu(con, items, "System Control Menu", "Select Action", choice);
   RunSystemControlItem(con, choice);
-  mvfile::RefreshNodeInfo(con);
-  mvdisp::ShowView(con);
+  return console::Redraw::kRefresh;
 }
 
-void NodeFlagMenu(Console& con, bool allNodes) {
+console::Redraw NodeFlagMenu(Console& con, bool allNodes) {
   std::vector<std::string> items = MenuItems(
       kFlagItems, [](int flag) { return "Toggle " + std::string(mvfile::NodeFlagName(flag)); }, kFlagItemWidth);
   items.push_back("Reset Node Total Calls");
@@ -211,7 +210,7 @@ void NodeFlagMenu(Console& con, bool allNodes) {
   } else if (choice == kFlagMenuItems) {
     ResetTotalCalls(con, allNodes);
   }
-  mvdisp::RefreshAndShow(con, true);
+  return console::Redraw::kRefresh;
 }
 
 void ResetSystemStats(Console& con) {
@@ -225,15 +224,9 @@ void ResetSystemStats(Console& con) {
   });
 }
 
-void InstallNodeControl(Console& con) {
-  console::Actions& a = con.actions;
-  if (!a.systemControl) a.systemControl = [&con] { SystemControlMenu(con); };
-  if (!a.flagMenuAll) a.flagMenuAll = [&con] { NodeFlagMenu(con, true); };
-  if (!a.flagMenuNode) a.flagMenuNode = [&con] { NodeFlagMenu(con, false); };
-  if (!a.resetStats)
-    a.resetStats = [&con] {
-      if (ConfirmBox(con)) ResetSystemStats(con);
-    };
+console::Redraw ResetStatsKey(Console& con) {
+  if (ConfirmBox(con)) ResetSystemStats(con);
+  return console::Redraw::kView;
 }
 
 }  // namespace mvmon

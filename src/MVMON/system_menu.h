@@ -5,6 +5,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 
 namespace mvmon {
@@ -27,13 +28,12 @@ int FlagQuestion(console::Console& con);
 
 // The action of one System Control Menu item (1..8), on currentNode where it acts on one.
 void RunSystemControlItem(console::Console& con, int item);
-void SystemControlMenu(console::Console& con);
+console::Redraw SystemControlMenu(console::Console& con);
 // For currentNode, or for every node when allNodes is set.
-void NodeFlagMenu(console::Console& con, bool allNodes);
+console::Redraw NodeFlagMenu(console::Console& con, bool allNodes);
 // Zeroes the period counts of the system record and stamps the reset with now.
 void ResetSystemStats(console::Console& con);
-
-// Wires the F3, F4 and F6 actions of the key handler to these menus (those not yet set).
-void InstallNodeControl(console::Console& con);
+// F4 on the statistics: the reset, once the sysop confirms it.
+console::Redraw ResetStatsKey(console::Console& con);
 
 }  // namespace mvmon

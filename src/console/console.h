@@ -102,36 +102,40 @@ struct AlarmOccasion {
   std::string_view text;  // the log line
 };
 
-// Calls that go up the module stack (a lower module asks the console to do its periodic
-// work or run the editor). Set by the program's start; tests may replace them.
-struct Hooks {
+// What must be drawn again after a key's action. The action returns it and the main loop
+// draws it once: an action draws only what it shows while it runs.
+enum class Redraw : unsigned {
+  kNothing = 0,
+  kKeyBar = 1,
+  kView = 2,      // the view's values, with the key bar
+  kScreen = 4,    // the view's screen from the library, then its values
+  kCleared = 8,   // the terminal was the command's: clear it, then the whole screen
+  kRefresh = 16,  // read NODEINFO.DAT, then draw the view
+};
+constexpr Redraw operator|(Redraw a, Redraw b) {
+  return static_cast<Redraw>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool Has(Redraw r, Redraw part) {
+  return (static_cast<unsigned>(r) & static_cast<unsigned>(part)) != 0;
+}
+
+// The calls a lower module makes into an upper one. Set once, by the console's start
+// (mvmon::StartConsole); a test may set any of them first, and the start keeps it.
+struct UpCalls {
+  // The refresh, before every node: the clock, tunes, saver and alarm command go on.
   std::function<void()> periodicTasks;
-  // The clock, tunes and saver while the console waits for its own update (no refresh,
-  // no event, no key).
+  // The waits of the record access: the clock, tunes and saver while the console waits
+  // for its own update (no refresh, no event, no key).
   std::function<void()> keepAlive;
+  // The loader, when a required file is missing. Unset (--status, --watch), the program
+  // ends with the reason instead.
   std::function<void()> runConfigEditor;
-  std::function<void()> showView;
-  // Pieces of later subsystems; the console runs without them.
-  std::function<bool()> checkEvents;      // true when an event ran
-  std::function<void(bool start)> saver;  // start/advance, or stop and restore
-  std::function<void()> showChatLines;
-  std::function<void(std::uint8_t scan)> chatCursorKey;
-  std::function<void()> chatFollow;  // follow a growing chat file
-  std::function<void(std::uint8_t ascii)> chatTypeKey;
-  std::function<void()> chatSendLine;
-  std::function<void()> chatSendBye;
-  // The configuration editor's list items (VIP callers ... external programs, letters K-P).
-  std::function<void(char item)> editConfigList;
-  // The alarm command: told of each occasion once, and given a turn on every loop pass.
+  // The views: the chat view's part of ShowView, which the chat module owns.
+  std::function<void()> showChatView;
+  // The alarm command, only with --alarm-command: told of each occasion (by the alarms,
+  // the refresh and the event runner), and given a turn in the periodic work.
   std::function<void(const AlarmOccasion&)> alarmRaised;
   std::function<void()> backgroundWork;
-};
-
-// Actions of the function keys that later subsystems provide (menus, chat, editors).
-struct Actions {
-  std::function<void()> alarmMenu, flagMenuAll, flagMenuNode, chatList, chatMenu, resetStats, chatJoin;
-  std::function<void()> eventsList, systemControl, userControl, programs;
-  std::function<bool(int node)> nodeBatch;  // true when the node's batch file existed and ran
 };
 
 struct Console {
@@ -144,8 +148,7 @@ struct Console {
   ConsoleState state;
   mvfile::NodeTable nodes;
   mvfile::SystemStats stats;
-  Hooks hooks;
-  Actions actions;
+  UpCalls upCalls;
   mvdisp::SaverState saverState;
   mvmon::ChatState chat;
   mvmon::MqttLink* mqtt = nullptr;  // --mqtt: the broker link, owned by the program's start

@@ -394,18 +394,11 @@ TEST(ListEditors, DeleteListEntryIgnoresIndexesOutsideTheList) {
   EXPECT_EQ(list, (std::vector<std::string>{"A", "C"}));
 }
 
-TEST(ListEditors, HookIsSetOnceAndOtherLettersDoNothing) {
+TEST(ListEditors, LowerCaseLetterServesAndOtherLettersDoNothing) {
   ListRig rig;
-  mvconfig::InstallListEditors(rig.con);
-  ASSERT_TRUE(rig.con.hooks.editConfigList);
   rig.term.Keys("\x1b");
-  rig.con.hooks.editConfigList('k');  // lower case serves too
+  EXPECT_TRUE(rig.Run('k'));
   EXPECT_FALSE(rig.term.StepsLeft());
-  bool mine = false;
-  rig.con.hooks.editConfigList = [&mine](char) { mine = true; };
-  mvconfig::InstallListEditors(rig.con);
-  rig.con.hooks.editConfigList('K');
-  EXPECT_TRUE(mine);
   EXPECT_TRUE(rig.Run('Q'));  // returns at once, no key taken
 }
 

@@ -71,15 +71,15 @@ TEST(ConsoleAlarms, NodeDueOffYesterdayBlinksHungAndLogsOnce) {
 TEST(ConsoleTimers, MidnightFiresEveryTimerAtOnce) {
   TestBbs bbs(1);
   TestConsole tc(bbs);
-  int saverStarts = 0;
-  tc.con->hooks.saver = [&](bool start) { saverStarts += start; };
   tc.vm.clock->Set({2026, 12, 22}, 86399.2);
   tc.vm.terminal->Keys(" ");  // a key just before midnight: the saver is far off
   tc.vm.terminal->Pass(1.0);
   tc.Run();
   EXPECT_EQ(tc.vm.clock->Today(), (platform::Date{2026, 12, 23}));
-  EXPECT_GT(saverStarts, 0);
+  EXPECT_TRUE(tc.con->state.SaverActive);
   EXPECT_LT(tc.con->state.LastRefreshTime, 2.0);  // refreshed after midnight too
+  tc.vm.terminal->Extended(sc::kRight);  // wakes the screen and does nothing else
+  tc.Run();
   EXPECT_EQ(tc.Row(2, 3, 10), "12-23-2026");
 }
 
@@ -112,7 +112,7 @@ TEST(ConsoleTimers, NoRefreshStepInsideAPass) {
   console::Console& con = *tc.con;
   int passes = 0, calls = 0, redraws = 0;
   bool inPass = false;
-  con.hooks.periodicTasks = [&] {
+  con.upCalls.periodicTasks = [&] {
     if (!con.state.refreshInProgress) return;
     if (!inPass) ++passes;
     inPass = true;
@@ -389,14 +389,15 @@ TEST(ConsoleKeys, ReloadAfterTheEditorKeepsTheNodesPendingRequests) {
   bbs.WriteNode(2, Caller("DORA MILLS"));
   bbs.dir.Write("MVMDN.2", "");
   TestConsole tc(bbs);
-  int edits = 0;
-  tc.con->hooks.runConfigEditor = [&] { ++edits; };
   tc.Run();
   tc.con->nodes[2].DownRequest = mvfile::kDownAfterLogoff;
   tc.con->nodes[2].vipMark = -1;  // the VIP alarm of the caller on line was raised
   tc.vm.terminal->Extended(sc::kAltF4);
+  tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
+  tc.vm.terminal->Extended(sc::F(3));  // leaves it without writing
   tc.Run();
-  EXPECT_EQ(edits, 1);
+  for (int row = 1; row <= 25; ++row)  // F3 was the editor's, not the node list's alarm menu
+    EXPECT_EQ(tc.Row(row).find("Alarm Menu"), std::string::npos);
   EXPECT_EQ(tc.con->nodes.MaxNode(), 3);
   EXPECT_EQ(tc.con->nodes[2].vipMark, -1);
   EXPECT_EQ(tc.con->nodes[2].DownRequest, mvfile::kDownAfterLogoff);
@@ -407,18 +408,12 @@ TEST(ConsoleKeys, ReloadAfterTheEditorKeepsTheNodesPendingRequests) {
 TEST(ConsoleKeyBar, HoldingAltStopsTheSaver) {
   TestBbs bbs(2);
   TestConsole tc(bbs);
-  int stops = 0;
-  tc.con->hooks.saver = [&](bool start) {
-    if (start) tc.con->state.SaverActive = true;
-    else ++stops;
-  };
   tc.vm.terminal->Pass(40);  // SAVER is 30 seconds
   tc.Run();
   ASSERT_TRUE(tc.con->state.SaverActive);
   tc.vm.terminal->Alt(true);
   tc.Run();
   EXPECT_FALSE(tc.con->state.SaverActive);
-  EXPECT_GE(stops, 1);
   EXPECT_EQ(tc.Row(24, 1, 7), "1 Jump ");
 }
 

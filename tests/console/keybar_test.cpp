@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "MVMON/chat.h"
+#include "common/format.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -21,28 +23,32 @@ struct View {
   const char* ran[10];          // what F1..F10 do there ("" nothing)
 };
 
-// The console's own answers to a key, and a name for each action of a later subsystem, which
-// only records that it ran.
-std::string WhatRan(TestConsole& tc, int viewBefore, int exitCode, const std::string& action) {
+bool ScreenHas(const TestConsole& tc, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (tc.Row(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// What a key did, read off the console: its state, or the window it left open when the
+// script ended.
+std::string WhatRan(TestConsole& tc, int viewBefore, int exitCode, int chatModeBefore) {
   const console::ConsoleState& s = tc.con->state;
   if (exitCode == 0 && s.quitRequested) return "quit";
   if (s.helpShown) return "help";
   if (s.viewMode == console::kViewStats && viewBefore != console::kViewStats) return "stats";
   if (tc.Row(5, 4, 21) == "Viewing Log for node:") return "log";
-  return action;
-}
-
-void Record(console::Actions& a, std::string& ran) {
+  if (s.ChatMode == mvmon::kChatJoined && chatModeBefore != mvmon::kChatJoined) return "join";
   const struct {
-    std::function<void()> console::Actions::*hook;
+    const char* text;
     const char* name;
-  } hooks[] = {{&console::Actions::alarmMenu, "alarms"},    {&console::Actions::flagMenuAll, "flags"},
-               {&console::Actions::flagMenuNode, "flags"},  {&console::Actions::chatList, "callers"},
-               {&console::Actions::chatMenu, "chat"},       {&console::Actions::resetStats, "reset"},
-               {&console::Actions::chatJoin, "join"},       {&console::Actions::eventsList, "events"},
-               {&console::Actions::systemControl, "down"},  {&console::Actions::userControl, "user"},
-               {&console::Actions::programs, "programs"}};
-  for (const auto& h : hooks) a.*h.hook = [&ran, name = h.name] { ran = name; };
+  } windows[] = {{"Alarm Menu", "alarms"},          {"Select Action To Take", "flags"},
+                 {"Callers Available", "callers"},  {"Chat Menu", "chat"},
+                 {"Are you Sure ?", "reset"},        {"Active Events", "events"},
+                 {"System Control Menu", "down"},   {"User Control Menu", "user"},
+                 {"Select Program to Run", "programs"}};
+  for (const auto& w : windows)
+    if (ScreenHas(tc, w.text)) return w.name;
+  return "";
 }
 
 TEST(KeyBar, EveryViewShowsItsLabels) {
@@ -88,7 +94,8 @@ TEST(KeyBar, EveryViewShowsItsLabels) {
 }
 
 TEST(KeyBarClicks, BothEdgeColumnsOfEverySlotAreItsKey) {
-  TestBbs bbs(2);
+  // An event that is never due, for the events list.
+  TestBbs bbs(2, "EVENT=" + common::Pad("NEVER", 30) + "02:0002:30D0000000  NOTHING\r\n");
   bbs.dir.Write("ACTIVITY.001", "a line of node one\r\n");
   bbs.dir.Write("CHAT.001", std::string(78, ' '));
   const View views[] = {
@@ -113,11 +120,10 @@ TEST(KeyBarClicks, BothEdgeColumnsOfEverySlotAreItsKey) {
         v.enter(tc);
         tc.Run();
         ASSERT_EQ(tc.con->state.viewMode, v.viewMode);
-        std::string action;
-        Record(tc.con->actions, action);
+        const int chatMode = tc.con->state.ChatMode;
         tc.vm.terminal->Click(col, v.row);
         const int rc = tc.Run();
-        EXPECT_EQ(WhatRan(tc, v.viewMode, rc, action), v.ran[k - 1]);
+        EXPECT_EQ(WhatRan(tc, v.viewMode, rc, chatMode), v.ran[k - 1]);
       }
     }
   }

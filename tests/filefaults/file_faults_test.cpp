@@ -100,7 +100,7 @@ TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
   bbs.WriteNode(2, Caller("ANNE"));
   TestConsole tc(bbs);
   std::vector<std::string> clockDuringWaits;
-  tc.con->hooks.keepAlive = [&] {
+  tc.con->upCalls.keepAlive = [&] {
     mvmon::KeepAlive(*tc.con);
     clockDuringWaits.push_back(tc.Row(2, 70, 8));
   };

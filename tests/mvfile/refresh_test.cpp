@@ -43,7 +43,7 @@ TEST(StampText, ShownForms) {
 class Refresh : public ::testing::Test {
  protected:
   explicit Refresh(int maxNode = 4) : rig(maxNode) {
-    rig.con->hooks.periodicTasks = [this] {
+    rig.con->upCalls.periodicTasks = [this] {
       ++periodic;
       shownDuringPass = rig.Screen(2, 60, 7);
     };
@@ -258,7 +258,7 @@ TEST_F(Refresh, SystemDownCompletesWhenEveryNodeIsDown) {
 
 TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {
   rig.WriteNodeFile(NodeFile({LoggedOn("A"), LoggedOn("B")}));
-  rig.con->hooks.periodicTasks = [this] {
+  rig.con->upCalls.periodicTasks = [this] {
     ++periodic;
     shownDuringPass = rig.Screen(2, 60, 7);
     rig.clock->Advance(1);  // a second a node, so the work comes before each

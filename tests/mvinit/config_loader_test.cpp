@@ -170,7 +170,7 @@ TEST_F(LoaderTest, MissingFileRunsTheEditorThenReadsAgain) {
     PrepareWithout(c.file, kConfig);
     vm.platform->video.at(5, 5).ch = '#';
     int editorRuns = 0;
-    con.hooks.runConfigEditor = [&] {
+    con.upCalls.runConfigEditor = [&] {
       ++editorRuns;
       // What the editor's answer amounts to: the file is there again.
       WriteBbs();
@@ -267,7 +267,7 @@ class BusyFileTest : public LoaderTest {
     };
     SetColours(*busy);
     SetStartupState(*busy);
-    busy->hooks.runConfigEditor = [] { throw std::runtime_error("the editor was opened"); };
+    busy->upCalls.runConfigEditor = [] { throw std::runtime_error("the editor was opened"); };
   }
   std::string BusyRow1() const { return platform::RowText(watched.vm.platform->video, 1); }
 

@@ -201,13 +201,13 @@ TEST(NodeBatch, AnAwkwardHomeDirectoryReachesTheShellAsOneWord) {
   TestConsole tc(bbs);
   tc.Run();
   tc.vm.platform->homeDir = home + "/";
-  ASSERT_TRUE(mvmon::RunNodeBatch(*tc.con, 1));
+  ASSERT_NE(mvmon::RunNodeBatch(*tc.con, 1), console::Redraw::kNothing);
   ASSERT_EQ(tc.vm.shell->commands.size(), 1u);
   EXPECT_NE(tc.vm.shell->commands[0], batch);
   platform::SystemCommandProcessor real;
   EXPECT_EQ(real.Run(tc.vm.shell->commands[0], "", bbs.dir.path()), 0);
   EXPECT_TRUE(fs::exists(home + "/ran.txt"));
-  EXPECT_FALSE(mvmon::RunNodeBatch(*tc.con, 2));
+  EXPECT_EQ(mvmon::RunNodeBatch(*tc.con, 2), console::Redraw::kNothing);  // no such file
   EXPECT_EQ(tc.vm.shell->commands.size(), 1u);
 }
 

@@ -11,6 +11,7 @@
 
 #include "MVFILE/node_record.h"
 #include "MVMON/alarm_command.h"
+#include "MVMON/mvmon.h"
 #include "common/dates.h"
 #include "common/format.h"
 #include "console/console.h"
@@ -130,11 +131,17 @@ TEST(AlarmCommand, OneThatCannotStartGivesOneLogLine) {
   EXPECT_NE(log.lines[0].find("/no/such/notifier"), std::string::npos) << log.lines[0];
 }
 
-// A console on the virtual machine with the alarm command installed.
+// Starts the console of tc with the alarm command, as the program does.
+void StartWith(TestConsole& tc, AlarmCommand& alarm) {
+  mvmon::StartConsole(*tc.con, &alarm);
+  tc.started = true;
+}
+
+// A console on the virtual machine with the alarm command.
 struct ConsoleRig {
   ConsoleRig(int nodes, const std::string& config, const std::string& command)
       : bbs(nodes, config), tc(bbs), alarm(command, 30, log.Sink()) {
-    mvmon::InstallAlarmCommand(*tc.con, alarm);
+    StartWith(tc, alarm);
   }
   void Passes(double seconds) {
     tc.vm.terminal->Pass(seconds);
@@ -203,7 +210,7 @@ TEST(AlarmCommandInTheConsole, RunsWhenTheWholeSystemIsDown) {
   TestConsole tc(bbs, "/D");
   Log log;
   AlarmCommand alarm("echo \"$MVMON_ALARM|$MVMON_NODE|$MVMON_TEXT\" >>" + Quoted(out.File("got")), 30, log.Sink());
-  mvmon::InstallAlarmCommand(*tc.con, alarm);
+  StartWith(tc, alarm);
   tc.vm.terminal->Pass(20);
   tc.Run();
   ASSERT_TRUE(Finish(alarm));
