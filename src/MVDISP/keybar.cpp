@@ -58,9 +58,10 @@ void DrawKeyBar(console::Console& con) {
     StopSaver(con);  // draws the bar again, now with the saver gone
     return;
   }
-  const KeyBarSet& set = KeyBarFor(s.viewMode, alt, s.ChatMode == 2);
+  const KeyBarSet& set = KeyBarFor(s.viewMode, alt, s.ChatMode == mvmon::kChatJoined);
   // While the system is being brought down, F6 of the node list brings it back up.
-  const bool upLabel = !alt && s.viewMode == console::kViewNodeList && s.SystemDownState == console::SystemDown::kRequested;
+  const bool upLabel =
+      !alt && s.viewMode == console::kViewNodeList && s.SystemDownState == console::SystemDown::kRequested;
   mvcursor::MousePointer(con, false);
   for (int f = 1; f <= 10; ++f) {
     const std::string_view text = upLabel && f == 6 ? kUpLabel : set.labels[static_cast<std::size_t>(f - 1)];

@@ -110,7 +110,8 @@ void CheckHung(console::Console& con, int n, std::string_view callerName) {
     RaiseAlarm(con, "hung", n, callerName, HungAlarmText(n, callerName, node.time3, node.date3));
     node.hungLogged = -1;
   }
-  if (con.state.HungAlarmState == console::HungAlarm::kQuiet) con.state.HungAlarmState = console::HungAlarm::kRaised;
+  if (con.state.HungAlarmState == console::HungAlarm::kQuiet)
+    con.state.HungAlarmState = console::HungAlarm::kRaised;
 }
 
 void CheckPage(console::Console& con, int n, std::string_view callerName) {

@@ -20,11 +20,6 @@ inline constexpr std::size_t kChatTypingWidth = 55;
 inline constexpr std::size_t kChatNameWidth = 16;
 inline constexpr int kChatMenuItems = 7;
 
-// ChatMode values.
-inline constexpr int kChatViewLog = 0;
-inline constexpr int kChatWatch = 1;
-inline constexpr int kChatJoined = 2;
-
 // The chat menu (F4): item 1..7 as if chosen, or 0 for nothing.
 console::Redraw ChatMenu(console::Console& con);
 void ChatMenuItem(console::Console& con, int item);

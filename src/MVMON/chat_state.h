@@ -7,6 +7,11 @@
 
 namespace mvmon {
 
+// ChatMode values: the chat view shows a log, watches a live chat, or the sysop takes part.
+inline constexpr int kChatViewLog = 0;
+inline constexpr int kChatWatch = 1;
+inline constexpr int kChatJoined = 2;
+
 struct ChatState {
   mvdisp::ChatWindow window;
   std::string ChatName;  // kept from one chat to the next

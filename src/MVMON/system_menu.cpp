@@ -197,7 +197,8 @@ console::Redraw SystemControlMenu(Console& con) {
 
 console::Redraw NodeFlagMenu(Console& con, bool allNodes) {
   std::vector<std::string> items = MenuItems(
-      kFlagItems, [](int flag) { return "Toggle " + std::string(mvfile::NodeFlagName(flag)); }, kFlagItemWidth);
+      kFlagItems, [](int flag) { return "Toggle " + std::string(mvfile::NodeFlagName(flag)); },
+      kFlagItemWidth);
   items.push_back("Reset Node Total Calls");
   int choice = 0;
   mvdisp::PopupMenu(con, items, "", "Select Action To Take", choice);

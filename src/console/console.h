@@ -75,7 +75,7 @@ struct ConsoleState {
   bool firstPass = true;
   bool splashShown = false;
   bool quitRequested = false;
-  int ChatMode = 0;                       // kChatViewLog (0), kChatWatch, kChatJoined
+  int ChatMode = mvmon::kChatViewLog;
   int ChatNode = 0;                       // 0 = group chat
   std::vector<mvcursor::Region> regions;  // of the view on show
   // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.

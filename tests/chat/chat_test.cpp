@@ -180,7 +180,7 @@ TEST(ChatJoin, HelloTypedLineAndByeAreSysopRecords) {
   tc.vm.terminal->Keys("\x1b");
   tc.Run();
   EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
-  EXPECT_EQ(tc.con->state.ChatMode, 0);
+  EXPECT_EQ(tc.con->state.ChatMode, mvmon::kChatViewLog);
 
   const std::vector<std::string> recs = Records(bbs.dir.Read("CHAT.001"));
   ASSERT_EQ(recs.size(), 5u);
@@ -351,7 +351,7 @@ TEST(ChatMenu, QuitSendsByeAndEmptyByeIsAnEmptyRecord) {
   EXPECT_EQ(recs[2],
             std::string("\0\x09", 2) + "MARA VOSS" + std::string(6, ' ') + '\0' + std::string(60, ' '));
   EXPECT_EQ(j.tc.con->state.viewMode, console::kViewNodeList);
-  EXPECT_EQ(j.tc.con->state.ChatMode, 0);
+  EXPECT_EQ(j.tc.con->state.ChatMode, mvmon::kChatViewLog);
   // Quitting again, not taking part, sends nothing.
   mvmon::ChatMenuItem(*j.tc.con, 7);
   EXPECT_EQ(Records(j.bbs.dir.Read("CHAT.001")).size(), 3u);

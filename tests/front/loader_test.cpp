@@ -130,16 +130,6 @@ double HoldThenRelease(Node& node, mvfront::DownWatch& watch) {
   return node.Now();
 }
 
-TEST(Loader, RemovedRequestGoesOnWithinASecond) {
-  Node node;
-  mvfront::DownWatch watch(*node.vm.platform, {"", 0}, 3);
-  const double removed = HoldThenRelease(node, watch);
-  const std::optional<LoaderResult> r = node.PassUntil(watch, removed + 10);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, mvfront::kExitGoOn);
-  EXPECT_LE(node.Now() - removed, mvfront::kCheckSeconds + 1e-6);
-}
-
 TEST(Loader, EscapeInThePassThatSeesTheReleaseStillStops) {
   Node node;
   mvfront::DownWatch watch(*node.vm.platform, {"", 0}, 3);
@@ -151,27 +141,40 @@ TEST(Loader, EscapeInThePassThatSeesTheReleaseStillStops) {
   EXPECT_EQ(r->code, mvfront::kExitStop);
 }
 
+// After the release the node goes on within a check, or once WAITTIME has passed, a grace
+// that Escape can end.
 TEST(Loader, WaittimeIsAGraceAfterTheReleaseThatKeysCanEnd) {
-  {
+  struct Case {
+    const char* name;
+    int waitTime;
+    double escapeAt;  // seconds after the release; 0: no key
+    int code;
+    double from, to;  // when the run ends, in seconds after the release
+  };
+  constexpr double kCheck = mvfront::kCheckSeconds;
+  const Case cases[] = {
+      {"no grace goes on within a check", 0, 0, mvfront::kExitGoOn, 0, kCheck},
+      {"the grace ends by itself", 3, 0, mvfront::kExitGoOn, 3, 3 + kCheck},
+      {"Escape ends the grace", 30, 1.5, mvfront::kExitStop, 1.5, 1.5 + kCheck},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Node node;
-    mvfront::DownWatch watch(*node.vm.platform, {"", 3}, 3);
+    mvfront::DownWatch watch(*node.vm.platform, {"", c.waitTime}, 3);
     const double removed = HoldThenRelease(node, watch);
-    ASSERT_FALSE(node.PassUntil(watch, removed + 1.5));
-    EXPECT_NE(node.Row(1).find("Node 3 starts the BBS in"), std::string::npos);
+    if (c.escapeAt > 0) {
+      node.vm.terminal->Pass(c.escapeAt);
+      node.vm.terminal->Keys("\x1b");
+    }
+    if (c.waitTime > 0) {
+      ASSERT_FALSE(node.PassUntil(watch, removed + 1.4));
+      EXPECT_NE(node.Row(1).find("Node 3 starts the BBS in"), std::string::npos);
+    }
     const std::optional<LoaderResult> r = node.PassUntil(watch, removed + 10);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->code, mvfront::kExitGoOn);
-    EXPECT_NEAR(node.Now() - removed, 3 + mvfront::kCheckSeconds / 2, mvfront::kCheckSeconds / 2 + 1e-6);
-  }
-  {
-    Node node;
-    mvfront::DownWatch watch(*node.vm.platform, {"", 30}, 3);
-    const double removed = HoldThenRelease(node, watch);
-    node.vm.terminal->Pass(1.5);
-    node.vm.terminal->Keys("\x1b");
-    const std::optional<LoaderResult> r = node.PassUntil(watch, removed + 10);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->code, mvfront::kExitStop);
+    EXPECT_EQ(r->code, c.code);
+    EXPECT_GE(node.Now() - removed, c.from - 1e-6);
+    EXPECT_LE(node.Now() - removed, c.to + 1e-6);
   }
 }
 
@@ -203,29 +206,33 @@ TEST(Loader, MvdirWithoutBackslashFindsTheRequest) {
   EXPECT_TRUE(node.dir.Exists(kDownFile));
 }
 
-TEST(Loader, MissingConfigurationIsReportedAndTouchesNothing) {
-  Node node("");
-  node.dir.Write(kDownFile, " ");
-  const LoaderResult r = node.Run();
-  EXPECT_EQ(r.code, mvfront::kExitGoOn);
-  EXPECT_EQ(r.message, mvfront::kMissingConfigText);
-  EXPECT_EQ(node.Row(1), common::Pad(mvfront::kMissingConfigText, 80));
-  EXPECT_EQ(node.vm.platform->video.cursorRow, 2);
-  EXPECT_EQ(node.dir.Read(kDownFile), " ");
-  EXPECT_TRUE(node.vm.speaker->played.empty());
-}
-
-TEST(Loader, NoNodeNumberEndsAtOnceWithoutAMessage) {
-  for (const char* line : {"", "X3", "0"}) {
-    Node node;
-    node.vm.platform->commandLine = line;
+// A missing MVFRONT.CFG is reported, a missing node number is not; either way the loader
+// ends at once and leaves the request alone.
+TEST(Loader, NoConfigurationOrNoNodeNumberEndsAtOnceAndTouchesNothing) {
+  struct Case {
+    const char* config;  // "": no MVFRONT.CFG
+    const char* commandLine;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"", "3", mvfront::kMissingConfigText},
+      {"WAITTIME=0\r\n", "", ""},
+      {"WAITTIME=0\r\n", "X3", ""},
+      {"WAITTIME=0\r\n", "0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("config \"") + c.config + "\", command line \"" + c.commandLine + "\"");
+    Node node(c.config);
+    node.vm.platform->commandLine = c.commandLine;
     node.dir.Write(kDownFile, " ");
     const LoaderResult r = node.Run();
-    EXPECT_EQ(r.code, mvfront::kExitGoOn) << line;
-    EXPECT_TRUE(r.message.empty());
+    EXPECT_EQ(r.code, mvfront::kExitGoOn);
+    EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(node.Took(), 0);
-    EXPECT_EQ(node.Row(1), std::string(80, ' '));
+    EXPECT_EQ(node.Row(1), common::Pad(c.message, 80));
+    if (!c.message.empty()) EXPECT_EQ(node.vm.platform->video.cursorRow, 2);
     EXPECT_EQ(node.dir.Read(kDownFile), " ");
+    EXPECT_TRUE(node.vm.speaker->played.empty());
   }
 }
 

@@ -150,7 +150,9 @@ TEST(SystemControlMenu, WholeSystemItemsAskFirst) {
       EXPECT_EQ(bbs.ReadNode(n).flags[10], c.logoff) << where;
       EXPECT_EQ(tc.con->nodes[n].DownRequest, c.downRequest) << where;
     }
-    EXPECT_EQ(tc.con->state.SystemDownState, c.done ? console::SystemDown::kRequested : console::SystemDown::kNormal) << where;
+    EXPECT_EQ(tc.con->state.SystemDownState,
+              c.done ? console::SystemDown::kRequested : console::SystemDown::kNormal)
+        << where;
     if (c.done) {
       EXPECT_EQ(tc.Row(1, 23, 14), c.banner) << where;
     }

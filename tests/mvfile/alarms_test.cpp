@@ -68,7 +68,9 @@ TEST_F(Alarms, HungCases) {
     CheckHung(*rig.con, 2, "BOB");
     EXPECT_EQ(Node().hungFlag, c.hung) << c.name;
     EXPECT_EQ(Node().statusCode, c.hung ? kStatusHung : kStatusLoggedOn) << c.name;
-    EXPECT_EQ(rig.con->state.HungAlarmState, c.hung ? console::HungAlarm::kRaised : console::HungAlarm::kQuiet) << c.name;
+    EXPECT_EQ(rig.con->state.HungAlarmState,
+              c.hung ? console::HungAlarm::kRaised : console::HungAlarm::kQuiet)
+        << c.name;
   }
 }
 

@@ -187,7 +187,8 @@ TEST_F(Refresh, ThePassEndsAtTheLastWholeRecord) {
     EXPECT_EQ(fresh.Log().find("Hung"), std::string::npos);
     // Every node the file holds is logged on, so the bring-down is not complete; with no
     // node at all, nothing stands in the way.
-    EXPECT_EQ(fresh.con->state.SystemDownState, whole == 0 ? console::SystemDown::kAllDown : console::SystemDown::kRequested);
+    EXPECT_EQ(fresh.con->state.SystemDownState,
+              whole == 0 ? console::SystemDown::kAllDown : console::SystemDown::kRequested);
   }
 }
 

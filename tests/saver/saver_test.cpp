@@ -129,7 +129,8 @@ TEST(SaverScreen, RaisedAlarmsWakeItButASecurityAlarmDoesNot) {
   const Case cases[] = {
       {"page", [](console::Console& c, double now) { c.state.pageAlarmStart = now; }, true},
       {"vip", [](console::Console& c, double now) { c.state.vipAlarmStart = now; }, true},
-      {"hung", [](console::Console& c, double) { c.state.HungAlarmState = console::HungAlarm::kRaised; }, true},
+      {"hung", [](console::Console& c, double) { c.state.HungAlarmState = console::HungAlarm::kRaised; },
+       true},
       {"security", [](console::Console& c, double now) { c.state.secAlarmStart = now; }, false},
   };
   for (const Case& k : cases) {
