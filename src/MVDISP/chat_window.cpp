@@ -150,6 +150,19 @@ void DrawChatLines(console::Console& con, const ChatWindow& w) {
   }
 }
 
+void DrawChatRow(console::Console& con, int row, std::string_view text) {
+  constexpr int kWidth = 75, kAttr = 15;
+  common::FastPrint(con.pf, common::Pad(text, kWidth), row, 2, kAttr);
+}
+
+void DrawChatView(console::Console& con) {
+  const mvmon::ChatState& chat = con.chat;
+  DrawChatLines(con, chat.window);
+  if (con.state.ChatMode != mvmon::kChatJoined) return;
+  DrawChatRow(con, kChatEchoRow, chat.echo);
+  DrawChatRow(con, kChatTypingRow, chat.typing);
+}
+
 void ShowLastChatLines(console::Console& con, ChatWindow& w) {
   w.lineCount = ChatFileLines(con, w);
   w.firstShown = LastPageStart(w.lineCount);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "MVDISP/chat_window_state.h"
 
@@ -57,6 +58,14 @@ void BuildChatLines(console::Console& con, ChatWindow& w);
 // Writes the header, the title and the fifteen lines at rows 4-20 (the view's part of
 // ShowView), so that the chat screen comes back whole after help or a frame redraw.
 void DrawChatLines(console::Console& con, const ChatWindow& w);
+
+inline constexpr int kChatEchoRow = 22;    // the last line the sysop sent
+inline constexpr int kChatTypingRow = 23;  // the line the sysop is typing
+// Writes text over one of the two rows below the window.
+void DrawChatRow(console::Console& con, int row, std::string_view text);
+// The chat view's part of ShowView: the window, and the last line sent and the typing line
+// while the sysop takes part.
+void DrawChatView(console::Console& con);
 
 // The line count anew, the last fifteen lines at the top, rebuilt and shown.
 void ShowLastChatLines(console::Console& con, ChatWindow& w);

@@ -153,7 +153,7 @@ void ShowView(console::Console& con) {
       ShowDetail(con);
       break;
     case console::kViewChat:
-      if (con.upCalls.showChatView) con.upCalls.showChatView();
+      DrawChatView(con);
       break;
     default:
       break;

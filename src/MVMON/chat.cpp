@@ -17,7 +17,6 @@ namespace mvmon {
 namespace {
 
 constexpr std::size_t kMenuWidth = 44;
-constexpr int kEchoRow = 22, kTypingRow = 23, kEchoWidth = 75, kEchoAttr = 15;
 constexpr int kHeaderRow = 4;
 constexpr char kNamePlaceholder[] = "%N%";
 constexpr std::uint8_t kEscapeCode = 27, kBackspaceCode = 8, kFirstPrintable = 32, kDeleteCode = 127;
@@ -48,10 +47,6 @@ ChatState& Chat(console::Console& con) {
 
 std::string Blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
-}
-
-void EchoRow(console::Console& con, int row, std::string_view text) {
-  common::FastPrint(con.pf, common::Pad(text, kEchoWidth), row, 2, kEchoAttr);
 }
 
 std::string SysopDefaultName(const console::Console& con) {
@@ -143,13 +138,6 @@ std::string WithName(const console::Console& con, std::string text, const std::s
 
 }  // namespace
 
-void ShowChatView(console::Console& con) {
-  const ChatState& chat = Chat(con);
-  mvdisp::DrawChatLines(con, chat.window);
-  if (con.state.ChatMode != kChatJoined) return;
-  EchoRow(con, kEchoRow, chat.echo);
-  EchoRow(con, kTypingRow, chat.typing);
-}
 
 std::string SysopChatRecord(std::string_view name, std::string_view text) {
   std::string record;
@@ -173,8 +161,8 @@ void SendChatLine(console::Console& con, const std::string& text) {
   std::int32_t recno = 0;
   mvfile::ChatRecordAccess(con, chat.window.handle, record, recno, mvfile::kModeAppend);
   mvfile::ClearActivity(con);
-  EchoRow(con, kEchoRow, line);
-  EchoRow(con, kTypingRow, "");
+  mvdisp::DrawChatRow(con, mvdisp::kChatEchoRow, line);
+  mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
   mvdisp::ShowLastChatLines(con, chat.window);
 }
 
@@ -193,30 +181,24 @@ void ChatTypeKey(console::Console& con, std::uint8_t ascii) {
       const std::size_t blank = line.rfind(' ');
       if (blank != std::string::npos) {
         SendChatLine(con, line.substr(0, blank + 1));
-        EchoRow(con, kTypingRow, "");
+        mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
         line.erase(0, blank + 1);
       }
     }
     if (line.size() + 1 > kChatTypingWidth) {
       SendChatLine(con, line);
-      EchoRow(con, kTypingRow, "");
+      mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
       line.clear();
     }
     line += static_cast<char>(ascii);
   }
-  EchoRow(con, kTypingRow, line);
+  mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, line);
 }
 
 console::Redraw ChatJoin(console::Console& con) {
-  console::ConsoleState& s = con.state;
-  if (s.ChatMode != kChatJoined) {
-    s.ChatMode = kChatJoined;
-    mvdisp::ShowLastChatLines(con, Chat(con).window);
-    SendChatLine(con, con.settings.helloChat);
-  } else {
-    s.ChatMode = kChatViewLog;
-    SendChatLine(con, con.settings.byeChat);
-  }
+  const bool join = con.state.ChatMode != kChatJoined;
+  con.state.ChatMode = join ? kChatJoined : kChatViewLog;
+  SendChatLine(con, join ? con.settings.helloChat : con.settings.byeChat);
   return console::Redraw::kNothing;  // sending the line showed the window again
 }
 

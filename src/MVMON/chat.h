@@ -30,10 +30,6 @@ void SendChatLine(console::Console& con, const std::string& text);
 // Sends the typing line and empties it.
 void SendTypedLine(console::Console& con);
 
-// The view's part of ShowView: the window, and the last line sent and the typing line while
-// the sysop takes part.
-void ShowChatView(console::Console& con);
-
 // One key with an ASCII code while the sysop takes part; control codes other than Escape
 // and Backspace are not typed.
 void ChatTypeKey(console::Console& con, std::uint8_t ascii);

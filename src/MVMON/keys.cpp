@@ -9,6 +9,7 @@
 
 #include "MVCONFIG/config_editor.h"
 #include "MVDISP/alarm_menu.h"
+#include "MVDISP/chat_window.h"
 #include "MVDISP/events_list.h"
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
@@ -20,7 +21,6 @@
 #include "MVMON/programs.h"
 #include "MVMON/quit.h"
 #include "MVMON/system_menu.h"
-#include "common/screen.h"
 #include "console/console.h"
 
 namespace mvmon {
@@ -77,7 +77,7 @@ Redraw SendLine(Console& con) {
   console::ConsoleState& s = con.state;
   if (s.ChatMode != kChatJoined) return Redraw::kNothing;
   SendTypedLine(con);
-  common::FastPrint(con.pf, std::string(75, ' '), 23, 2, 15);
+  mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
   s.keyText.clear();
   s.keyWaiting.ascii = 0;  // sent, not typed
   return Redraw::kNothing;

@@ -164,7 +164,6 @@ void SetUpCalls(Console& con, AlarmCommand* alarm) {
   if (!up.periodicTasks) up.periodicTasks = [&con] { PeriodicTasks(con, TasksCaller::kRefresh); };
   if (!up.keepAlive) up.keepAlive = [&con] { KeepAlive(con); };
   if (!up.runConfigEditor) up.runConfigEditor = [&con] { mvconfig::RunConfigEditor(con); };
-  if (!up.showChatView) up.showChatView = [&con] { ShowChatView(con); };
   if (!alarm) return;
   up.alarmRaised = [alarm](const console::AlarmOccasion& o) { RaiseOccasion(*alarm, o); };
   up.backgroundWork = [alarm] { alarm->Poll(); };

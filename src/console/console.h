@@ -130,8 +130,6 @@ struct UpCalls {
   // The loader, when a required file is missing. Unset (--status, --watch), the program
   // ends with the reason instead.
   std::function<void()> runConfigEditor;
-  // The views: the chat view's part of ShowView, which the chat module owns.
-  std::function<void()> showChatView;
   // The alarm command, only with --alarm-command: told of each occasion (by the alarms,
   // the refresh and the event runner), and given a turn in the periodic work.
   std::function<void(const AlarmOccasion&)> alarmRaised;

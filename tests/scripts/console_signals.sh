@@ -4,26 +4,11 @@
 # F10 does (the DN* settings land in NODEINFO.DAT's flag bytes, MVMON.LOG names the
 # signal, the terminal is restored, exit code 0); --help, --version and an unknown option.
 set -euo pipefail
-. "$(dirname "$0")/lib/cleanup.sh"
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "$1" mvmon-signals
 
-dir=$(mktemp -d)
-sock="mvmon-signals-$$"
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; sleep 0.2; remove_tree "$dir"; }
-trap cleanup EXIT
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null
 
-screen() { t capture-pane -p; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
-fail() { echo "FAIL: $*"; screen; exit 1; }
 # The on-exit settings: printer flag 2, page 3, bell 4, keyboard 5.
 settings() {
   sed -i -e "s/^DNPRINTER=.*/DNPRINTER=$1\r/" -e "s/^DNPAGE=.*/DNPAGE=$2\r/" \

@@ -3,29 +3,11 @@
 # statistics with commas, the node detail flags, a help screen, and F10 leaving a clean
 # terminal with exit code 0.
 set -euo pipefail
-. "$(dirname "$0")/lib/cleanup.sh"
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
-[ -x "$build/bbs-sim" ] || exit 77
-
-dir=$(mktemp -d)
-sock="mvmon-test-$$"
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "$1" mvmon-test bbs-sim
 
 "$build/bbs-sim" init "$dir" --nodes 20 >/dev/null
 t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; sleep 60"
-
-screen() { t capture-pane -p; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
-fail() { echo "FAIL: $*"; screen; exit 1; }
 
 wait_for "Node List" 10
 sleep 0.5

@@ -4,16 +4,8 @@
 # request, 1 for Escape and 0 for Space during a hold, 0 within about a second of the
 # request's removal, and the message for a missing MVFRONT.CFG.
 set -euo pipefail
-. "$(dirname "$0")/lib/cleanup.sh"
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
-[ -x "$build/MVFRONT" ] || exit 77
-
-dir=$(mktemp -d)
-sock="mvfront-test-$$"
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "$1" mvfront-test MVFRONT
 
 # MVDIR as a DOS path without the trailing backslash: the BBS folder below the node's.
 mkdir "$dir/BBS"
@@ -21,7 +13,6 @@ printf '; node loader\r\nMVDIR=%s\r\nWAITTIME=0\r\n' "$(printf '%s' "$dir/BBS" |
 
 run=0
 screen() { t capture-pane -p -t "r$run"; }
-fail() { echo "FAIL: $*"; screen || true; exit 1; }
 now() { date +%s.%N; }
 start() {  # runs MVFRONT 3 in the node's folder, in a session of its own
   rm -f "$dir/exit"

@@ -6,29 +6,14 @@
 # keys do nothing while the window is too small; and bracketed paste is off again once the
 # console has ended.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
-[ -x "$build/bbs-sim" ] || exit 77
-
-dir=$(mktemp -d)
-sock="mvmon-input-$$"
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "$1" mvmon-input bbs-sim
 
 bbs="$dir/bbs"
 "$build/bbs-sim" init "$bbs" --nodes 4 >/dev/null
 t -f /dev/null new-session -d -x 80 -y 25 \
   "cd '$bbs' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; cat -v >'$dir/after'"
 
-screen() { t capture-pane -p; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(($2 * 10))); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
 gone() {  # text, seconds: waits until the text has left the screen
   for _ in $(seq 1 $(($2 * 10))); do
     screen | grep -qF -- "$1" || return 0
@@ -36,7 +21,6 @@ gone() {  # text, seconds: waits until the text has left the screen
   done
   echo "still on the screen: $1"; screen; return 1
 }
-fail() { echo "FAIL: $*"; screen; exit 1; }
 paste() { t set-buffer -- "$1" && t paste-buffer -p; }
 # One SGR mouse report: button, column, row, M (press) or m (release).
 report() { t send-keys -H $(printf '\033[<%s;%s;%s%s' "$1" "$2" "$3" "$4" | od -An -tx1); }

@@ -4,15 +4,10 @@
 # console on a BBS folder without screen libraries finds them in share/mvmon. Each man
 # page renders without a warning.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "$1" mvmon-install
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-stage=$(mktemp -d)
-sock="mvmon-install-$$"
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$stage"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+stage=$dir
 
 DESTDIR="$stage" cmake --install "$build" >/dev/null
 root="$stage$prefix"
@@ -34,8 +29,7 @@ bbs="$stage/bbs"
 "$root/bin/bbs-sim" init "$bbs" --nodes 2 >/dev/null
 rm -f "$bbs"/*.SLB
 t new-session -d -x 80 -y 25 "cd '$bbs' && TERM=xterm-256color '$root/bin/MVMON'; echo EXIT=\$? >'$bbs/exit'; sleep 60"
-for _ in $(seq 1 100); do t capture-pane -p | grep -q "Node List" && break; sleep 0.1; done
-t capture-pane -p | grep -q "Node List" || { t capture-pane -p; fail "the installed console shows no node list"; }
+wait_for "Node List" 10 || fail "the installed console shows no node list"
 t send-keys F10
 for _ in $(seq 1 50); do [ -f "$bbs/exit" ] && break; sleep 0.1; done
 [ "$(cat "$bbs/exit" 2>/dev/null)" = "EXIT=0" ] || fail "installed console: $(cat "$bbs/exit" 2>/dev/null)"

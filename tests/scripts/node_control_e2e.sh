@@ -3,21 +3,10 @@
 # caller off, the node's loader holds it, the list shows DOWN; "Bring This Node Back up"
 # lets the loader go and the node comes back " UP ".
 set -euo pipefail
-. "$(dirname "$0")/lib/cleanup.sh"
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
-[ -x "$build/bbs-sim" ] || exit 77
-
-dir=$(mktemp -d)
-sock="mvmon-e2e-$$"
-t() { tmux -L "$sock" "$@"; }
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "$1" mvmon-e2e bbs-sim
 sim=""
-cleanup() {
-  t kill-server 2>/dev/null || true
-  [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null
-  remove_tree "$dir"
-}
-trap cleanup EXIT
+on_exit() { [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null; }
 
 "$build/bbs-sim" init "$dir" --nodes 6 >/dev/null
 sed -i 's/^REFRESH=.*/REFRESH=1/' "$dir/MVMON.CFG"
@@ -25,7 +14,6 @@ sed -i 's/^REFRESH=.*/REFRESH=1/' "$dir/MVMON.CFG"
 sim=$!
 t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; sleep 60"
 
-screen() { t capture-pane -p; }
 fail() { echo "FAIL: $*"; screen; cat "$dir/sim.out" | tail -20; exit 1; }
 row_of_caller() { screen | sed -n 6,11p | grep -n "│LOGG│" | head -1 | cut -d: -f1 || true; }
 status_of() { screen | sed -n "$(( $1 + 5 ))p" | awk -F'│' '{print $3}' || true; }

@@ -4,17 +4,9 @@
 # is closed, and the key that stops it brings back the node list with no piece of the
 # editor's window and no saver clock left on it.
 set -euo pipefail
-. "$(dirname "$0")/lib/cleanup.sh"
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
-command -v python3 >/dev/null || exit 77
-[ -x "$build/bbs-sim" ] || exit 77
-
-dir=$(mktemp -d)
-sock="mvmon-saver-$$"
 . "$(dirname "$0")/lib/tmux.bash"
-cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
-trap cleanup EXIT
+tmux_test "$1" mvmon-saver bbs-sim
+command -v python3 >/dev/null || exit 77
 
 "$build/bbs-sim" init "$dir" --nodes 4 >/dev/null
 sed -i 's/^SAVER=.*/SAVER=4/' "$dir/MVMON.CFG"

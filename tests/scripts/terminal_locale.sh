@@ -3,16 +3,9 @@
 # line-drawing set and ASCII, every row 80 columns with the border in column 80) and
 # TERM=dumb (refused with one line and exit code 1, the screen left alone).
 set -euo pipefail
-. "$(dirname "$0")/lib/cleanup.sh"
-build=$(cd "$1" && pwd)
-command -v tmux >/dev/null || exit 77
-
-dir=$(mktemp -d)
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "$1" mvmon-locale
 run=0
-sock="mvmon-locale-$$-$run"
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; remove_tree "$dir"; }
-trap cleanup EXIT
 "$build/bbs-sim" init "$dir" --nodes 5 >/dev/null
 
 start() {  # environment words for the console
@@ -21,14 +14,6 @@ start() {  # environment words for the console
   run=$((run + 1))
   sock="mvmon-locale-$$-$run"  # a server of its own: the last one may still be ending
   t new-session -d -x 80 -y 25 "cd '$dir' && env $* '$build/MVMON' 2>'$dir/err'; echo EXIT=\$? >'$dir/exit'; sleep 60"
-}
-screen() { t capture-pane -p "$@"; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
 }
 fail() { echo "FAIL: $*"; screen | cat -A | head -8; exit 1; }
 quit() {
