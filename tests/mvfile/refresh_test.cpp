@@ -136,11 +136,7 @@ TEST_F(Refresh, MaxNodeOneReadsRecordsOneAndTwoOnly) {
   rig.con->settings.maxNode = 1;
   rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), LoggedOn("THREE")}));
   // Record 3 is held by another program: touching it would wait and be logged.
-  int other = -1;
-  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
-                                 other),
-            0);
-  ASSERT_EQ(rig.pf->files().Lock(other, 2 * kNodeRecordLength, kNodeRecordLength), 0);
+  const int other = rig.HoldLock("C:\\NODEINFO.DAT", 2 * kNodeRecordLength, kNodeRecordLength);
   const double start = rig.clock->SecondsSinceMidnight();
   Run();
   EXPECT_EQ(periodic, 1);
@@ -306,11 +302,7 @@ TEST_F(Refresh, VanishedFileIsShownAndLoggedOnceAndRecovers) {
 TEST_F(Refresh, NodeWhoseLockIsNeverGrantedKeepsItsEntry) {
   rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), {}, {}}));
   Run();
-  int other = -1;
-  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
-                                 other),
-            0);
-  ASSERT_EQ(rig.pf->files().Lock(other, 2 * kNodeRecordLength, kNodeRecordLength), 0);
+  const int other = rig.HoldLock("C:\\NODEINFO.DAT", 2 * kNodeRecordLength, kNodeRecordLength);
   rig.WriteNodeFile(NodeFile({LoggedOn("UNO"), LoggedOn("DOS"), {}, {}}));
   double longest = 0;
   for (int pass = 0; pass < 3; ++pass) {
@@ -337,11 +329,7 @@ TEST_F(Refresh, NodeWhoseLockIsNeverGrantedKeepsItsEntry) {
 TEST_F(Refresh, WholeFileLockedCostsOneShortWait) {
   rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), {}, {}}));
   Run();
-  int other = -1;
-  ASSERT_EQ(rig.pf->files().Open("C:\\NODEINFO.DAT", platform::Access::kReadWrite, platform::Share::kDenyNone,
-                                 other),
-            0);
-  ASSERT_EQ(rig.pf->files().Lock(other, 0, 5 * kNodeRecordLength), 0);
+  const int other = rig.HoldLock("C:\\NODEINFO.DAT", 0, 5 * kNodeRecordLength);
   for (int pass = 0; pass < 2; ++pass) {
     const double start = rig.clock->SecondsSinceMidnight();
     Run();

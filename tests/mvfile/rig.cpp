@@ -1,5 +1,7 @@
 #include "rig.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 #include "common/dates.h"
@@ -33,6 +35,18 @@ int Rig::LogLines(const std::string& text) const {
   int count = 0;
   for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
   return count;
+}
+
+int Rig::OpenFile(const std::string& path) const {
+  int handle = -1;
+  EXPECT_EQ(pf->files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle), 0) << path;
+  return handle;
+}
+
+int Rig::HoldLock(const std::string& path, std::int64_t offset, std::int64_t length) const {
+  const int handle = OpenFile(path);
+  EXPECT_EQ(pf->files().Lock(handle, offset, length), 0) << path;
+  return handle;
 }
 
 RecordBytes NodeBytes(const mvfile::NodeRecord& node) {

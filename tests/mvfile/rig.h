@@ -4,6 +4,7 @@
 // clock, for tests against other processes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class Rig {
   int LogLines(const std::string& text) const;
   std::string NodeInfoHost() const { return dir.File("NODEINFO.DAT"); }
   std::string Screen(int row, int col, int length) const { return tc.Row(row, col, length); }
+  // A handle of its own on a file (a DOS path), as another program has one; HoldLock's also
+  // holds a lock on those bytes.
+  int OpenFile(const std::string& path) const;
+  int HoldLock(const std::string& path, std::int64_t offset, std::int64_t length) const;
 
   testing_support::TempDir dir;
   testing_support::TestConsole tc;

@@ -24,12 +24,6 @@ using mvfile_test::Time;
 
 constexpr std::int64_t kRec = kNodeRecordLength;
 
-int OpenRw(Rig& rig, const std::string& path) {
-  int h = -1;
-  EXPECT_EQ(rig.pf->files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, h), 0);
-  return h;
-}
-
 // Another program holds the lock of record 3, writes into it and lets go after a while; the
 // console's update waits for it and keeps what that program wrote.
 TEST(UpdateNodeRecord, WaitsForAnotherProgramsLockAndKeepsItsWrite) {
@@ -176,8 +170,7 @@ TEST(UpdateNodeRecord, GivesUpOnALockHeldForFiveSeconds) {
   Rig rig;
   rig.WriteNodeFile(NodeFile({{}, {}}));
   const RecordBytes before = rig.FileRecord(2);
-  const int holder = OpenRw(rig, "C:\\NODEINFO.DAT");
-  ASSERT_EQ(rig.pf->files().Lock(holder, kRec, kRec), 0);
+  const int holder = rig.HoldLock("C:\\NODEINFO.DAT", kRec, kRec);
   const double start = rig.clock->SecondsSinceMidnight();
   bool changed = false;
   const int rc = UpdateNodeRecord(*rig.con, 2, [&](RecordSpan) { changed = true; });
@@ -260,9 +253,8 @@ class AppendAfterOtherWriter : public ::testing::Test {
  protected:
   AppendAfterOtherWriter() {
     rig.dir.Write("CHAT.001", std::string(3 * kChatRecordLength, 'a'));
-    other = OpenRw(rig, "C:\\CHAT.001");
-    mine = OpenRw(rig, "C:\\CHAT.001");
-    EXPECT_EQ(rig.pf->files().Lock(other, 3 * kChatRecordLength, kChatRecordLength), 0);
+    other = rig.HoldLock("C:\\CHAT.001", 3 * kChatRecordLength, kChatRecordLength);
+    mine = rig.OpenFile("C:\\CHAT.001");
     rig.terminal->onWait = [this] {
       if (released) return;
       const std::string line(kChatRecordLength, 'b');
@@ -308,9 +300,8 @@ TEST_F(AppendAfterOtherWriter, ChatRecordAccessMovesToTheNewEnd) {
 TEST(ChatRecordAccess, GivesUpAfterElevenAttempts) {
   Rig rig;
   rig.dir.Write("CHAT.GRP", std::string(2 * kChatRecordLength, 'a'));
-  const int other = OpenRw(rig, "C:\\CHAT.GRP");
-  const int mine = OpenRw(rig, "C:\\CHAT.GRP");
-  ASSERT_EQ(rig.pf->files().Lock(other, kChatRecordLength, kChatRecordLength), 0);
+  const int other = rig.HoldLock("C:\\CHAT.GRP", kChatRecordLength, kChatRecordLength);
+  const int mine = rig.OpenFile("C:\\CHAT.GRP");
   std::string text = "keep";
   std::int32_t recno = 2;
   EXPECT_EQ(ChatRecordAccess(*rig.con, mine, text, recno, kModeRead), platform::doserr::kPermissionDenied);
@@ -322,7 +313,7 @@ TEST(ChatRecordAccess, GivesUpAfterElevenAttempts) {
 TEST(ChatRecordAccess, ReadFitsTheRecordToTheTextsLength) {
   Rig rig;
   rig.dir.Write("CHAT.002", std::string(kChatRecordLength, 'x') + "0123456789" + std::string(68, 'y'));
-  const int h = OpenRw(rig, "C:\\CHAT.002");
+  const int h = rig.OpenFile("C:\\CHAT.002");
   std::string shorter(4, ' '), longer(100, '-');
   std::int32_t recno = 2;
   EXPECT_EQ(ChatRecordAccess(*rig.con, h, shorter, recno, kModeRead), 0);
