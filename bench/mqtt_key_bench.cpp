@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "MVMON/mqtt_link.h"
+#include "MVMON/mqtt_publish.h"
+#include "MVMON/status_setup.h"
 #include "MVMON/mvmon.h"
 #include "console/console.h"
 #include "platform/virtual.h"
@@ -91,10 +93,10 @@ std::string BuildDir() {
   return n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().string() : ".";
 }
 
-std::string MakeBoard() {
+std::string MakeBoard(int nodes = 16) {
   std::string tmpl = (fs::temp_directory_path() / "mvmqttbench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) std::abort();
-  const std::string cmd = BuildDir() + "/bbs-sim init " + tmpl + " --nodes 16 >/dev/null";
+  const std::string cmd = BuildDir() + "/bbs-sim init " + tmpl + " --nodes " + std::to_string(nodes) + " >/dev/null";
   if (std::system(cmd.c_str()) != 0) std::abort();
   std::ofstream(tmpl + "/MVMON.CFG", std::ios::app) << "REFRESH=1\r\n";
   return tmpl;
@@ -172,6 +174,36 @@ void BM_KeyAnswerWhileTheBrokerIsAway(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeyAnswerWhileTheBrokerIsAway)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The link's share of a refresh pass on a board of 250 nodes: the second reading of
+// NODEINFO.DAT, the change events and the JSON of every node, with the broker away (the
+// messages are kept, not sent).
+void BM_PublishPass(benchmark::State& state) {
+  const std::string dir = MakeBoard(250);
+  platform::DriveMap drives;
+  drives.roots['C'] = dir;
+  platform::DosFiles files(drives);
+  files.ChangeDir(dir);
+  mvinit::Settings settings;
+  std::string message;
+  if (mvmon::LoadReaderSettings(files, dir + "/MVMON.CFG", settings, message) != 0) std::abort();
+  const platform::SystemClock clock;
+  mvmon::MqttOptions o;
+  std::string error;
+  if (!mvmon::ParseMqttUrl("mqtt://127.0.0.1:" + std::to_string(ClosedPort()), o, error)) std::abort();
+  o.prefix = "mvmon/bench";
+  mvmon::MqttClient client(o, nullptr);
+  mvmon::ChangeDetector detector(settings);
+  mvmon::MqttPublisher publisher(client);
+  for (auto _ : state) {
+    mvmon::Snapshot snapshot;
+    mvmon::TakeSnapshot(files, clock, settings, snapshot);
+    publisher.Publish(snapshot, detector.Next(snapshot));
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_PublishPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -170,7 +170,7 @@ void ShowLastChatLines(console::Console& con, ChatWindow& w) {
   ShowView(con);
 }
 
-void ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {
+console::Redraw ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {
   enum class To { kStep, kFirst, kLast };
   // Keys that look towards the end of the file read its length anew.
   static constexpr struct {
@@ -183,7 +183,7 @@ void ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {
                 {sc::kHome, To::kFirst, 0, false},     {sc::kEnd, To::kLast, 0, true}};
   const auto* move =
       std::find_if(std::begin(kMoves), std::end(kMoves), [&](const auto& m) { return m.scan == scan; });
-  if (move == std::end(kMoves)) return;
+  if (move == std::end(kMoves)) return console::Redraw::kNothing;
   if (move->recount) w.lineCount = ChatFileLines(con, w);
   std::int64_t first = move->to == To::kFirst  ? 1
                        : move->to == To::kLast ? std::int64_t{w.lineCount} - kPage
@@ -191,7 +191,7 @@ void ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {
   first = std::min<std::int64_t>(first, std::int64_t{w.lineCount} - kPage);
   w.firstShown = static_cast<std::int32_t>(std::max<std::int64_t>(first, 1));
   BuildChatLines(con, w);
-  RefreshAndShow(con, false);
+  return console::Redraw::kView;
 }
 
 }  // namespace mvdisp

@@ -12,6 +12,7 @@
 
 namespace console {
 struct Console;
+enum class Redraw : unsigned;
 }
 namespace platform {
 struct Now;
@@ -70,7 +71,8 @@ void DrawChatView(console::Console& con);
 // The line count anew, the last fifteen lines at the top, rebuilt and shown.
 void ShowLastChatLines(console::Console& con, ChatWindow& w);
 
-// PgUp, PgDn, Up, Down, Home and End on the chat screen; other keys do nothing.
-void ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan);
+// PgUp, PgDn, Up, Down, Home and End on the chat screen: the lines move, and the view is
+// left to be drawn again. Other keys do nothing.
+console::Redraw ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan);
 
 }  // namespace mvdisp

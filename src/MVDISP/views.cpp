@@ -248,21 +248,18 @@ static bool IsListKey(std::uint8_t scan) {
   return std::find(std::begin(kListKeys), std::end(kListKeys), scan) != std::end(kListKeys);
 }
 
-void CursorKey(console::Console& con, std::uint8_t scan) {
+console::Redraw CursorKey(console::Console& con, std::uint8_t scan) {
   console::ConsoleState& s = con.state;
-  if (s.viewMode == console::kViewChat) {
-    ChatScroll(con, con.chat.window, scan);
-    return;
-  }
-  if (s.viewMode != console::kViewNodeList && s.viewMode != console::kViewDetail) return;
-  if (!IsListKey(scan)) return;
+  if (s.viewMode == console::kViewChat) return ChatScroll(con, con.chat.window, scan);
+  const bool list = s.viewMode == console::kViewNodeList || s.viewMode == console::kViewDetail;
+  if (!list || !IsListKey(scan)) return console::Redraw::kNothing;
   UnmarkRow(con);
   Cursor c = MoveCursor({s.cursorRow, s.currentNode, s.firstNode}, scan, NodeCount(con));
   FixCursor(c, NodeCount(con));
   s.cursorRow = c.cursorRow;
   s.currentNode = c.currentNode;
   s.firstNode = c.firstNode;
-  RefreshAndShow(con, false);
+  return console::Redraw::kView;
 }
 
 }  // namespace mvdisp

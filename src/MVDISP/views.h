@@ -19,7 +19,8 @@ void ShowView(console::Console& con);
 void RefreshAndShow(console::Console& con, bool refresh);
 // What a key's action left to be drawn again (the main loop's one redraw after a key).
 void DrawAgain(console::Console& con, console::Redraw what);
-void CursorKey(console::Console& con, std::uint8_t scan);
+// The list keys of the node list and the detail, the scrolling keys of the chat.
+console::Redraw CursorKey(console::Console& con, std::uint8_t scan);
 void UnmarkRow(console::Console& con);
 // Takes the saver off the screen and draws the view again.
 void StopSaver(console::Console& con);

@@ -186,8 +186,7 @@ Redraw KeyHandler(Console& con) {
   if (s.keyText.size() == 1) r = r | Do(con, Find(kTextKeys, static_cast<std::uint8_t>(s.keyText[0]), view));
   if (s.keyWaiting.ascii > 0 && s.ChatMode == kChatJoined) ChatTypeKey(con, s.keyWaiting.ascii);
   if (const Action action = Find(kFunctionKeys, s.keyWaiting.scan, view)) return r | action(con);
-  mvdisp::CursorKey(con, s.keyWaiting.scan);
-  return r;
+  return r | mvdisp::CursorKey(con, s.keyWaiting.scan);
 }
 
 }  // namespace mvmon

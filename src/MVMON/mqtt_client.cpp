@@ -27,10 +27,13 @@ std::string ClientId(const std::string& prefix) {
   return id.substr(0, 64);
 }
 
-std::string Reason(int rc) {
-  if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
-  return mosquitto_strerror(rc);
+// The library's texts end with a full stop; the log line goes on after them.
+std::string Clause(std::string text) {
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
+
+std::string Reason(int rc) { return Clause(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc)); }
 
 }  // namespace
 
@@ -108,6 +111,11 @@ void MqttClient::Retain(const std::string& topic, std::string payload) {
   if (connected_) PublishLocked(full, last, true);
 }
 
+bool MqttClient::HasRetained(const std::string& topic) const {
+  const std::lock_guard lock(mutex_);
+  return retained_.contains(prefix_ + "/" + topic);
+}
+
 void MqttClient::Send(const std::string& topic, std::string payload) {
   const std::string full = prefix_ + "/" + topic;
   const std::lock_guard lock(mutex_);
@@ -157,7 +165,7 @@ void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
 // On the client's thread: the state again, then what waited, in order.
 void MqttClient::Connected(int rc) {
   if (rc != 0) {
-    NoteDown(std::string("the broker refused the connection: ") + mosquitto_connack_string(rc));
+    NoteDown("the broker refused the connection: " + Clause(mosquitto_connack_string(rc)));
     return;
   }
   std::size_t dropped = 0;

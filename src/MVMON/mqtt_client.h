@@ -54,6 +54,8 @@ class MqttClient {
   // The newest value of a retained topic below the prefix; sent when it differs from the
   // last one, now when connected, else at the next connect. Never waits.
   void Retain(const std::string& topic, std::string payload);
+  // True when the topic below the prefix has a value.
+  bool HasRetained(const std::string& topic) const;
   // A message that is not retained (QoS 1): now, or queued while the broker is away.
   void Send(const std::string& topic, std::string payload);
   // The messages that arrived since the last call, oldest first.

@@ -1,10 +1,6 @@
 #include "MVMON/mqtt_link.h"
 
-#include <algorithm>
-
-#include "MVFILE/node_record.h"
 #include "MVMON/alarm_command.h"
-#include "MVMON/caller_control.h"
 #include "MVMON/mqtt_publish.h"
 #include "MVMON/node_control.h"
 #include "MVMON/status_json.h"
@@ -19,6 +15,9 @@ using console::Console;
 
 constexpr std::string_view kSetTopic = "/set";
 constexpr std::size_t kLongestNodeNumber = 5;
+// The console's own pass has just read the file: a record still locked now is left for the
+// next pass rather than holding up the loop.
+constexpr SnapshotLimits kLinkLimits{0.02, 0.5};
 
 // The node number of "<prefix>/node/<n>/set", or 0.
 int NodeOfTopic(const std::string& topic, const std::string& prefix) {
@@ -32,44 +31,16 @@ int NodeOfTopic(const std::string& topic, const std::string& prefix) {
   return std::stoi(digits);
 }
 
-int& DownRequest(Console& con, int node) { return con.nodes[node].DownRequest; }
-
-// The System Control Menu's node items, on the given node.
-void DownNow(Console& con, int n) {
-  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
-  LogOffCaller(con, n);
-  CreateDownFile(con, n);
-}
-
-void DownAfterLogoff(Console& con, int n) {
-  SetNodeFlag(con, mvfile::kFlagNextDown, -1, n);
-  CreateDownFile(con, n);
-  DownRequest(con, n) = mvfile::kDownAfterLogoff;
-}
-
-void DownAndReboot(Console& con, int n) {
-  DownNow(con, n);
-  MarkReboot(con, n);
-  DownRequest(con, n) = mvfile::kDownAndReboot;
-}
-
-void Up(Console& con, int n) {
-  DeleteDownFile(con, n);
-  SetNodeFlag(con, mvfile::kFlagNextDown, 0, n);
-  DownRequest(con, n) = mvfile::kNoRequest;
-  SetNodeFlag(con, mvfile::kFlagLogoffCaller, 0, n);
-}
-
-void LogOff(Console& con, int n) { LogOffCaller(con, n); }
-
 struct CommandEntry {
   std::string_view name;
   void (*run)(Console&, int node);
 };
 
+// The System Control Menu's node items and the User Control Menu's log-off run these.
+// The names exactly as they must be sent.
 constexpr CommandEntry kCommandTable[] = {
-    {kMqttCommands[0], DownNow}, {kMqttCommands[1], DownAfterLogoff}, {kMqttCommands[2], DownAndReboot},
-    {kMqttCommands[3], Up},      {kMqttCommands[4], LogOff},
+    {"down", NodeDownNow}, {"down-after-logoff", NodeDownAfterLogoff}, {"reboot", NodeDownAndReboot},
+    {"up", NodeUp},        {"logoff", LogOffCaller},
 };
 
 const CommandEntry* FindCommand(std::string_view payload) {
@@ -102,9 +73,9 @@ void MqttLink::FlushLog(Console& con) {
 void MqttLink::Publish(Console& con) {
   FlushLog(con);
   Snapshot snapshot;
-  if (TakeSnapshot(con.pf.files(), con.pf.clock(), con.settings, snapshot) != 0) return;
+  if (TakeSnapshot(con.pf.files(), con.pf.clock(), con.settings, snapshot, kLinkLimits) != 0) return;
   const std::vector<ChangeEvent> events = detector_.Next(snapshot);
-  PublishSnapshot(client_, snapshot, events);
+  publisher_.Publish(snapshot, events);
 }
 
 void MqttLink::RunCommands(Console& con) {

@@ -13,6 +13,7 @@
 
 #include "MVMON/mqtt_client.h"
 #include "MVMON/mqtt_options.h"
+#include "MVMON/mqtt_publish.h"
 #include "MVMON/status_events.h"
 
 namespace console {
@@ -20,9 +21,6 @@ struct Console;
 }
 
 namespace mvmon {
-
-// The commands, exactly as they must be sent.
-inline constexpr std::string_view kMqttCommands[] = {"down", "down-after-logoff", "reboot", "up", "logoff"};
 
 class MqttLink {
  public:
@@ -45,7 +43,8 @@ class MqttLink {
   std::mutex logMutex_;
   std::vector<std::string> log_;  // from either thread, written out by the main loop
   ChangeDetector detector_;
-  MqttClient client_;  // last: its thread ends before the rest goes
+  MqttClient client_;  // its thread ends before the rest goes
+  MqttPublisher publisher_{client_};
 };
 
 }  // namespace mvmon

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "MVMON/secret_file.h"
 
@@ -80,6 +82,8 @@ std::string Check(const MqttOptions& o, const common::ParsedArguments& args) {
   if (o.control && args.Has("--watch"))
     return "--mqtt-control works with the console only: --watch is a reader and takes no commands";
   if (args.Has("--mqtt-cafile") && !o.tls) return "--mqtt-cafile works with an mqtts:// broker";
+  if (args.Has("--mqtt-cafile") && ::access(o.caFile.c_str(), R_OK) != 0)
+    return "the CA certificate " + o.caFile + " cannot be read: " + std::strerror(errno);
   if (o.control && !args.Has("--mqtt-auth"))
     return "--mqtt-control needs an authenticated connection: --mqtt-auth FILE with user:password";
   if (o.control && !o.tls && !o.loopback)

@@ -36,14 +36,20 @@ std::string NodeTextLine(const NodeState& node) {
   return line;
 }
 
-void PublishSnapshot(MqttClient& client, const Snapshot& snapshot, const std::vector<ChangeEvent>& events) {
-  for (const NodeState& node : snapshot.nodes) {
+void MqttPublisher::Publish(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) {
+  last_.resize(snapshot.nodes.size());
+  for (std::size_t i = 0; i < snapshot.nodes.size(); ++i) {
+    const NodeState& node = snapshot.nodes[i];
     const std::string topic = "node/" + std::to_string(node.number);
-    client.Retain(topic, JsonText(NodeJson(node)));
-    client.Retain(topic + "/text", NodeTextLine(node));
+    if (node == last_[i] && client_.HasRetained(topic)) continue;
+    // A record the BBS holds locked for a moment keeps its last state on the broker.
+    if (node.state == RecordState::kUnreadable && client_.HasRetained(topic)) continue;
+    last_[i] = node;
+    client_.Retain(topic, JsonText(NodeJson(node)));
+    client_.Retain(topic + "/text", NodeTextLine(node));
   }
-  client.Retain("system", JsonText(SystemJson(snapshot)));
-  for (const ChangeEvent& e : events) client.Send("event", JsonText(EventJson(e)));
+  client_.Retain("system", JsonText(SystemJson(snapshot)));
+  for (const ChangeEvent& e : events) client_.Send("event", JsonText(EventJson(e)));
 }
 
 }  // namespace mvmon

@@ -18,8 +18,16 @@ class MqttClient;
 // status after them when it is not LOGG (HUNG, PSYS); else the status alone ("UP", "DOWN").
 std::string NodeTextLine(const NodeState& node);
 
-// Every node, the totals and the events of one pass; unchanged retained topics are not
-// sent again.
-void PublishSnapshot(MqttClient& client, const Snapshot& snapshot, const std::vector<ChangeEvent>& events);
+// Every node, the totals and the events of one pass each time; what did not change since the
+// last pass is neither built nor sent again.
+class MqttPublisher {
+ public:
+  explicit MqttPublisher(MqttClient& client) : client_(client) {}
+  void Publish(const Snapshot& snapshot, const std::vector<ChangeEvent>& events);
+
+ private:
+  MqttClient& client_;
+  std::vector<NodeState> last_;  // by node number - 1
+};
 
 }  // namespace mvmon

@@ -76,7 +76,7 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
 }
 
 int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm,
-              MqttClient* mqtt) {
+              MqttPublisher* mqtt) {
   ChangeDetector detector(settings);
   const double interval = std::max(1, settings.refresh);
   bool openFailed = false;
@@ -96,7 +96,7 @@ int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, Al
         if (!WriteLine(io.out, json ? EventJson(e).dump() : e.time + " " + e.kind + " " + e.text)) return 1;
         if (alarm && IsAlarm(e)) alarm->Raise(e.kind, e.node, e.caller, e.text);
       }
-      if (mqtt) PublishSnapshot(*mqtt, snapshot, events);
+      if (mqtt) mqtt->Publish(snapshot, events);
     }
     if (Seconds() > next) next = Seconds();  // a slow pass does not make the next ones rush
     if (WaitOrStop(alarm, next)) return 0;
@@ -116,12 +116,15 @@ int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions&
       std::fflush(stderr);
     });
   std::unique_ptr<MqttClient> mqtt;
-  if (mqttOptions.enabled)
+  std::unique_ptr<MqttPublisher> publisher;
+  if (mqttOptions.enabled) {
     mqtt = std::make_unique<MqttClient>(mqttOptions, [](std::string_view line) {
       std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
       std::fflush(stderr);
     });
-  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get(), mqtt.get());
+    publisher = std::make_unique<MqttPublisher>(*mqtt);
+  }
+  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get(), publisher.get());
 }
 
 }  // namespace mvmon

@@ -16,7 +16,7 @@ class DosFiles;
 namespace mvmon {
 
 class AlarmCommand;
-class MqttClient;
+class MqttPublisher;
 
 // Exit codes: 0 done, 1 the output could not be written, 2 bad usage or a required file
 // missing or unreadable (the message on standard error names it).
@@ -37,6 +37,6 @@ struct WatchIo {
 };
 // Ends with 0 when a termination signal arrives.
 int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm,
-              MqttClient* mqtt = nullptr);
+              MqttPublisher* mqtt = nullptr);
 
 }  // namespace mvmon

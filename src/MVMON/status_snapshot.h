@@ -36,6 +36,7 @@ struct NodeState {
   int chatWith = 0;  // the partner's number; a partner that records none shows this node too
   bool hung = false, paging = false;
   bool vip = false, badCaller = false, secTrap = false;  // on the VIP, bad-caller, alarm-level lists
+  bool operator==(const NodeState&) const = default;
 };
 
 struct Snapshot {

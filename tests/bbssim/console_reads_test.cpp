@@ -68,7 +68,7 @@ TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
   testing_support::TempDir dir;
   ASSERT_EQ(RunSim({"init", dir.path(), "--nodes", "4", "--seed", "3"}), 0);
   // Waits take real time, as the console's lock retries must when real nodes hold the locks.
-  testing_support::TestConsole tc(dir, {.time = testing_support::Time::kReal});
+  testing_support::TestConsole tc(dir, testing_support::Time::kReal);
   console::Console& con = *tc.con;
   mvinit::SetColours(con);
   mvinit::SetStartupState(con);

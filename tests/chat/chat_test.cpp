@@ -201,8 +201,8 @@ TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   const std::string path = bbs.dir.File("CHAT.GRP");
   // Machines whose sleeps take real time, so that the pause between two lock attempts gives
   // the other process the time it has on a real machine.
-  TestConsole paced(bbs.dir, {.time = testing_support::Time::kReal});
-  TestConsole nodeRig(bbs.dir, {.time = testing_support::Time::kReal});
+  TestConsole paced(bbs.dir, testing_support::Time::kReal);
+  TestConsole nodeRig(bbs.dir, testing_support::Time::kReal);
   const pid_t pid = fork();
   if (pid == 0) {
     // A node of the BBS: its own process, handle and locks.

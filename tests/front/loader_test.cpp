@@ -230,7 +230,9 @@ TEST(Loader, NoConfigurationOrNoNodeNumberEndsAtOnceAndTouchesNothing) {
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(node.Took(), 0);
     EXPECT_EQ(node.Row(1), common::Pad(c.message, 80));
-    if (!c.message.empty()) EXPECT_EQ(node.vm.platform->video.cursorRow, 2);
+    if (!c.message.empty()) {
+      EXPECT_EQ(node.vm.platform->video.cursorRow, 2);
+    }
     EXPECT_EQ(node.dir.Read(kDownFile), " ");
     EXPECT_TRUE(node.vm.speaker->played.empty());
   }

@@ -56,7 +56,7 @@ std::string BrokerProgram() {
   return {};
 }
 
-Broker::Broker(const std::string& user, const std::string& password) : port_(FreePort()) {
+Broker::Broker(const std::string& user, const std::string& password, bool start) : port_(FreePort()) {
   std::string conf = "listener " + std::to_string(port_) + " 127.0.0.1\npersistence false\nuser " + UserName() +
                      "\nlog_dest file " + dir_.File("broker.log") + "\n";
   if (user.empty()) {
@@ -68,7 +68,7 @@ Broker::Broker(const std::string& user, const std::string& password) : port_(Fre
     conf += "allow_anonymous false\npassword_file " + dir_.File("passwd") + "\n";
   }
   dir_.Write("mosquitto.conf", conf);
-  Start();
+  if (start) Start();
 }
 
 Broker::~Broker() { Stop(); }

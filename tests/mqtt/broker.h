@@ -24,7 +24,7 @@ std::string BrokerProgram();
 class Broker {
  public:
   // With a user, anonymous clients are refused and only user:password may connect.
-  explicit Broker(const std::string& user = "", const std::string& password = "");
+  explicit Broker(const std::string& user = "", const std::string& password = "", bool start = true);
   ~Broker();
   void Start();  // the same port again after Stop
   void Stop();

@@ -1,13 +1,18 @@
 // The console's MQTT link against a real Mosquitto broker: the console runs headless on the
 // virtual machine (its clock scripted), the link and the broker in real time.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "MVMON/mqtt_link.h"
+#include "MVMON/mqtt_publish.h"
 #include "broker.h"
 #include "support/test_bbs.h"
 
@@ -134,6 +139,77 @@ TEST_F(MqttConsole, AFileChangeReachesTheEventAndTheNodeTopic) {
   EXPECT_EQ(events, (std::vector<std::string>{"logon BOB ROSS", "logoff BOB ROSS"}));
   EXPECT_EQ(node3, (std::vector<std::string>{"BOB ROSS", ""}));
   EXPECT_EQ(sub.Last(Topic("node/3/text")), "UP");
+}
+
+TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
+  Broker broker;
+  mvmon::MqttOptions o;
+  std::string error;
+  ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
+  o.prefix = kPrefix;
+  mvmon::MqttClient client(o, nullptr);
+  mvmon::MqttPublisher publisher(client);
+  Subscriber sub(broker.Port(), Topic("node/#"));
+  mvmon::Snapshot snapshot;
+  snapshot.nodes.resize(2);
+  snapshot.nodes[0].number = 1;
+  snapshot.nodes[1].number = 2;
+  snapshot.nodes[1].record = Caller("ERIN");
+  mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
+  snapshot.nodes[0].state = mvmon::RecordState::kUnreadable;  // locked from the start: said so once
+  publisher.Publish(snapshot, {});
+  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "ERIN"); }));
+  snapshot.nodes[1].state = mvmon::RecordState::kUnreadable;
+  publisher.Publish(snapshot, {});
+  snapshot.nodes[1].state = mvmon::RecordState::kOk;
+  snapshot.nodes[1].record.callerName = "FRANK";
+  mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
+  publisher.Publish(snapshot, {});
+  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "FRANK"); }));
+  std::vector<std::string> texts;
+  for (const Received& r : sub.Messages())
+    if (r.topic.find("/text") != std::string::npos) texts.push_back(r.topic.substr(r.topic.size() - 6) + " " + r.payload.substr(0, 12));
+  EXPECT_EQ(texts, (std::vector<std::string>{"1/text (unreadable)", "2/text ERIN (Spring", "2/text FRANK (Sprin"}));
+}
+
+TEST_F(MqttConsole, WhileTheBrokerIsAwayTheNewestStateWinsAndOldEventsAreDropped) {
+  Broker broker("", "", false);
+  mvmon::MqttOptions o;
+  std::string error;
+  ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
+  o.prefix = kPrefix;
+  std::mutex mutex;
+  std::vector<std::string> log;
+  mvmon::MqttClient client(o, [&](std::string_view line) {
+    const std::lock_guard lock(mutex);
+    log.emplace_back(line);
+  });
+  const int events = static_cast<int>(mvmon::kMqttQueuedMessages) + 44;
+  for (int i = 1; i <= events; ++i) {
+    client.Send("event", std::to_string(i));
+    client.Retain("node/1/text", "state " + std::to_string(i));
+  }
+  // Past the first retry (1 s), so the subscriber is there well before the next (2 s later).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  broker.Start();
+  Subscriber sub(broker.Port(), Topic("#"));
+  ASSERT_TRUE(sub.WaitFor([&](const auto& m) { return Has(m, Topic("event"), std::to_string(events)); }, 40));
+  std::vector<int> got;
+  for (const Received& r : sub.Messages())
+    if (r.topic == Topic("event")) got.push_back(std::stoi(r.payload));
+  ASSERT_EQ(got.size(), mvmon::kMqttQueuedMessages);
+  EXPECT_EQ(got.front(), 45);  // the oldest went
+  EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+  EXPECT_EQ(sub.Last(Topic("node/1/text")), "state " + std::to_string(events));
+  std::vector<std::string> texts;
+  for (const Received& r : sub.Messages())
+    if (r.topic == Topic("node/1/text")) texts.push_back(r.payload);
+  EXPECT_EQ(texts.size(), 1u) << "only the newest state is sent";
+  const std::lock_guard lock(mutex);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("trying again"), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("connected to " + broker.Url()), std::string::npos) << log[1];
+  EXPECT_NE(log[1].find("44 change event(s) were dropped"), std::string::npos) << log[1];
 }
 
 TEST_F(MqttConsole, ABrokerThatGoesAwayCostsOneLineAndTheStateComesBack) {

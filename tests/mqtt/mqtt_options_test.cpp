@@ -94,6 +94,8 @@ TEST(MqttOptions, WhatStartsAndWhatIsRefused) {
       {{"--mqtt-control"}, "works with --mqtt"},
       {{"--mqtt-prefix", "x"}, "works with --mqtt"},
       {{"--mqtt", "mqtt://localhost", "--mqtt-cafile", "ca.pem"}, "mqtts://"},
+      {{"--mqtt", "mqtts://bbs.example.org", "--mqtt-cafile", dir.File("no-ca.pem")}, "cannot be read"},
+      {{"--mqtt", "mqtts://bbs.example.org", "--mqtt-cafile", auth}, ""},
   };
   for (const Case& c : cases) {
     const MqttOptions o = Parse(c.words);

@@ -134,7 +134,7 @@ TEST_F(Refresh, MaxNodeOneReadsRecordsOneAndTwoOnly) {
   rig.con->settings.maxNode = 1;
   rig.WriteNodeFile(NodeFile({LoggedOn("ONE"), LoggedOn("TWO"), LoggedOn("THREE")}));
   // Record 3 is held by another program: touching it would wait and be logged.
-  const int other = rig.HoldLock("C:\\NODEINFO.DAT", 2 * kNodeRecordLength, kNodeRecordLength);
+  rig.HoldLock("C:\\NODEINFO.DAT", 2 * kNodeRecordLength, kNodeRecordLength);
   const double start = rig.clock->SecondsSinceMidnight();
   Run();
   EXPECT_EQ(periodic, 1);

@@ -8,7 +8,7 @@
 
 namespace mvfile_test {
 
-Rig::Rig(int maxNode, Time time) : tc(dir, {.time = time}) {
+Rig::Rig(int maxNode, Time time) : tc(dir, time) {
   con->settings.maxNode = maxNode;
   con->settings.nodeInfoPath = "C:\\NODEINFO.DAT";
   con->settings.mvDir = con->settings.bbsDir = "C:\\";

@@ -170,7 +170,7 @@ TEST(UpdateNodeRecord, GivesUpOnALockHeldForFiveSeconds) {
   Rig rig;
   rig.WriteNodeFile(NodeFile({{}, {}}));
   const RecordBytes before = rig.FileRecord(2);
-  const int holder = rig.HoldLock("C:\\NODEINFO.DAT", kRec, kRec);
+  rig.HoldLock("C:\\NODEINFO.DAT", kRec, kRec);
   const double start = rig.clock->SecondsSinceMidnight();
   bool changed = false;
   const int rc = UpdateNodeRecord(*rig.con, 2, [&](RecordSpan) { changed = true; });
@@ -300,7 +300,7 @@ TEST_F(AppendAfterOtherWriter, ChatRecordAccessMovesToTheNewEnd) {
 TEST(ChatRecordAccess, GivesUpAfterElevenAttempts) {
   Rig rig;
   rig.dir.Write("CHAT.GRP", std::string(2 * kChatRecordLength, 'a'));
-  const int other = rig.HoldLock("C:\\CHAT.GRP", kChatRecordLength, kChatRecordLength);
+  rig.HoldLock("C:\\CHAT.GRP", kChatRecordLength, kChatRecordLength);
   const int mine = rig.OpenFile("C:\\CHAT.GRP");
   std::string text = "keep";
   std::int32_t recno = 2;

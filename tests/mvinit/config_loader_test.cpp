@@ -273,7 +273,7 @@ class BusyFileTest : public LoaderTest {
 
   std::vector<std::string> notices;
   HeldLock* releaseOnNotice = nullptr;
-  testing_support::TestConsole watched{dir, {.time = testing_support::Time::kQuiet}};
+  testing_support::TestConsole watched{dir, testing_support::Time::kQuiet};
   std::unique_ptr<console::Console>& busy = watched.con;
 };
 

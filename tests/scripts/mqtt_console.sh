@@ -2,7 +2,8 @@
 # The console's MQTT link in a real terminal against a real broker: --mqtt-control without
 # authentication (or with --watch) refuses to start; the console publishes online and the
 # nodes; the password shows nowhere (screen, log, --help); kill -9 of the console makes the
-# broker publish offline through the last will; a clean end (F10) publishes offline itself.
+# broker publish offline through the last will; a clean end (F10) publishes offline itself;
+# --watch publishes too.
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/lib/cleanup.sh"
@@ -90,4 +91,16 @@ wait_sub "mvmon/t/status online" "$seen"
 seen=$(wc -l <"$work/sub")
 t send-keys F10
 wait_sub "mvmon/t/status offline" "$seen"
+
+# --watch publishes the same topics, and says offline when it is stopped.
+sub_once() { mosquitto_sub -h 127.0.0.1 -p "$broker_port" -u sysop -P "$password" -t "$1" -C 1 -W 20; }
+(cd "$dir" && exec "$build/MVMON" --watch --mqtt "$url" --mqtt-prefix mvmon/w --mqtt-auth "$work/auth" >"$work/watch" 2>"$work/watch.err") &
+watchpid=$!
+sub_once mvmon/w/node/2 | grep -q '^{"node":2,"state":"ok"' || { echo "FAIL: --watch published no node/2"; cat "$work/watch.err"; exit 1; }
+[ "$(sub_once mvmon/w/status)" = "online" ] || { echo "FAIL: --watch is not online"; exit 1; }
+kill -TERM "$watchpid"
+wait "$watchpid" || { echo "FAIL: --watch ended with $?"; exit 1; }
+[ "$(sub_once mvmon/w/status)" = "offline" ] || { echo "FAIL: --watch left no offline"; exit 1; }
+grep -q "MQTT: connected to $url as mvmon/w" "$work/watch.err" || { echo "FAIL: $(cat "$work/watch.err")"; exit 1; }
+! grep -qF "$password" "$work/watch.err" || { echo "FAIL: the password is on standard error"; exit 1; }
 echo "ok"

@@ -119,10 +119,22 @@ std::unique_ptr<platform::Terminal> MakeTerminal(Time time, platform::VirtualMac
   return terminal;
 }
 
+// Built member by member: a designated initializer that leaves members out trips
+// -Wmissing-field-initializers in the sanitizer build.
+Machine MachineWith(Time time, const std::string& commandLine = "", platform::DriveMap drives = {}) {
+  Machine machine;
+  machine.time = time;
+  machine.commandLine = commandLine;
+  machine.drives = std::move(drives);
+  return machine;
+}
+
 }  // namespace
 
 TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine, platform::DriveMap drives)
-    : TestConsole(bbs.dir, Machine{.commandLine = commandLine, .drives = std::move(drives)}) {}
+    : TestConsole(bbs.dir, MachineWith(Time::kScripted, commandLine, std::move(drives))) {}
+
+TestConsole::TestConsole(const TempDir& folder, Time time) : TestConsole(folder, MachineWith(time)) {}
 
 TestConsole::TestConsole(const TempDir& folder, Machine machine) {
   std::unique_ptr<platform::Clock> clock = MakeClock(machine.time, vm);

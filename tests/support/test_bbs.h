@@ -71,6 +71,7 @@ struct Machine {
 struct TestConsole {
   explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "", platform::DriveMap drives = {});
   TestConsole(const TempDir& folder, Machine machine);
+  TestConsole(const TempDir& folder, Time time);
   // Runs the console until the script is used up (-1), or to its own end (the exit code).
   // A second call goes on with the same console.
   int Run();

@@ -1,6 +1,7 @@
 # Sourced by the MQTT tests: start_broker DIR [USER PASSWORD] runs Mosquitto on a free
 # loopback port with its own configuration in DIR (only USER:PASSWORD may connect when
-# given) and sets broker_port and broker_pid; stop_broker ends it.
+# given) and sets broker_port and broker_pid; stop_broker ends it. The lines of
+# $broker_extra go into the listener's configuration (TLS files, for instance).
 broker_program() {
   local p
   for p in /usr/sbin/mosquitto /usr/local/sbin/mosquitto "$(command -v mosquitto 2>/dev/null)"; do
@@ -13,6 +14,7 @@ start_broker() {
   broker_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   {
     echo "listener $broker_port 127.0.0.1"
+    [ -z "${broker_extra:-}" ] || printf '%s\n' "$broker_extra"
     echo "persistence false"
     echo "user $(id -un)"
     if [ -n "$user" ]; then
