@@ -27,6 +27,14 @@ namespace {
 constexpr double kGoal = 1.2;
 constexpr int kPasses = 7;
 
+// Today's day number on the machine's clock, which the passes run on.
+int Today() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return common::DateToDay(common::DateText({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}));
+}
+
 struct Board {
   explicit Board(int nodes) : nodes(nodes) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "mvbench-XXXXXX").string();
@@ -71,8 +79,8 @@ struct Board {
       node.activityDesc = "Reading messages in the general area";
       node.speed = 2400 * (n % 24);
       node.chatWith = n % 11 == 0 ? n - 1 : 0;
-      node.stamp1 = node.stamp2 = {mvfile::StoredDay(common::DateToDay("12-22-2026")), 7200};
-      node.dueOffStamp = {mvfile::StoredDay(common::DateToDay("12-23-2026")), 7200};
+      node.stamp1 = node.stamp2 = {mvfile::StoredDay(Today() - 1), 7200};
+      node.dueOffStamp = {mvfile::StoredDay(Today() + 1), 7200};
       node.totalCalls = 1000 * n;
       mvfile::EncodeNodeRecord(node, r);
       out.write(reinterpret_cast<const char*>(r.data()), r.size());

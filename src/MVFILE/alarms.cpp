@@ -30,6 +30,17 @@ std::string TodayText(const platform::Date& d) {
           digit(d.year)};
 }
 
+// Today's day number, worked out again only when the date changes.
+int TodayNumber(const platform::Date& date) {
+  thread_local platform::Date last{0, 0, 0};
+  thread_local int day = 0;
+  if (!(date == last)) {
+    day = common::DateToDay(TodayText(date));
+    last = date;
+  }
+  return day;
+}
+
 void RaiseAlarm(console::Console& con, std::string_view kind, int n, std::string_view caller, std::string_view text) {
   if (con.upCalls.alarmRaised) con.upCalls.alarmRaised({kind, n, caller, text});
 }
@@ -40,10 +51,10 @@ bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.n
 
 bool PastDueOff(std::string_view date3, std::string_view time3, const platform::Now& now, int tolerance) {
   const int dueDay = common::DateToDay(date3);
-  const int today = common::DateToDay(TodayText(now.date));
+  const int today = TodayNumber(now.date);
   if (today > dueDay) return true;
   if (today < dueDay) return false;
-  const double due = static_cast<double>(common::TimeToSecs(common::RTrim(time3) + ":00"));
+  const double due = static_cast<double>(common::TimeToSecs(TrimmedEnd(time3)));
   if (!(due < now.seconds)) return false;
   const double limit = std::round(due + tolerance);
   if (limit > kSecondsPerDay) return false;  // the date test takes over after midnight

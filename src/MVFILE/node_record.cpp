@@ -21,10 +21,17 @@ bool ValidFlag(int flag) {
   return flag >= 1 && flag <= kNodeFlagCount;
 }
 
-std::string CodeText(std::span<const char* const> table, int code) {
+// Every byte value once, for the one-character texts of codes outside a table.
+constexpr std::array<char, 256> kEveryByte = [] {
+  std::array<char, 256> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+  return bytes;
+}();
+
+std::string_view CodeText(std::span<const char* const> table, int code) {
   if (code >= 0 && static_cast<std::size_t>(code) < table.size())
     return table[static_cast<std::size_t>(code)];
-  return std::string(1, static_cast<char>(code & 0xFF));
+  return {&kEveryByte[static_cast<std::size_t>(code & 0xFF)], 1};
 }
 
 constexpr const char* kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH",
@@ -68,14 +75,17 @@ void PutInt32(RecordSpan rec, std::size_t offset, std::int32_t value) {
   for (std::size_t i = 0; i < 4; ++i) rec[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::string GetShortString(ConstRecordSpan rec, ShortStringField field) {
+std::string_view ShortStringView(ConstRecordSpan rec, ShortStringField field) {
   const std::size_t length = std::min<std::size_t>(rec[field.offset], field.capacity);
-  const auto* text = reinterpret_cast<const char*>(rec.data() + field.offset + 1);
-  return std::string(text, length);
+  return {reinterpret_cast<const char*>(rec.data() + field.offset + 1), length};
+}
+
+std::string GetShortString(ConstRecordSpan rec, ShortStringField field) {
+  return std::string(ShortStringView(rec, field));
 }
 
 void PutShortString(RecordSpan rec, ShortStringField field, std::string_view text) {
-  if (GetShortString(rec, field) == text) return;  // an unchanged text keeps even an odd length byte
+  if (ShortStringView(rec, field) == text) return;  // an unchanged text keeps even an odd length byte
   const std::size_t length = std::min(text.size(), field.capacity);
   rec[field.offset] = static_cast<std::uint8_t>(length);
   std::copy_n(text.begin(), length, rec.begin() + static_cast<std::ptrdiff_t>(field.offset + 1));
@@ -112,17 +122,20 @@ void PutNodeFlag(RecordSpan rec, int flag, bool on) {
     rec[place.byte] &= static_cast<std::uint8_t>(~place.mask);
 }
 
-NodeRecord DecodeNodeRecord(ConstRecordSpan rec) {
+namespace {
+
+template <class Text>
+BasicNodeRecord<Text> Decode(ConstRecordSpan rec) {
   using namespace node_offset;
-  NodeRecord n;
-  n.secLevel = GetShortString(rec, kSecLevel);
+  BasicNodeRecord<Text> n;
+  n.secLevel = Text(ShortStringView(rec, kSecLevel));
   n.statusCode = rec[kStatusCode];
   n.chatCode = rec[kChatCode];
   n.activityCode = rec[kActivityCode];
   n.extraCode = rec[kExtraCode];
-  n.callerName = GetShortString(rec, kCallerName);
-  n.callerExtra = GetShortString(rec, kCallerExtra);
-  n.activityDesc = GetShortString(rec, kActivityDesc);
+  n.callerName = Text(ShortStringView(rec, kCallerName));
+  n.callerExtra = Text(ShortStringView(rec, kCallerExtra));
+  n.activityDesc = Text(ShortStringView(rec, kActivityDesc));
   n.speed = GetUint16(rec, kSpeed);
   n.stamp1 = GetStamp(rec, kStamp1);
   n.stamp2 = GetStamp(rec, kStamp2);
@@ -132,6 +145,16 @@ NodeRecord DecodeNodeRecord(ConstRecordSpan rec) {
   n.detailNumber = GetInt16(rec, kDetailNumber);
   n.totalCalls = GetInt32(rec, kTotalCalls);
   return n;
+}
+
+}  // namespace
+
+NodeRecord DecodeNodeRecord(ConstRecordSpan rec) {
+  return Decode<std::string>(rec);
+}
+
+NodeRecordView ViewNodeRecord(ConstRecordSpan rec) {
+  return Decode<std::string_view>(rec);
 }
 
 void EncodeNodeRecord(const NodeRecord& n, RecordSpan rec) {
@@ -174,17 +197,31 @@ void EncodeSystemRecord(const SystemRecord& s, RecordSpan rec) {
   PutStamp(rec, kPeriodResetStamp, s.periodResetStamp);
 }
 
+std::string_view CodeTextView(CodeTable table, int code) {
+  switch (table) {
+    case CodeTable::kStatus:
+      return CodeText(kStatusTexts, code);
+    case CodeTable::kChat:
+      return CodeText(kChatTexts, code);
+    case CodeTable::kActivity:
+      return CodeText(kActivityTexts, code);
+    case CodeTable::kExtra:
+      break;
+  }
+  return CodeText(kExtraTexts, code);
+}
+
 std::string StatusText(int code) {
-  return CodeText(kStatusTexts, code);
+  return std::string(CodeTextView(CodeTable::kStatus, code));
 }
 std::string ChatText(int code) {
-  return CodeText(kChatTexts, code);
+  return std::string(CodeTextView(CodeTable::kChat, code));
 }
 std::string ActivityText(int code) {
-  return CodeText(kActivityTexts, code);
+  return std::string(CodeTextView(CodeTable::kActivity, code));
 }
 std::string ExtraText(int code) {
-  return CodeText(kExtraTexts, code);
+  return std::string(CodeTextView(CodeTable::kExtra, code));
 }
 
 std::string_view NodeFlagName(int flag) {

@@ -90,23 +90,27 @@ struct Stamp {
 };
 
 // Every field of a node record the console uses, as stored (texts with their "@", codes raw).
-struct NodeRecord {
-  std::string secLevel;
+// The texts are copies in NodeRecord, views into the record's bytes in NodeRecordView.
+template <class Text>
+struct BasicNodeRecord {
+  Text secLevel;
   int statusCode = 0;
   int chatCode = 0;
   int activityCode = 0;
   int extraCode = 0;
-  std::string callerName;
-  std::string callerExtra;
-  std::string activityDesc;
+  Text callerName;
+  Text callerExtra;
+  Text activityDesc;
   int speed = 0;  // 0..65535
   Stamp stamp1, stamp2, dueOffStamp;
   int chatWith = 0;  // signed 16 bits as stored; the console shows only the low byte
   std::array<bool, kNodeFlagCount + 1> flags{};  // 1..19
   int detailNumber = 0;
   std::int32_t totalCalls = 0;
-  bool operator==(const NodeRecord&) const = default;
+  bool operator==(const BasicNodeRecord&) const = default;
 };
+using NodeRecord = BasicNodeRecord<std::string>;
+using NodeRecordView = BasicNodeRecord<std::string_view>;
 
 struct SystemRecord {
   std::array<std::int32_t, 4> totalCount{};
@@ -126,6 +130,7 @@ void PutInt32(RecordSpan rec, std::size_t offset, std::int32_t value);
 
 // A length byte above the capacity gives the whole field.
 std::string GetShortString(ConstRecordSpan rec, ShortStringField field);
+std::string_view ShortStringView(ConstRecordSpan rec, ShortStringField field);
 // Writes the length byte and the text cut to the capacity; bytes after the text keep theirs,
 // and a field that already holds the text is left as it is.
 void PutShortString(RecordSpan rec, ShortStringField field, std::string_view text);
@@ -143,6 +148,8 @@ bool GetNodeFlag(ConstRecordSpan rec, int flag);
 void PutNodeFlag(RecordSpan rec, int flag, bool on);
 
 NodeRecord DecodeNodeRecord(ConstRecordSpan rec);
+// The same fields without a copy: valid while rec is.
+NodeRecordView ViewNodeRecord(ConstRecordSpan rec);
 // Writes every field of NodeRecord into rec; bytes outside those fields are left alone.
 void EncodeNodeRecord(const NodeRecord& node, RecordSpan rec);
 SystemRecord DecodeSystemRecord(ConstRecordSpan rec);
@@ -154,6 +161,9 @@ std::string StatusText(int code);    // 4 characters
 std::string ChatText(int code);      // 4
 std::string ActivityText(int code);  // 5
 std::string ExtraText(int code);     // 5 (code 3: 4)
+// The same without a copy.
+enum class CodeTable { kStatus, kChat, kActivity, kExtra };
+std::string_view CodeTextView(CodeTable table, int code);
 
 // The name of node flag 1..19 as the sysop's menu gives it ("Paging Sysop"); the flags
 // without a menu item are "Flag 6", "Flag 13" and "Flag 14". Empty outside 1..19.

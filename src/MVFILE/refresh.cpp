@@ -2,9 +2,11 @@
 #include "MVFILE/refresh.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
-#include <unordered_map>
+#include <cmath>
+#include <cstring>
 
 #include "MVFILE/alarms.h"
 #include "MVFILE/node_record.h"
@@ -41,14 +43,53 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
 
 // The field takes text cut or blank-padded to width, in the storage it already has.
 void SetText(std::string& field, std::string_view text, std::size_t width) {
-  field.assign(text.substr(0, std::min(text.size(), width)));
-  field.resize(width, ' ');
+  if (field.size() != width) field.resize(width);
+  const std::size_t length = std::min(text.size(), width);
+  std::copy_n(text.data(), length, field.data());
+  std::fill(field.data() + length, field.data() + width, ' ');
 }
 
-std::string WithoutFirstAt(std::string text) {
-  if (const auto at = text.find('@'); at != std::string::npos) text.erase(at, 1);
-  return text;
+// The same with the text's first "@" left out.
+void SetTextWithoutAt(std::string& field, std::string_view text, std::size_t width) {
+  const auto at = text.find('@');
+  if (at == std::string_view::npos) return SetText(field, text, width);
+  SetText(field, text.substr(0, at), width);
+  const std::string_view tail = text.substr(at + 1);
+  if (at < width) std::copy_n(tail.data(), std::min(tail.size(), width - at), field.data() + at);
 }
+
+// A record's text without its first "@", in storage of its own: a record's texts hold at
+// most 50 characters.
+class WithoutFirstAt {
+ public:
+  explicit WithoutFirstAt(std::string_view text) {
+    text = text.substr(0, std::min(text.size(), text_.size()));
+    const auto at = text.find('@');
+    const std::size_t head = at == std::string_view::npos ? text.size() : at;
+    std::copy_n(text.data(), head, text_.data());
+    size_ = head;
+    if (at == std::string_view::npos) return;
+    const std::string_view tail = text.substr(at + 1);
+    std::copy_n(tail.data(), tail.size(), text_.data() + head);
+    size_ += tail.size();
+  }
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 64> text_;
+  std::size_t size_ = 0;
+};
+
+// A number as decimal digits, without a string.
+class Digits {
+ public:
+  explicit Digits(int value) { size_ = static_cast<std::size_t>(std::to_chars(text_, text_ + 12, value).ptr - text_); }
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[12];
+  std::size_t size_ = 0;
+};
 
 int LeadingNumber(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
@@ -62,25 +103,53 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
   const SystemRecord sys = DecodeSystemRecord(record);
   for (std::size_t i = 0; i < 4; ++i) {
     const StatsField& total = kTotalFields[i];
-    stats.*total.text = common::Pad(common::FormatMask(sys.totalCount[i], total.mask), total.width);
+    common::FormatMaskInto(stats.*total.text, sys.totalCount[i], total.mask);
+    (stats.*total.text).resize(total.width, ' ');
     const StatsField& period = kPeriodFields[i];
-    stats.*period.text = common::Pad(common::FormatMask(sys.periodCount[i], period.mask), period.width);
+    common::FormatMaskInto(stats.*period.text, sys.periodCount[i], period.mask);
+    (stats.*period.text).resize(period.width, ' ');
   }
   stats.sysDate = StampDateText(sys.periodResetStamp.day);
   stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
 }
 
+// "hh:mm" of a stamp's seconds, "INVLD" outside a day.
+class TimeChars {
+ public:
+  explicit TimeChars(std::int32_t seconds) {
+    if (seconds < 0 || seconds > kSecondsPerDay) {
+      std::copy_n("INVLD", 5, text_);
+      return;
+    }
+    const int hours = seconds / 3600, minutes = seconds / 60 % 60;  // 86400 is "24:00"
+    text_[0] = static_cast<char>('0' + hours / 10);
+    text_[1] = static_cast<char>('0' + hours % 10);
+    text_[2] = ':';
+    text_[3] = static_cast<char>('0' + minutes / 10);
+    text_[4] = static_cast<char>('0' + minutes % 10);
+  }
+  std::string_view view() const { return {text_, 5}; }
+
+ private:
+  char text_[5];
+};
+
 // Date texts of one pass: most stamps of a board fall on a few days.
 class DateTexts {
  public:
   const std::string& Of(int storedDay) {
-    auto it = texts_.find(storedDay);
-    if (it == texts_.end()) it = texts_.emplace(storedDay, StampDateText(storedDay)).first;
-    return it->second;
+    for (std::size_t i = 0; i < used_; ++i)
+      if (days_[i] == storedDay) return texts_[i];
+    const std::size_t i = used_ < days_.size() ? used_++ : next_++ % days_.size();
+    days_[i] = storedDay;
+    texts_[i] = StampDateText(storedDay);
+    return texts_[i];
   }
 
  private:
-  std::unordered_map<int, std::string> texts_;
+  std::array<int, 8> days_{};
+  std::array<std::string, 8> texts_;  // ten characters: no heap
+  std::size_t used_ = 0, next_ = 0;
 };
 
 // Keeps a pending down request asserted in the node's flags while it stands.
@@ -114,40 +183,34 @@ void ReassertDownRequest(console::Console& con, int n) {
 }
 
 void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
-  const NodeRecord r = DecodeNodeRecord(record);
+  const NodeRecordView r = ViewNodeRecord(record);
   NodeEntry& node = con.nodes[n];
-  std::string secLevel = WithoutFirstAt(r.secLevel);
-  std::string callerName = WithoutFirstAt(r.callerName);
-  std::string callerExtra = WithoutFirstAt(r.callerExtra);
-  const std::string activityDesc = WithoutFirstAt(r.activityDesc);
   if (con.state.SystemDownState != console::SystemDown::kNormal) sum += r.statusCode;
 
   node.statusCode = r.statusCode;
-  SetText(node.statusText, StatusText(r.statusCode), 4);
+  SetText(node.statusText, CodeTextView(CodeTable::kStatus, r.statusCode), 4);
   node.chatCode = r.chatCode;
   node.activityCode = r.activityCode;
   node.extraCode = r.extraCode;
-  std::string chatText = ChatText(r.chatCode);
-  std::string activityText = ActivityText(r.activityCode);
-  const std::string extraText = ExtraText(r.extraCode);
   for (int f = 1; f <= kNodeFlagCount; ++f)
     node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
-  std::string speedText = std::to_string(r.speed);
   node.date1 = dates.Of(r.stamp1.day);
-  node.time1 = StampTimeText(r.stamp1.seconds);
+  SetText(node.time1, TimeChars(r.stamp1.seconds).view(), 5);
   node.date2 = dates.Of(r.stamp2.day);
-  node.time2 = StampTimeText(r.stamp2.seconds);
+  SetText(node.time2, TimeChars(r.stamp2.seconds).view(), 5);
   node.date3 = dates.Of(r.dueOffStamp.day);
-  node.time3 = StampTimeText(r.dueOffStamp.seconds);
+  SetText(node.time3, TimeChars(r.dueOffStamp.seconds).view(), 5);
 
   const int partner = r.chatWith & 0xFF;
-  SetText(node.chatWith, std::to_string(partner), 3);
+  SetText(node.chatWith, Digits(partner).view(), 3);
   // Show the chat on the partner too when the partner, read earlier, records none.
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
-    SetText(con.nodes[partner].chatWith, std::to_string(n), 3);
+    SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
 
-  if (r.statusCode == kStatusLoggedOn) {
-    if (r.speed == 0) speedText = kLocalSpeed;
+  const bool onLine = r.statusCode == kStatusLoggedOn;
+  const WithoutFirstAt caller(r.callerName);
+  std::string_view callerName = caller.view();
+  if (onLine) {
     CheckHung(con, n, callerName);
     CheckPage(con, n, callerName);
   } else {
@@ -155,27 +218,24 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
       callerName = kWaitingText;
       if (node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
     } else {
-      callerName.clear();
+      callerName = {};
     }
     node.vipMark = node.pageMark = node.secTrapMark = 0;
     node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
-    secLevel.clear();
-    chatText.clear();
-    activityText.clear();
-    callerExtra.clear();
-    speedText.clear();
   }
 
-  SetText(node.secLevel, secLevel, 10);
-  SetText(node.chatText, chatText, 4);
-  SetText(node.activityText, activityText, 5);
-  SetText(node.extraText, extraText, 5);
+  // With no caller on line only the name, the extra code and the activity line show.
+  SetTextWithoutAt(node.secLevel, onLine ? r.secLevel : "", 10);
+  SetText(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "", 4);
+  SetText(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "", 5);
+  SetText(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode), 5);
   SetText(node.callerName, callerName, 25);
-  SetText(node.callerExtra, callerExtra, 25);
-  SetText(node.speedText, speedText, 5);
-  SetText(node.activityDesc, activityDesc, 50);
-  SetText(node.number1, std::to_string(r.detailNumber), 4);
-  SetText(node.number2, common::FormatMask(r.totalCalls, kCallsMask), 9);
+  SetTextWithoutAt(node.callerExtra, onLine ? r.callerExtra : "", 25);
+  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
+  SetTextWithoutAt(node.activityDesc, r.activityDesc, 50);
+  SetText(node.number1, Digits(r.detailNumber).view(), 4);
+  common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
+  node.number2.resize(9, ' ');
 
   CheckVip(con, n, callerName);
   CheckBadCaller(con, n, callerName);
@@ -275,10 +335,7 @@ std::string StampDateText(int storedDay) {
 }
 
 std::string StampTimeText(std::int32_t seconds) {
-  if (seconds < 0 || seconds > kSecondsPerDay) return "INVLD";
-  const int hours = seconds / 3600, minutes = seconds / 60 % 60;  // 86400 is "24:00"
-  return {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
-          static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
+  return std::string(TimeChars(seconds).view());
 }
 
 int LastNodeInFile(console::Console& con) {
@@ -332,8 +389,12 @@ void RefreshNodeInfo(console::Console& con) {
 
   int sum = 0;
   DateTexts dates;
+  double tasksSecond = -1;
   for (int n = 1; n <= NodeLimit(con); ++n) {
-    if (con.upCalls.periodicTasks) con.upCalls.periodicTasks();
+    // The second's work once a pass, and again only in a new second (a long lock wait).
+    const double second = std::floor(con.pf.clock().SecondsSinceMidnight());
+    if (second != tasksSecond && con.upCalls.periodicTasks) con.upCalls.periodicTasks();
+    tasksSecond = second;
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
     NodeEntry& node = con.nodes[n];

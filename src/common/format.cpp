@@ -2,27 +2,36 @@
 #include "common/format.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace common {
-namespace {
 
-std::string GroupDigits(std::string digits) {
-  for (std::size_t pos = digits.size(); pos > 3; pos -= 3) digits.insert(pos - 3, 1, ',');
-  return digits;
-}
-
-}  // namespace
-
-std::string FormatMask(std::int64_t value, std::string_view mask) {
+void FormatMaskInto(std::string& out, std::int64_t value, std::string_view mask) {
   const bool negative = value < 0;
   // Through unsigned so that the most negative value has a magnitude too.
   const std::uint64_t magnitude =
       negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  std::string text = std::to_string(magnitude);
-  if (!mask.empty() && mask.back() == ',') text = GroupDigits(std::move(text));
-  if (negative) text.insert(0, 1, '-');
-  if (text.size() > mask.size()) return "%" + text;
-  return std::string(mask.size() - text.size(), ' ') + text;
+  char digits[20];
+  const std::size_t count = static_cast<std::size_t>(std::to_chars(digits, digits + 20, magnitude).ptr - digits);
+  const bool grouped = !mask.empty() && mask.back() == ',';
+  char text[32];  // sign, 20 digits, 6 commas
+  std::size_t length = 0;
+  if (negative) text[length++] = '-';
+  for (std::size_t i = 0; i < count; ++i) {
+    if (grouped && i > 0 && (count - i) % 3 == 0) text[length++] = ',';
+    text[length++] = digits[i];
+  }
+  const bool overflow = length > mask.size();
+  const std::size_t lead = overflow ? 1 : mask.size() - length;
+  out.resize(lead + length);
+  std::fill_n(out.data(), lead, overflow ? '%' : ' ');
+  std::copy_n(text, length, out.data() + lead);
+}
+
+std::string FormatMask(std::int64_t value, std::string_view mask) {
+  std::string text;
+  FormatMaskInto(text, value, mask);
+  return text;
 }
 
 std::string Pad(std::string_view text, std::size_t width) {

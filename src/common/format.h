@@ -12,6 +12,8 @@ namespace common {
 // A number too wide for the mask comes out as "%" and the whole number, wider than the mask,
 // as BASIC's PRINT USING shows an overflow; callers cut it to their field.
 std::string FormatMask(std::int64_t value, std::string_view mask);
+// The same into out, in the storage it already has.
+void FormatMaskInto(std::string& out, std::int64_t value, std::string_view mask);
 // Text cut or blank-padded to width.
 std::string Pad(std::string_view text, std::size_t width);
 // Trailing blanks cut.

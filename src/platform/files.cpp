@@ -103,6 +103,15 @@ struct DosFiles::Impl {
   // file by its upper-cased name does not list a crowded directory every time. An entry
   // is used only while that name still exists.
   std::map<std::string, std::string> matches;
+  // Host paths of the files opened by a DOS path, so that opening one again (the refresh
+  // opens NODEINFO.DAT every pass) resolves nothing. An entry stands while the file opens and
+  // the drive map and working directories are those it was found under.
+  struct Opened {
+    std::string host;
+    std::uint64_t generation = 0;
+  };
+  std::map<std::string, Opened, std::less<>> opened;
+  std::uint64_t generation = 0;  // counts changes of the drive map and working directories
 
   // The name of the entry of dir that is `name` as written, else the first one equal but
   // for case; empty when there is none.
@@ -269,10 +278,24 @@ int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
 }
 
 int DosFiles::Open(std::string_view path, Access access, Share share, int& handle) {
+  constexpr std::size_t kMaxOpened = 64;
   handle = -1;
+  auto& opened = impl_->opened;
+  if (const auto known = opened.find(path); known != opened.end()) {
+    if (known->second.generation == impl_->generation) {
+      const int rc = OpenHost(known->second.host, OpenFlags(access), access, share, handle);
+      if (rc != doserr::kFileNotFound && rc != doserr::kPathNotFound) return impl_->lastError = rc;
+    }
+    opened.erase(known);  // gone, or found under other folders: looked for again
+  }
   std::string host;
   if (const int rc = Resolve(path, host)) return rc;
-  return impl_->lastError = OpenHost(host, OpenFlags(access), access, share, handle);
+  const int rc = OpenHost(host, OpenFlags(access), access, share, handle);
+  if (rc == doserr::kOk) {
+    if (opened.size() >= kMaxOpened) opened.clear();
+    opened.emplace(std::string(path), Impl::Opened{std::move(host), impl_->generation});
+  }
+  return impl_->lastError = rc;
 }
 
 int DosFiles::Create(std::string_view path, int& handle) {
@@ -527,6 +550,11 @@ int DosFiles::Find(std::string_view pattern, std::vector<FindEntry>& out) const 
   return impl_->lastError = out.empty() ? doserr::kNotFound : doserr::kOk;
 }
 
+void DosFiles::SetDriveMap(DriveMap map) {
+  drives_ = std::move(map);
+  ++impl_->generation;
+}
+
 int DosFiles::ChangeDir(std::string_view path) {
   std::string host;
   if (const int rc = Resolve(path, host)) return rc;
@@ -541,6 +569,7 @@ int DosFiles::ChangeDir(std::string_view path) {
     impl_->cwd = host;
     if (const char drive = CurrentDrive()) impl_->driveCwd[drive] = host;
   }
+  ++impl_->generation;
   return impl_->lastError = doserr::kOk;
 }
 
@@ -555,6 +584,7 @@ int DosFiles::ChangeDrive(char drive) {
   if (!StatPath(dir, st) || !S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kDeviceUnavailable;
   impl_->cwd = dir;
   impl_->currentDrive = drive;
+  ++impl_->generation;
   return impl_->lastError = doserr::kOk;
 }
 

@@ -87,7 +87,7 @@ class DosFiles {
   DosFiles& operator=(const DosFiles&) = delete;
 
   const DriveMap& drives() const { return drives_; }
-  void SetDriveMap(DriveMap map) { drives_ = std::move(map); }
+  void SetDriveMap(DriveMap map);
 
   // DOS path to host path. A missing last component is fine (the file may be created);
   // a missing directory gives kPathNotFound, an unmapped drive kInvalidDrive.

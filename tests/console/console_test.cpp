@@ -103,8 +103,8 @@ TEST(ConsoleTimers, RefreshIsDueOnlyPastItsInterval) {
   EXPECT_EQ(tc.Row(6, 32, 10), "LATE COMER");
 }
 
-// REFRESH=0: one pass after another, and the periodic work inside a pass (before every
-// node) neither starts the refresh again nor redraws the list.
+// REFRESH=0: one pass after another, and the periodic work inside a pass (before a node
+// in a new second) neither starts the refresh again nor redraws the list.
 TEST(ConsoleTimers, NoRefreshStepInsideAPass) {
   TestBbs bbs(8, "REFRESH=0\r\nSAVER=600\r\n");
   TestConsole tc(bbs);
@@ -119,7 +119,7 @@ TEST(ConsoleTimers, NoRefreshStepInsideAPass) {
     ++calls;
     // A mark over node 1's number: a redraw of the list writes over it.
     con.pf.video.at(6, 2) = {'#', 7};
-    tc.vm.clock->Advance(0.001);  // each record takes its time
+    tc.vm.clock->Advance(1);  // each record takes a second, so the work comes before each
     mvmon::PeriodicTasks(con, mvmon::TasksCaller::kRefresh);
     if (con.pf.video.at(6, 2).ch != '#') ++redraws;
   };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 
@@ -120,6 +121,41 @@ TEST_F(ResolveTest, RelativePathsFollowTheOwnCurrentDirectory) {
   EXPECT_EQ(files.ChangeDir("BBS\\NODEINFO.DAT"), doserr::kPathMissing);
   EXPECT_EQ(files.ChangeDrive('Q'), doserr::kDeviceUnavailable);
   EXPECT_EQ(files.CurrentDir(), dir.path());
+}
+
+// A file opened once opens again by the host path found then; a file gone, another working
+// directory or another drive map is looked for afresh.
+TEST_F(ResolveTest, OpenAgainUsesThePathFoundWhileItHolds) {
+  const auto firstByte = [this](std::string_view path) {
+    int handle = -1;
+    if (files.Open(path, Access::kRead, Share::kDenyNone, handle) != 0) return std::string("none");
+    std::array<std::uint8_t, 1> byte{};
+    std::size_t got = 0;
+    files.ReadAt(handle, 0, byte, got);
+    files.Close(handle);
+    return std::string(got, static_cast<char>(byte[0]));
+  };
+  dir.Write("bbs/Chat/nodeinfo.dat", "c");
+  dir.Write("other/nodeinfo.dat", "o");
+  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "x");
+  std::filesystem::rename(dir.File("bbs/nodeinfo.dat"), dir.File("bbs/NodeInfo.dat"));
+  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "x");  // followed to its other case
+  std::filesystem::remove(dir.File("bbs/NodeInfo.dat"));
+  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "none");
+  dir.Write("bbs/nodeinfo.dat", "n");
+  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "n");
+
+  ASSERT_EQ(files.ChangeDir(dir.File("bbs")), 0);
+  EXPECT_EQ(firstByte("NODEINFO.DAT"), "n");
+  ASSERT_EQ(files.ChangeDir("CHAT"), 0);
+  EXPECT_EQ(firstByte("NODEINFO.DAT"), "c");
+  ASSERT_EQ(files.ChangeDir(dir.File("bbs")), 0);
+  EXPECT_EQ(firstByte("NODEINFO.DAT"), "n");
+  DriveMap map;
+  map.roots['C'] = dir.File("other");
+  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "n");
+  files.SetDriveMap(map);
+  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "o");
 }
 
 TEST(DriveMapParse, ReadsBothFormsAndComments) {

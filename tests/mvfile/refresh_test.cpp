@@ -95,6 +95,7 @@ TEST_F(Refresh, NodeTextsByStatus) {
   signing.activityDesc = "Kept";
   signing.extraCode = 1;
   NodeRecord fast = LoggedOn("FAST", 57600);
+  fast.activityDesc = std::string(30, 'x') + "@" + std::string(19, 'y');  // the whole field
   NodeRecord up;
   up.statusCode = kStatusUp;
   up.callerName = "Last Caller";
@@ -126,6 +127,7 @@ TEST_F(Refresh, NodeTextsByStatus) {
   EXPECT_EQ(Node(2).activityDesc, common::Pad("Kept", 50));
 
   EXPECT_EQ(Node(3).speedText, "57600");
+  EXPECT_EQ(Node(3).activityDesc, std::string(30, 'x') + std::string(19, 'y') + " ");
   EXPECT_EQ(Node(4).statusText, " UP ");
   EXPECT_EQ(Node(4).callerName, common::Pad("Waiting For Calls...", 25));
 }
@@ -256,6 +258,7 @@ TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {
   rig.con->upCalls.periodicTasks = [this] {
     ++periodic;
     shownDuringPass = rig.Screen(2, 60, 7);
+    rig.clock->Advance(1);  // a second a node, so the work comes before each
     RefreshNodeInfo(*rig.con);  // the periodic work may ask for a pass of its own
   };
   Run();
@@ -278,7 +281,7 @@ TEST_F(Refresh, VanishedFileIsShownAndLoggedOnceAndRecovers) {
   Run();
   std::filesystem::remove(rig.NodeInfoHost());
   for (int pass = 0; pass < 3; ++pass) Run();
-  EXPECT_EQ(periodic, 4);  // the passes without a file read no node
+  EXPECT_EQ(periodic, 1);  // once in a pass within one second; the passes without a file read no node
   EXPECT_FALSE(rig.con->state.refreshInProgress);
   EXPECT_EQ(rig.Screen(2, 60, 7), kNoFileWord);
   EXPECT_TRUE(Node(1).stale);
