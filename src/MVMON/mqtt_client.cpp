@@ -186,12 +186,14 @@ void MqttClient::Connected(int rc) {
 }
 
 void MqttClient::Disconnected(int rc) {
+  bool was = false;
   {
     const std::lock_guard lock(mutex_);
-    connected_ = false;
+    std::swap(was, connected_);
     if (stopping_) return;
   }
-  if (rc != 0) NoteDown("the connection was lost");
+  // The library reports a connect that failed as a disconnect too.
+  if (rc != 0) NoteDown(was ? "the connection was lost" : "the broker cannot be reached");
 }
 
 void MqttClient::Arrived(const mosquitto_message& m) {
