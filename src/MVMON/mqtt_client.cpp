@@ -12,7 +12,9 @@ namespace mvmon {
 namespace {
 
 constexpr int kQos = 1;
-constexpr int kLoopTimeoutMs = 1000;
+// The loop wakes for the socket, for a message to send and for the keep-alive; the timeout
+// only bounds an idle wait.
+constexpr int kLoopTimeoutMs = kMqttKeepAlive * 1000;
 
 void InitLibrary() {
   static std::once_flag once;
@@ -186,12 +188,14 @@ void MqttClient::Connected(int rc) {
 }
 
 void MqttClient::Disconnected(int rc) {
+  bool was = false;
   {
     const std::lock_guard lock(mutex_);
-    connected_ = false;
+    std::swap(was, connected_);
     if (stopping_) return;
   }
-  if (rc != 0) NoteDown("the connection was lost");
+  // The library reports a connect that failed as a disconnect too.
+  if (rc != 0) NoteDown(was ? "the connection was lost" : "the broker cannot be reached");
 }
 
 void MqttClient::Arrived(const mosquitto_message& m) {

@@ -405,6 +405,39 @@ TEST(ConsoleKeys, ReloadAfterTheEditorKeepsTheNodesPendingRequests) {
   EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
 }
 
+// A key's action leaves its redraw to the main loop, which does it once: one refresh pass
+// after the action, not one by the action and another by its caller.
+TEST(ConsoleKeys, AnActionIsRedrawnWithOneRefresh) {
+  const struct {
+    const char* name;
+    void (*keys)(platform::VirtualTerminal&);
+  } cases[] = {
+      {"node batch file", [](platform::VirtualTerminal& t) { t.Extended(sc::kAltF1); }},
+      {"alarm menu's list",
+       [](platform::VirtualTerminal& t) {
+         t.Extended(sc::F(3));
+         for (int i = 1; i < 7; ++i) t.Extended(sc::kDown);  // View Security Alarm List
+         t.Keys("\r\x1b");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBbs bbs(1, "NODEBATPREF=NODE\r\nREFRESH=600\r\n");
+    bbs.dir.Write("NODE1.BAT", "");
+    TestConsole tc(bbs);
+    tc.Run();
+    int passes = 0;  // of one node: one call each
+    tc.con->upCalls.periodicTasks = [&] {
+      ++passes;
+      mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kRefresh);
+    };
+    c.keys(*tc.vm.terminal);
+    tc.Run();
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(tc.Row(6, 6, 4), " UP ");  // the list is back
+  }
+}
+
 TEST(ConsoleKeyBar, HoldingAltStopsTheSaver) {
   TestBbs bbs(2);
   TestConsole tc(bbs);

@@ -212,6 +212,31 @@ TEST_F(MqttConsole, WhileTheBrokerIsAwayTheNewestStateWinsAndOldEventsAreDropped
   EXPECT_NE(log[1].find("44 change event(s) were dropped"), std::string::npos) << log[1];
 }
 
+TEST_F(MqttConsole, AWrongPasswordIsOneLineThatDoesNotShowIt) {
+  Broker broker(kUser, kPassword);
+  mvmon::MqttOptions o;
+  std::string error;
+  ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
+  o.prefix = kPrefix;
+  o.user = kUser;
+  o.password = "wrong-one-7d1e";
+  std::mutex mutex;
+  std::vector<std::string> log;
+  {
+    mvmon::MqttClient client(o, [&](std::string_view line) {
+      const std::lock_guard lock(mutex);
+      log.emplace_back(line);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // the first try and two retries
+    EXPECT_FALSE(client.Connected());
+  }
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("refused the connection: Connection Refused: not authorised; trying again"), std::string::npos)
+      << log[0];
+  EXPECT_EQ(log[0].find("wrong-one"), std::string::npos);
+  EXPECT_EQ(log[0].find(kUser), std::string::npos);
+}
+
 TEST_F(MqttConsole, ABrokerThatGoesAwayCostsOneLineAndTheStateComesBack) {
   Broker broker;
   TestBbs bbs(2);
