@@ -12,7 +12,9 @@ namespace mvmon {
 namespace {
 
 constexpr int kQos = 1;
-constexpr int kLoopTimeoutMs = 1000;
+// The loop wakes for the socket, for a message to send and for the keep-alive; the timeout
+// only bounds an idle wait.
+constexpr int kLoopTimeoutMs = kMqttKeepAlive * 1000;
 
 void InitLibrary() {
   static std::once_flag once;

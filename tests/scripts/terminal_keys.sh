@@ -3,28 +3,24 @@
 # keyboard and checks the BIOS codes decoded; also that a lone Escape arrives at once and
 # that the terminal settings come back after a normal end and after SIGTERM.
 set -u
-build=${1:?build directory}
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
+. "$(dirname "$0")/lib/tmux.bash"
+tmux_test "${1:?build directory}" mvkeys-test
 mvkeys="$build/mvkeys"
 [ -x "$mvkeys" ] || { echo "no $mvkeys"; exit 1; }
-
-dir=$(mktemp -d)
-sock="$dir/tmux.sock"
-trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$dir"' EXIT
 out="$dir/keys.txt"
 failures=0
 
 # The pane records the tty settings before and after the program for the restore check.
 start() {  # name of the run
   rm -f "$out" "$dir/before.$1" "$dir/after.$1"
-  tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s "$1" \
+  t -f /dev/null new-session -d -x 80 -y 25 -s "$1" \
     "LANG=C.UTF-8 MVKEYS_COMMAND='stty -g > $dir/child.$1; exit 5' \\
      sh -c 'stty -g > $dir/before.$1; $mvkeys $out; stty -g > $dir/after.$1; sleep 60'"
   for _ in $(seq 100); do
     grep -q '^ready' "$out" 2>/dev/null && return 0
     sleep 0.05
   done
-  echo "mvkeys did not start"; tmux -S "$sock" capture-pane -p -t "$1"; exit 1
+  echo "mvkeys did not start"; t capture-pane -p -t "$1"; exit 1
 }
 
 lines() { wc -l < "$out"; }
@@ -33,13 +29,12 @@ check() {  # description, then a command that must succeed
   local what=$1; shift
   if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
-pane() { tmux -S "$sock" capture-pane -p "$@"; }
 
 # Sends one tmux key and waits for the number of lines to grow by the expected count.
 send() {  # session key expected...
   local session=$1 key=$2; shift 2
   local before; before=$(lines)
-  tmux -S "$sock" send-keys -t "$session" "$key"
+  t send-keys -t "$session" "$key"
   local want=$((before + $#))
   for _ in $(seq 60); do
     [ "$(lines)" -ge "$want" ] && break
@@ -78,7 +73,7 @@ send keys Enter "key 0 28" "alt 0"
 # A lone Escape: sent, then timed from the moment tmux was asked to the decoded key.
 before=$(lines)
 sent=$(date +%s.%N)
-tmux -S "$sock" send-keys -t keys Escape
+t send-keys -t keys Escape
 for _ in $(seq 100); do [ "$(lines)" -gt "$before" ] && break; sleep 0.005; done
 arrived=$(tail -n 1 "$out" | cut -d' ' -f1)
 ms=$(awk -v a="$arrived" -v s="$sent" 'BEGIN { printf "%d", (a - s) * 1000 }')
@@ -96,23 +91,23 @@ if [ -r "/proc/$pid/stat" ]; then
 fi
 
 # The screen: code page glyphs (0x1B as an arrow, never a control byte), blink as SGR 5.
-check "control codes show as DOS glyphs" grep -q '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼' <(pane -t keys)
-check "box drawing and the high half" grep -q '╔╩╦╠═╬' <(pane -t keys)
-check "blinking cells blink (terminfo has blink)" grep -q $'\e\\[5m' <(pane -e -t keys)
+check "control codes show as DOS glyphs" grep -q '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼' <(screen -t keys)
+check "box drawing and the high half" grep -q '╔╩╦╠═╬' <(screen -t keys)
+check "blinking cells blink (terminfo has blink)" grep -q $'\e\\[5m' <(screen -e -t keys)
 
 # The terminal handed to a child and taken back.
 send keys F12 "key 0 134" "ran 5"
 check "the child had the terminal as it was" cmp -s "$dir/before.keys" "$dir/child.keys"
 send keys F1 "key 0 59"
-check "screen repainted after the child" grep -q 'mvkeys: press keys' <(pane -t keys)
+check "screen repainted after the child" grep -q 'mvkeys: press keys' <(screen -t keys)
 
 # Too small a window gets a message; the screen comes back when it is large enough.
-tmux -S "$sock" resize-window -t keys -x 60 -y 20; sleep 0.3
-check "message in a 60x20 window" grep -q 'at least 80 columns' <(pane -t keys)
-tmux -S "$sock" resize-window -t keys -x 80 -y 25; sleep 0.3
-check "screen back at 80x25" grep -q 'mvkeys: press keys' <(pane -t keys)
+t resize-window -t keys -x 60 -y 20; sleep 0.3
+check "message in a 60x20 window" grep -q 'at least 80 columns' <(screen -t keys)
+t resize-window -t keys -x 80 -y 25; sleep 0.3
+check "screen back at 80x25" grep -q 'mvkeys: press keys' <(screen -t keys)
 
-tmux -S "$sock" send-keys -t keys C-c
+t send-keys -t keys C-c
 for _ in $(seq 100); do [ -s "$dir/after.keys" ] && break; sleep 0.05; done
 if cmp -s "$dir/before.keys" "$dir/after.keys"; then echo "ok   tty restored after Ctrl-C"
 else echo "FAIL tty settings differ after the end"; failures=$((failures + 1)); fi
@@ -123,6 +118,6 @@ kill -TERM "$pid"
 for _ in $(seq 100); do [ -s "$dir/after.term" ] && break; sleep 0.05; done
 if cmp -s "$dir/before.term" "$dir/after.term"; then echo "ok   tty restored after SIGTERM"
 else echo "FAIL tty settings differ after SIGTERM"; failures=$((failures + 1)); fi
-check "alternate screen left" bash -c "! tmux -S '$sock' capture-pane -p -t term | grep -q 'mvkeys: press'"
+check "alternate screen left" bash -c "! tmux -L '$sock' capture-pane -p -t term | grep -q 'mvkeys: press'"
 
 [ "$failures" -eq 0 ]
