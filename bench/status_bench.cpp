@@ -118,6 +118,7 @@ BENCHMARK(BM_KeyWithHangingAlarmCommands)
 
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  MedianReporter() : ConsoleReporter(OO_Tabular) {}  // plain text: the output goes into reports
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.aggregate_name == "median") medians[run.run_name.str()] = run.GetAdjustedRealTime();
