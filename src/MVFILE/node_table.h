@@ -64,6 +64,7 @@ struct NodeFileState {
   bool readOnly = false;        // opened only for reading: updates cannot be written
   bool readOnlyNoted = false;   // the log and the indicator have said so
   int systemRefusedPasses = 0;  // passes in a row that met the system record's lock refused
+  std::uint64_t recordWrites = 0;  // records this console has written
 };
 
 struct NodeTable {

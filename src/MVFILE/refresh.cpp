@@ -360,7 +360,7 @@ int LastNodeInFile(console::Console& con) {
   return con.nodes.LastNode();
 }
 
-void RefreshNodeInfo(console::Console& con) {
+void RefreshNodeInfo(console::Console& con, const KnownRecords* known) {
   if (con.state.refreshInProgress) return;
   if (!con.state.SaverActive) ShowActivity(con, "Refresh");
   con.state.refreshInProgress = true;
@@ -389,10 +389,19 @@ void RefreshNodeInfo(console::Console& con) {
     waitLeft -= before - allowance;
     return rc;
   };
+  RecordBytes record = BlankRecord();
+  const auto fetch = [&](int n) {
+    if (n > file.nodesInFile) return platform::doserr::kShortRead;
+    const std::size_t at = static_cast<std::size_t>(n);
+    if (known && known->writes == file.recordWrites && at < known->byNode.size() && known->byNode[at]) {
+      record = *known->byNode[at];
+      return 0;
+    }
+    return read(record, n + 1, con.nodes[n].refusedPasses);
+  };
   std::vector<int> newlyLocked;
   bool systemNewlyLocked = false;
   int lockError = 0;
-  RecordBytes record = BlankRecord();
   if (file.nodesInFile >= 0) {
     const int rc = read(record, 1, file.systemRefusedPasses);
     if (rc == 0) FillStats(con.stats, record);
@@ -412,8 +421,7 @@ void RefreshNodeInfo(console::Console& con) {
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
     NodeEntry& node = con.nodes[n];
-    const int rc =
-        n <= file.nodesInFile ? read(record, n + 1, node.refusedPasses) : platform::doserr::kShortRead;
+    const int rc = fetch(n);
     if (rc == platform::doserr::kShortRead) {
       MarkAbsent(node);
       continue;

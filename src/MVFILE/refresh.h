@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "MVFILE/node_record.h"
 
 namespace console {
 struct Console;
@@ -13,7 +17,16 @@ struct Console;
 
 namespace mvfile {
 
-void RefreshNodeInfo(console::Console& con);
+// Node records as they stand in the file without reading them again: the console has just
+// written them (or found them already as wanted) under their locks. Entry n is node n's
+// record; they stand only until the console writes a record again (writes says when).
+struct KnownRecords {
+  std::vector<std::optional<RecordBytes>> byNode;
+  std::uint64_t writes = 0;  // NodeFileState::recordWrites when they were taken
+};
+
+// A pass given known records takes theirs in place of locking and reading them.
+void RefreshNodeInfo(console::Console& con, const KnownRecords* known = nullptr);
 
 // The last node the BBS's file holds a whole record for now, at most MAXNODE: the nodes a
 // request for every node goes to. When the file cannot be seen, what the last pass found

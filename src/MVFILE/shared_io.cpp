@@ -215,6 +215,7 @@ int ChangeLockedRecord(console::Console& con, int handle, const std::string& pat
     const RecordBytes read = record;
     change(record);
     if (record != read) {
+      ++con.nodes.file.recordWrites;
       rc = files.WriteAt(handle, offset, record, done);
       if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
       if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);

@@ -13,6 +13,7 @@ struct Console;
 
 namespace mvfile {
 struct UpdateBudget;
+struct KnownRecords;
 }
 
 namespace mvmon {
@@ -33,8 +34,9 @@ struct FlagChange {
 std::vector<FlagChange> ToggleChanges(const mvinit::Toggles& toggles);
 // The flag changes of one moment (start, exit) on every node, in the table and in one
 // locked read-modify-write of each node's record; the budget bounds the wait of the run.
+// known, when given, receives the records the run left as it wanted them.
 void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& changes,
-                         mvfile::UpdateBudget& budget);
+                         mvfile::UpdateBudget& budget, mvfile::KnownRecords* known = nullptr);
 // The down protocol of one node. Flag 9 (Next Down) and the down-request file MVMDN.<node>
 // hold the node down, flag 10 (Logoff Caller) ends the caller's call first, and DownRequest
 // keeps what was asked so the refresh sets the flags again while the file stands. Each call

@@ -129,9 +129,12 @@ void FirstRefresh(console::Console& con) {
   mvfile::UpdateBudget budget;
   std::vector<FlagChange> changes{{11, 0}};
   for (const FlagChange& c : ToggleChanges(con.settings.onLoad)) changes.push_back(c);
-  SetFlagsOnEveryNode(con, changes, budget);
+  // The writes read each record under its lock just now: the pass after them takes those
+  // bytes instead of reading every record again.
+  mvfile::KnownRecords written;
+  SetFlagsOnEveryNode(con, changes, budget, &written);
   mvfile::LogUnwritten(con, "On-load settings", budget);
-  mvfile::RefreshNodeInfo(con);
+  mvfile::RefreshNodeInfo(con, &written);
 }
 
 }  // namespace
