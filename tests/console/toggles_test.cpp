@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "MVFILE/node_record.h"
+#include "MVMON/node_control.h"
+#include "MVMON/periodic.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -105,6 +107,31 @@ TEST(LoadExitSettings, EveryToggleOnEveryNodeOfAFullFileGivesTheFlagAtATimeBytes
   EXPECT_EQ(after.substr(0, mvfile::kNodeRecordLength), systemRecord);
   for (int n = 1; n <= kNodes; ++n) ASSERT_EQ(bbs.RawRecord(n + 1), ended[n]) << n;
   EXPECT_EQ(bbs.Log().find("not written"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The pass after the on-load writes takes the records as the writes left them, but only
+// until the console writes a record again: one it sets meanwhile shows as the file has it.
+TEST(FirstRefresh, ARecordTheConsoleWritesDuringThePassAfterTheOnLoadWritesIsReadAgain) {
+  TestBbs bbs(3, "UPBELL=ON\r\n");
+  TestConsole tc(bbs);
+  bool wrote = false;
+  tc.con->upCalls.periodicTasks = [&] {
+    console::Console& con = *tc.con;
+    if (con.state.firstRefreshDone && !wrote) {
+      wrote = true;
+      mvmon::SetNodeFlag(con, mvfile::kFlagNextDown, -1, 3);
+    }
+    mvmon::PeriodicTasks(con, mvmon::TasksCaller::kRefresh);
+  };
+  tc.Run();
+  ASSERT_TRUE(wrote);
+  EXPECT_TRUE(mvfile::GetNodeFlag(bbs.RawRecord(4), mvfile::kFlagNextDown));
+  EXPECT_EQ(tc.con->nodes[3].flag[mvfile::kFlagNextDown], -1);
+  EXPECT_EQ(tc.con->nodes[3].flag[mvfile::kFlagBellEnable], -1);
 }
 
 }  // namespace
