@@ -47,7 +47,7 @@ install: $(BUILD)/CMakeCache.txt
 # Every benchmark runs; the target fails when any of them is over its goal.
 bench: build
 	@status=0; \
-	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && { "$$b" || status=1; }; done; \
+	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && { "$$b" --benchmark_color=false || status=1; }; done; \
 	bash bench/idle_cost.sh $(BUILD) 60 || status=1; \
 	bash bench/watch_idle_cost.sh $(BUILD) 60 || status=1; \
 	bash bench/serve_idle_cost.sh $(BUILD) 60 || status=1; \

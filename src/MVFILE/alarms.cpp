@@ -21,21 +21,12 @@ std::string_view TrimmedEnd(std::string_view text) {
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-// "mm-dd-yyyy" without a formatted print: this runs for every caller of every pass.
-std::string TodayText(const platform::Date& d) {
-  const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
-  return {digit(d.month / 10),  digit(d.month),      '-',
-          digit(d.day / 10),    digit(d.day),        '-',
-          digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10),
-          digit(d.year)};
-}
-
 // Today's day number, worked out again only when the date changes.
 int TodayNumber(const platform::Date& date) {
   thread_local platform::Date last{0, 0, 0};
   thread_local int day = 0;
   if (!(date == last)) {
-    day = common::DateToDay(TodayText(date));
+    day = common::DateToDay(common::DateText(date));
     last = date;
   }
   return day;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ struct NodeEntry {
   bool stale = false;
   bool absent = false;
   int refusedPasses = 0;  // passes in a row that met the record's lock refused
+  // The record the texts above were made from: a pass that reads the same bytes again
+  // leaves them as they are.
+  std::optional<RecordBytes> textsFrom;
 };
 
 // What the last refresh pass found of NODEINFO.DAT as a whole.

@@ -182,10 +182,38 @@ void ReassertDownRequest(console::Console& con, int n) {
   }
 }
 
+// The texts that come from the record alone.
+void SetStampTexts(NodeEntry& node, const NodeRecordView& r, DateTexts& dates) {
+  node.date1 = dates.Of(r.stamp1.day);
+  SetText(node.time1, TimeChars(r.stamp1.seconds).view(), 5);
+  node.date2 = dates.Of(r.stamp2.day);
+  SetText(node.time2, TimeChars(r.stamp2.seconds).view(), 5);
+  node.date3 = dates.Of(r.dueOffStamp.day);
+  SetText(node.time3, TimeChars(r.dueOffStamp.seconds).view(), 5);
+}
+
+// With no caller on line only the name, the extra code and the activity line show.
+void SetCallerTexts(NodeEntry& node, const NodeRecordView& r, std::string_view callerName) {
+  const bool onLine = r.statusCode == kStatusLoggedOn;
+  SetTextWithoutAt(node.secLevel, onLine ? r.secLevel : "", 10);
+  SetText(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "", 4);
+  SetText(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "", 5);
+  SetText(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode), 5);
+  SetText(node.callerName, callerName, 25);
+  SetTextWithoutAt(node.callerExtra, onLine ? r.callerExtra : "", 25);
+  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
+  SetTextWithoutAt(node.activityDesc, r.activityDesc, 50);
+  SetText(node.number1, Digits(r.detailNumber).view(), 4);
+  common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
+  node.number2.resize(9, ' ');
+}
+
 void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
   const NodeRecordView r = ViewNodeRecord(record);
   NodeEntry& node = con.nodes[n];
   if (con.state.SystemDownState != console::SystemDown::kNormal) sum += r.statusCode;
+  // The texts of a record read as it was last pass are those it made then.
+  const bool sameRecord = node.textsFrom && std::equal(record.begin(), record.end(), node.textsFrom->begin());
 
   node.statusCode = r.statusCode;
   SetText(node.statusText, CodeTextView(CodeTable::kStatus, r.statusCode), 4);
@@ -194,12 +222,7 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   node.extraCode = r.extraCode;
   for (int f = 1; f <= kNodeFlagCount; ++f)
     node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
-  node.date1 = dates.Of(r.stamp1.day);
-  SetText(node.time1, TimeChars(r.stamp1.seconds).view(), 5);
-  node.date2 = dates.Of(r.stamp2.day);
-  SetText(node.time2, TimeChars(r.stamp2.seconds).view(), 5);
-  node.date3 = dates.Of(r.dueOffStamp.day);
-  SetText(node.time3, TimeChars(r.dueOffStamp.seconds).view(), 5);
+  if (!sameRecord) SetStampTexts(node, r, dates);
 
   const int partner = r.chatWith & 0xFF;
   SetText(node.chatWith, Digits(partner).view(), 3);
@@ -207,10 +230,9 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
     SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
 
-  const bool onLine = r.statusCode == kStatusLoggedOn;
   const WithoutFirstAt caller(r.callerName);
   std::string_view callerName = caller.view();
-  if (onLine) {
+  if (r.statusCode == kStatusLoggedOn) {
     CheckHung(con, n, callerName);
     CheckPage(con, n, callerName);
   } else {
@@ -223,19 +245,11 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
     node.vipMark = node.pageMark = node.secTrapMark = 0;
     node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
   }
-
-  // With no caller on line only the name, the extra code and the activity line show.
-  SetTextWithoutAt(node.secLevel, onLine ? r.secLevel : "", 10);
-  SetText(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "", 4);
-  SetText(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "", 5);
-  SetText(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode), 5);
-  SetText(node.callerName, callerName, 25);
-  SetTextWithoutAt(node.callerExtra, onLine ? r.callerExtra : "", 25);
-  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
-  SetTextWithoutAt(node.activityDesc, r.activityDesc, 50);
-  SetText(node.number1, Digits(r.detailNumber).view(), 4);
-  common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
-  node.number2.resize(9, ' ');
+  if (!sameRecord) {
+    SetCallerTexts(node, r, callerName);
+    node.textsFrom.emplace();
+    std::copy(record.begin(), record.end(), node.textsFrom->begin());
+  }
 
   CheckVip(con, n, callerName);
   CheckBadCaller(con, n, callerName);

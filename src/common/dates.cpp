@@ -88,6 +88,11 @@ long LeadingNumber(std::string_view s) {
   return v;
 }
 
+// The last decimal digit of a value that is not negative.
+char Digit(long value) {
+  return static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 int DateToDay(std::string_view text) {
@@ -122,14 +127,22 @@ long TimeToSecs(std::string_view text) {
 
 std::string SecsToTime(double seconds) {
   const long s = std::isfinite(seconds) && seconds > 0 ? static_cast<long>(std::min(seconds, 1e9)) : 0;
+  const long hours = s / 3600;
+  // The clock and every stamp of a pass come here: two digits a field without a formatted print.
+  if (hours < 100) return {Digit(hours / 10), Digit(hours), ':', Digit(s / 600 % 6), Digit(s / 60), ':',
+                           Digit(s % 60 / 10), Digit(s)};
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", hours, s / 60 % 60, s % 60);
   return buf;
 }
 
 std::string DateText(const platform::Date& date) {
+  const int m = date.month, d = date.day, y = date.year;
+  if (m >= 0 && m < 100 && d >= 0 && d < 100 && y >= 0 && y < 10000)
+    return {Digit(m / 10), Digit(m), '-', Digit(d / 10), Digit(d), '-', Digit(y / 1000), Digit(y / 100), Digit(y / 10),
+            Digit(y)};
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", date.month, date.day, date.year);
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m, d, y);
   return buf;
 }
 

@@ -426,7 +426,7 @@ TEST(ConsoleKeys, AnActionIsRedrawnWithOneRefresh) {
     bbs.dir.Write("NODE1.BAT", "");
     TestConsole tc(bbs);
     tc.Run();
-    int passes = 0;  // of one node: one call each
+    int passes = 0;  // the refresh calls up once a pass
     tc.con->upCalls.periodicTasks = [&] {
       ++passes;
       mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kRefresh);

@@ -137,13 +137,13 @@ TEST_F(ResolveTest, OpenAgainUsesThePathFoundWhileItHolds) {
   };
   dir.Write("bbs/Chat/nodeinfo.dat", "c");
   dir.Write("other/nodeinfo.dat", "o");
-  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "x");
+  EXPECT_EQ(firstByte("C:\\NODEINFO.DAT"), "x");
   std::filesystem::rename(dir.File("bbs/nodeinfo.dat"), dir.File("bbs/NodeInfo.dat"));
-  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "x");  // followed to its other case
+  EXPECT_EQ(firstByte("C:\\NODEINFO.DAT"), "x");  // followed to its other case
   std::filesystem::remove(dir.File("bbs/NodeInfo.dat"));
-  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "none");
+  EXPECT_EQ(firstByte("C:\\NODEINFO.DAT"), "none");
   dir.Write("bbs/nodeinfo.dat", "n");
-  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "n");
+  EXPECT_EQ(firstByte("C:\\NODEINFO.DAT"), "n");
 
   ASSERT_EQ(files.ChangeDir(dir.File("bbs")), 0);
   EXPECT_EQ(firstByte("NODEINFO.DAT"), "n");
@@ -153,9 +153,9 @@ TEST_F(ResolveTest, OpenAgainUsesThePathFoundWhileItHolds) {
   EXPECT_EQ(firstByte("NODEINFO.DAT"), "n");
   DriveMap map;
   map.roots['C'] = dir.File("other");
-  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "n");
+  EXPECT_EQ(firstByte("C:\\NODEINFO.DAT"), "n");
   files.SetDriveMap(map);
-  EXPECT_EQ(firstByte("C:\NODEINFO.DAT"), "o");
+  EXPECT_EQ(firstByte("C:\\NODEINFO.DAT"), "o");
 }
 
 TEST(DriveMapParse, ReadsBothFormsAndComments) {
