@@ -112,6 +112,7 @@ BENCHMARK(BM_FlagAtATime) NODE_COUNTS->Iterations(3);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // plain text: the output goes into reports
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.aggregate_name == "median") medians[run.run_name.function_name + "/" + run.run_name.args] =

@@ -95,7 +95,7 @@ void BM_StatusSnapshot(benchmark::State& state) {
 void BM_KeyWithHangingAlarmCommands(benchmark::State& state) {
   console::Console& con = *TheBoard().con;
   mvmon::AlarmCommand alarm("sleep 60", 60, [](std::string_view) {});
-  con.upCalls.backgroundWork = [&alarm] { alarm.Poll(); };
+  con.alarmCommand = &alarm;
   for (int i = 0; i < state.range(0); ++i) alarm.Raise("page", i + 1, "CALLER", "User CALLER Paged the sysop!");
   for (auto _ : state) {
     con.pf.keys.Push({0, 60});
@@ -104,7 +104,7 @@ void BM_KeyWithHangingAlarmCommands(benchmark::State& state) {
     mvmon::MainLoopPass(con);
   }
   if (alarm.Running() != state.range(0)) state.SkipWithError("the alarm commands did not keep running");
-  con.upCalls.backgroundWork = nullptr;
+  con.alarmCommand = nullptr;
 }
 
 BENCHMARK(BM_RefreshPass)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -118,6 +118,7 @@ BENCHMARK(BM_KeyWithHangingAlarmCommands)
 
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  MedianReporter() : ConsoleReporter(OO_Tabular) {}  // plain text: the output goes into reports
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.aggregate_name == "median") medians[run.run_name.str()] = run.GetAdjustedRealTime();

@@ -13,6 +13,7 @@
 #include "MVDISP/events_list.h"
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
+#include "MVMON/alarm_command.h"
 #include "MVMON/system_control.h"
 #include "common/dates.h"
 #include "common/files.h"
@@ -87,9 +88,9 @@ void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
   if (!problem.logged.empty()) console::WriteLogLine(con, problem.logged);
   // The log may be on the same full disk: the sysop sees it on row 1 too.
   if (!problem.shown.empty()) con.state.rowOneNotice = problem.shown;
-  if (con.upCalls.alarmRaised)
-    con.upCalls.alarmRaised(
-        {"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
+  if (con.alarmCommand)
+    RaiseOccasion(*con.alarmCommand,
+                  {"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
   RunCommand(con, e);
 }
 

@@ -165,8 +165,8 @@ void SetUpCalls(Console& con, AlarmCommand* alarm) {
   if (!up.keepAlive) up.keepAlive = [&con] { KeepAlive(con); };
   if (!up.runConfigEditor) up.runConfigEditor = [&con] { mvconfig::RunConfigEditor(con); };
   if (!alarm) return;
+  con.alarmCommand = alarm;
   up.alarmRaised = [alarm](const console::AlarmOccasion& o) { RaiseOccasion(*alarm, o); };
-  up.backgroundWork = [alarm] { alarm->Poll(); };
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/alarm_command.h"
 #include "MVMON/chat.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/mqtt_link.h"
@@ -141,7 +142,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   NoteInput(con, now.seconds);
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
-  if (con.upCalls.backgroundWork) con.upCalls.backgroundWork();
+  if (con.alarmCommand) con.alarmCommand->Poll();
   if (con.mqtt && caller == TasksCaller::kMainLoop) con.mqtt->RunCommands(con);
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 
 namespace mvmon {
+class AlarmCommand;
 class MqttLink;
 }
 
@@ -130,10 +131,8 @@ struct UpCalls {
   // The loader, when a required file is missing. Unset (--status, --watch), the program
   // ends with the reason instead.
   std::function<void()> runConfigEditor;
-  // The alarm command, only with --alarm-command: told of each occasion (by the alarms,
-  // the refresh and the event runner), and given a turn in the periodic work.
+  // The alarms and the refresh tell the alarm command (--alarm-command) of each occasion.
   std::function<void(const AlarmOccasion&)> alarmRaised;
-  std::function<void()> backgroundWork;
 };
 
 struct Console {
@@ -149,7 +148,9 @@ struct Console {
   UpCalls upCalls;
   mvdisp::SaverState saverState;
   mvmon::ChatState chat;
-  mvmon::MqttLink* mqtt = nullptr;  // --mqtt: the broker link, owned by the program's start
+  // Owned by the program's start; null when not asked for.
+  mvmon::AlarmCommand* alarmCommand = nullptr;  // --alarm-command
+  mvmon::MqttLink* mqtt = nullptr;              // --mqtt: the broker link
 };
 
 // The time of day, as every timer of the console reads it.
