@@ -6,23 +6,17 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "key_answer_rig.h"
 #include "MVFILE/node_record.h"
-#include "MVMON/mvmon.h"
-#include "console/console.h"
-#include "platform/virtual.h"
 
 namespace {
 
@@ -33,77 +27,9 @@ constexpr int kKeys = 400;
 constexpr double kWarmUp = 7.0;  // the start-up's own writes (one bounded wait) come first
 constexpr int kLockedNode = 3;
 
-double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-struct Done {};
-
-// Keys at random moments; a key counts as answered at the first screen update that finds
-// the key buffer empty again.
-class KeyTerminal final : public platform::Terminal {
- public:
-  KeyTerminal() : nextKeyAt_(Monotonic() + kWarmUp) {}
-  void Render(const platform::VideoMemory&, const platform::MouseState&) override {
-    if (!pending_ || !pf->keys.Empty()) return;
-    const double now = Monotonic();
-    answers.push_back(now - deliveredAt_);
-    pending_ = false;
-    nextKeyAt_ = now + std::uniform_real_distribution<double>(0.02, 0.08)(rng_);
-  }
-  bool Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) override {
-    if (static_cast<int>(answers.size()) >= kKeys) throw Done{};
-    const double until = Monotonic() + std::max(0.0, maxSeconds);
-    for (;;) {
-      const double now = Monotonic();
-      if (!pending_ && now >= nextKeyAt_) {
-        platform::InputEvent e;
-        e.key = {0, (answers.size() % 2) ? platform::scan::kUp : platform::scan::kDown};
-        events.push_back(e);
-        pending_ = true;
-        deliveredAt_ = now;
-        if (wantInput) return true;
-      }
-      if (now >= until) return false;
-      const double wake = pending_ ? until : std::min(until, nextKeyAt_);
-      const double left = std::max(0.0, wake - now);
-      timespec ts{static_cast<time_t>(left), static_cast<long>((left - static_cast<long>(left)) * 1e9)};
-      nanosleep(&ts, nullptr);
-    }
-  }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
-
-  platform::Platform* pf = nullptr;
-  std::vector<double> answers;
-
- private:
-  std::mt19937 rng_{42};
-  double nextKeyAt_;
-  bool pending_ = false;
-  double deliveredAt_ = 0;
-};
-
-std::string BuildDir() {
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  return n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().string() : ".";
-}
-
 // A BBS of kNodes nodes from bbs-sim, refreshed every second.
 std::string MakeBoard() {
-  std::string tmpl = (fs::temp_directory_path() / "mvkeybench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  const std::string cmd =
-      BuildDir() + "/bbs-sim init " + tmpl + " --nodes " + std::to_string(kNodes) + " >/dev/null";
-  if (std::system(cmd.c_str()) != 0) std::abort();
-  std::ofstream(tmpl + "/MVMON.CFG", std::ios::app) << "REFRESH=1\r\n";
-  return tmpl;
+  return bench::MakeBoard("mvkeybench", kNodes);
 }
 
 // Another program holding a node's record lock until it is killed.
@@ -130,33 +56,7 @@ pid_t HoldRecord(const std::string& path, int node) {
 }
 
 std::vector<double> AnswerTimes(const std::string& dir) {
-  auto terminal = std::make_unique<KeyTerminal>();
-  KeyTerminal* keys = terminal.get();
-  platform::DriveMap drives;
-  drives.roots['C'] = dir;
-  auto files = std::make_unique<platform::DosFiles>(drives);
-  files->ChangeDir(dir);
-  platform::Platform pf(std::move(terminal), std::make_unique<platform::SystemClock>(),
-                        std::make_unique<platform::RecordingSpeaker>(),
-                        std::make_unique<platform::RecordingCommandProcessor>(), std::move(files));
-  keys->pf = &pf;
-  pf.programDir = BuildDir() + "/";
-  pf.environment = {"COMSPEC=/bin/sh"};
-  console::Console con(pf);
-  con.state.splashShown = true;
-  try {
-    mvmon::RunConsole(con);
-  } catch (const Done&) {
-  }
-  std::vector<double> times = keys->answers;
-  std::sort(times.begin(), times.end());
-  return times;
-}
-
-double Percentile(const std::vector<double>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  return sorted[std::min(sorted.size() - 1,
-                         static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
+  return bench::AnswerTimes(dir, kKeys, kWarmUp, 42);
 }
 
 void BM_KeyAnswerWithALockedRecord(benchmark::State& state) {
@@ -170,8 +70,8 @@ void BM_KeyAnswerWithALockedRecord(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 
-    const double p50 = Percentile(free, 0.5), p99 = Percentile(free, 0.99);
-    const double l50 = Percentile(locked, 0.5), l99 = Percentile(locked, 0.99);
+    const double p50 = bench::Percentile(free, 0.5), p99 = bench::Percentile(free, 0.99);
+    const double l50 = bench::Percentile(locked, 0.5), l99 = bench::Percentile(locked, 0.99);
     state.counters["free_p50_us"] = p50 * 1e6;
     state.counters["free_p99_us"] = p99 * 1e6;
     state.counters["locked_p50_us"] = l50 * 1e6;

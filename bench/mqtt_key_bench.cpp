@@ -10,26 +10,21 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "key_answer_rig.h"
 #include "MVMON/mqtt_link.h"
 #include "MVMON/mqtt_publish.h"
 #include "MVMON/status_setup.h"
-#include "MVMON/mvmon.h"
 #include "console/console.h"
-#include "platform/virtual.h"
 
 namespace {
 
@@ -39,67 +34,8 @@ constexpr int kKeys = 200;
 constexpr double kWarmUp = 3.0;
 constexpr double kLongestAnswer = 0.05;  // seconds
 
-double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-struct Done {};
-
-class KeyTerminal final : public platform::Terminal {
- public:
-  void Render(const platform::VideoMemory&, const platform::MouseState&) override {
-    if (deliveredAt_ == 0 || !pf->keys.Empty()) return;
-    answers.push_back(Monotonic() - deliveredAt_);
-    deliveredAt_ = 0;
-    nextKeyAt_ = Monotonic() + std::uniform_real_distribution<double>(0.02, 0.08)(rng_);
-  }
-  bool Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) override {
-    if (static_cast<int>(answers.size()) >= kKeys) throw Done{};
-    const double until = Monotonic() + std::max(0.0, maxSeconds);
-    for (double now = Monotonic();; now = Monotonic()) {
-      if (deliveredAt_ == 0 && now >= nextKeyAt_) {
-        platform::InputEvent e;
-        e.key = {0, (answers.size() % 2) ? platform::scan::kUp : platform::scan::kDown};
-        events.push_back(e);
-        deliveredAt_ = now;
-        if (wantInput) return true;
-      }
-      if (now >= until) return false;
-      const double left = std::max(0.0, (deliveredAt_ != 0 ? until : std::min(until, nextKeyAt_)) - now);
-      timespec ts{static_cast<time_t>(left), static_cast<long>((left - static_cast<long>(left)) * 1e9)};
-      nanosleep(&ts, nullptr);
-    }
-  }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
-
-  platform::Platform* pf = nullptr;
-  std::vector<double> answers;
-
- private:
-  std::mt19937 rng_{7};
-  double nextKeyAt_ = Monotonic() + kWarmUp;
-  double deliveredAt_ = 0;
-};
-
-std::string BuildDir() {
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  return n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().string() : ".";
-}
-
 std::string MakeBoard(int nodes = 16) {
-  std::string tmpl = (fs::temp_directory_path() / "mvmqttbench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  const std::string cmd = BuildDir() + "/bbs-sim init " + tmpl + " --nodes " + std::to_string(nodes) + " >/dev/null";
-  if (std::system(cmd.c_str()) != 0) std::abort();
-  std::ofstream(tmpl + "/MVMON.CFG", std::ios::app) << "REFRESH=1\r\n";
-  return tmpl;
+  return bench::MakeBoard("mvmqttbench", nodes);
 }
 
 // A loopback port nobody listens on.
@@ -117,38 +53,17 @@ int ClosedPort() {
 }
 
 std::vector<double> AnswerTimes(const std::string& dir, const std::string& url) {
-  auto terminal = std::make_unique<KeyTerminal>();
-  KeyTerminal* keys = terminal.get();
-  platform::DriveMap drives;
-  drives.roots['C'] = dir;
-  auto files = std::make_unique<platform::DosFiles>(drives);
-  files->ChangeDir(dir);
-  platform::Platform pf(std::move(terminal), std::make_unique<platform::SystemClock>(),
-                        std::make_unique<platform::RecordingSpeaker>(),
-                        std::make_unique<platform::RecordingCommandProcessor>(), std::move(files));
-  keys->pf = &pf;
-  pf.programDir = BuildDir() + "/";
-  console::Console con(pf);
-  con.state.splashShown = true;
-  std::unique_ptr<mvmon::MqttLink> link;
-  if (!url.empty()) {
+  return bench::AnswerTimes(dir, kKeys, kWarmUp, 7, [&url](console::Console& con) -> std::shared_ptr<void> {
+    if (url.empty()) return nullptr;
     mvmon::MqttOptions o;
     std::string error;
     if (!mvmon::ParseMqttUrl(url, o, error)) std::abort();
     o.enabled = true;
     o.prefix = "mvmon/bench";
-    con.mqtt = (link = std::make_unique<mvmon::MqttLink>(o, con)).get();
-  }
-  try {
-    mvmon::RunConsole(con);
-  } catch (const Done&) {
-  }
-  std::sort(keys->answers.begin(), keys->answers.end());
-  return keys->answers;
-}
-
-double Percentile(const std::vector<double>& sorted, double p) {
-  return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
+    auto link = std::make_shared<mvmon::MqttLink>(o, con);
+    con.mqtt = link.get();
+    return link;
+  });
 }
 
 void BM_KeyAnswerWhileTheBrokerIsAway(benchmark::State& state) {
@@ -160,9 +75,9 @@ void BM_KeyAnswerWhileTheBrokerIsAway(benchmark::State& state) {
     const std::vector<double> silent = AnswerTimes(dir, "mqtt://192.0.2.1:1883");
     std::error_code ec;
     fs::remove_all(dir, ec);
-    const double p50 = Percentile(plain, 0.5), p99 = Percentile(plain, 0.99);
+    const double p50 = bench::Percentile(plain, 0.5), p99 = bench::Percentile(plain, 0.99);
     for (const auto& [name, times] : {std::pair{"refused", &refused}, std::pair{"silent", &silent}}) {
-      const double q50 = Percentile(*times, 0.5), q99 = Percentile(*times, 0.99);
+      const double q50 = bench::Percentile(*times, 0.5), q99 = bench::Percentile(*times, 0.99);
       state.counters[std::string(name) + "_p50_us"] = q50 * 1e6;
       state.counters[std::string(name) + "_p99_us"] = q99 * 1e6;
       state.counters[std::string(name) + "_ratio_p99"] = q99 / p99;

@@ -70,10 +70,7 @@ TEST(ProgramsList, AProgramRunsAsConfiguredAndTheConsoleComesBack) {
   TestBbs bbs(3, kTwoPrograms);
   auto watching = std::make_unique<WatchingShell>();
   WatchingShell& shell = *watching;
-  TestConsole tc(bbs.dir, {.time = testing_support::Time::kScripted,
-                           .commandLine = "",
-                           .drives = {},
-                           .shell = std::move(watching)});
+  TestConsole tc(bbs.dir, std::move(watching));
   shell.pf = tc.vm.platform.get();
   fs::create_directory(bbs.dir.File("WORK"));
   shell.wanderTo = bbs.dir.File("WORK");
@@ -102,10 +99,7 @@ TEST(ProgramsList, ShellToDosShowsTheExitHintFirst) {
   TestBbs bbs(2);
   auto watching = std::make_unique<WatchingShell>();
   WatchingShell& shell = *watching;
-  TestConsole tc(bbs.dir, {.time = testing_support::Time::kScripted,
-                           .commandLine = "",
-                           .drives = {},
-                           .shell = std::move(watching)});
+  TestConsole tc(bbs.dir, std::move(watching));
   shell.pf = tc.vm.platform.get();
   ChooseProgram(*tc.vm.terminal, 1);
   tc.Run();

@@ -136,6 +136,13 @@ TestConsole::TestConsole(const TestBbs& bbs, const std::string& commandLine, pla
 
 TestConsole::TestConsole(const TempDir& folder, Time time) : TestConsole(folder, MachineWith(time)) {}
 
+TestConsole::TestConsole(const TempDir& folder, std::unique_ptr<platform::CommandProcessor> shell)
+    : TestConsole(folder, [&shell] {
+        Machine machine = MachineWith(Time::kScripted);
+        machine.shell = std::move(shell);
+        return machine;
+      }()) {}
+
 TestConsole::TestConsole(const TempDir& folder, Machine machine) {
   std::unique_ptr<platform::Clock> clock = MakeClock(machine.time, vm);
   std::unique_ptr<platform::Terminal> terminal = MakeTerminal(machine.time, vm, quiet);

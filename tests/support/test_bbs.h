@@ -72,6 +72,7 @@ struct TestConsole {
   explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "", platform::DriveMap drives = {});
   TestConsole(const TempDir& folder, Machine machine);
   TestConsole(const TempDir& folder, Time time);
+  TestConsole(const TempDir& folder, std::unique_ptr<platform::CommandProcessor> shell);  // scripted
   // Runs the console until the script is used up (-1), or to its own end (the exit code).
   // A second call goes on with the same console.
   int Run();
