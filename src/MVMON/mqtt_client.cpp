@@ -1,6 +1,7 @@
 #include "MVMON/mqtt_client.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,9 @@ void MqttClient::Setup() {
     return;
   }
   mosquitto_threaded_set(mosq_, true);
+  // MQTT 5 keeps a command's retain flag as its sender set it (retain-as-published), so a
+  // retained command is seen as one even when it arrives while the console is connected.
+  mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
   mosquitto_connect_callback_set(mosq_, OnConnect);
   mosquitto_disconnect_callback_set(mosq_, OnDisconnect);
   mosquitto_message_callback_set(mosq_, OnMessage);
@@ -166,8 +170,15 @@ void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
 
 // On the client's thread: the state again, then what waited, in order.
 void MqttClient::Connected(int rc) {
+  if (rc != 0 && v5_ && (rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION || rc == CONNACK_REFUSED_PROTOCOL_VERSION)) {
+    v5_ = false;
+    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    Log("MQTT: the broker speaks MQTT 3.1.1 only: a retained command is told apart only when it was waiting "
+        "at the connect");
+  }
   if (rc != 0) {
-    NoteDown("the broker refused the connection: " + Clause(mosquitto_connack_string(rc)));
+    NoteDown("the broker refused the connection: " +
+             Clause(v5_ ? mosquitto_reason_string(rc) : mosquitto_connack_string(rc)));
     return;
   }
   std::size_t dropped = 0;
@@ -180,7 +191,9 @@ void MqttClient::Connected(int rc) {
     for (const auto& [topic, payload] : queued_) PublishLocked(topic, payload, false);
     queued_.clear();
     std::swap(dropped, dropped_);
-    if (!subscribe_.empty()) mosquitto_subscribe(mosq_, nullptr, (prefix_ + "/" + subscribe_).c_str(), kQos);
+    if (!subscribe_.empty())
+      mosquitto_subscribe_v5(mosq_, nullptr, (prefix_ + "/" + subscribe_).c_str(), kQos,
+                             v5_ ? MQTT_SUB_OPT_RETAIN_AS_PUBLISHED : 0, nullptr);
   }
   std::string line = "MQTT: connected to " + options_.url + " as " + prefix_;
   if (dropped) line += "; " + std::to_string(dropped) + " change event(s) were dropped while the broker was away";

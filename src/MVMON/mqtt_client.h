@@ -84,6 +84,7 @@ class MqttClient {
   LogSink log_;
   mosquitto* mosq_ = nullptr;
   bool usable_ = false;  // the library took the settings
+  bool v5_ = true;       // MQTT 5 until the broker refuses it (the client's thread only)
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -231,7 +231,7 @@ TEST_F(MqttConsole, AWrongPasswordIsOneLineThatDoesNotShowIt) {
     EXPECT_FALSE(client.Connected());
   }
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("refused the connection: Connection Refused: not authorised; trying again"), std::string::npos)
+  EXPECT_NE(log[0].find("refused the connection: Not authorized; trying again"), std::string::npos)
       << log[0];
   EXPECT_EQ(log[0].find("wrong-one"), std::string::npos);
   EXPECT_EQ(log[0].find(kUser), std::string::npos);
@@ -371,14 +371,18 @@ TEST_F(MqttConsole, RetainedAndUnknownCommandsAreIgnored) {
   Start(bbs, broker, true);
   ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
   Subscriber sub(broker.Port(), Topic("node/+/result"), kUser, kPassword);
+  // Retained while the console is connected: still a command that would run at every connect.
+  sub.Publish(Topic("node/3/set"), "down", true);
   sub.Publish(Topic("node/2/set"), "DOWN", false);
   sub.Publish(Topic("node/9/set"), "down", false);
   sub.Publish(Topic("node/02/set"), "down", false);
   ASSERT_TRUE(RunUntil([&] { return bbs.Log().find("no such node") != std::string::npos; }, 10));
   RunUntil([] { return false; }, 1);
   EXPECT_FALSE(bbs.dir.Exists("MVMDN.2"));
+  EXPECT_FALSE(bbs.dir.Exists("MVMDN.3"));
   const std::string log = bbs.Log();
   EXPECT_NE(log.find("ignored the retained command 'down' on " + Topic("node/2/set")), std::string::npos) << log;
+  EXPECT_NE(log.find("ignored the retained command 'down' on " + Topic("node/3/set")), std::string::npos) << log;
   EXPECT_NE(log.find("ignored 'DOWN' on " + Topic("node/2/set")), std::string::npos) << log;
   EXPECT_NE(log.find("ignored 'down' on " + Topic("node/9/set") + ": no such node"), std::string::npos) << log;
   EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/result"), "ignored"); }));
