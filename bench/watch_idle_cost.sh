@@ -4,30 +4,22 @@
 # left alone for a while. Reports the CPU time of each and the ratio watch / console.
 # Usage: bench/watch_idle_cost.sh [build-dir] [seconds]
 set -euo pipefail
+. "$(dirname "$0")/lib/idle.bash"
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-60}
 dir=$(mktemp -d)
 sock="mvmon-watch-idle-$$"
 t() { tmux -L "$sock" "$@"; }
 watch="" console=""
-# The console ends with F10 while its folder is still there (it writes its on-exit node
-# settings on the way out); only then do the terminal and the folder go.
 finish() {
   [ -n "$watch" ] && kill "$watch" 2>/dev/null
-  if [ -n "$console" ]; then
-    t send-keys F10 2>/dev/null || true
-    for _ in $(seq 50); do [ -d "/proc/$console" ] || break; sleep 0.1; done
-    kill "$console" 2>/dev/null || true
-  fi
+  [ -n "$console" ] && end_console "$console"
   t kill-server 2>/dev/null || true
   rm -rf "$dir"
 }
 trap finish EXIT
 
-"$build/bbs-sim" init "$dir" --nodes 254 >/dev/null
-sed -i -e 's/^REFRESH=.*/REFRESH=1/' -e 's/^SAVER=.*/SAVER=30000/' "$dir/MVMON.CFG"
-grep -q '^REFRESH=' "$dir/MVMON.CFG" || printf 'REFRESH=1\r\n' >>"$dir/MVMON.CFG"
-grep -q '^SAVER=' "$dir/MVMON.CFG" || printf 'SAVER=30000\r\n' >>"$dir/MVMON.CFG"
+idle_board "$dir"
 
 t new-session -d -x 80 -y 25 "cd '$dir' && exec '$build/MVMON'"
 (cd "$dir" && exec "$build/MVMON" --watch --json >"$dir/watch.out" 2>&1) &
