@@ -49,15 +49,6 @@ void SetText(std::string& field, std::string_view text, std::size_t width) {
   std::fill(field.data() + length, field.data() + width, ' ');
 }
 
-// The same with the text's first "@" left out.
-void SetTextWithoutAt(std::string& field, std::string_view text, std::size_t width) {
-  const auto at = text.find('@');
-  if (at == std::string_view::npos) return SetText(field, text, width);
-  SetText(field, text.substr(0, at), width);
-  const std::string_view tail = text.substr(at + 1);
-  if (at < width) std::copy_n(tail.data(), std::min(tail.size(), width - at), field.data() + at);
-}
-
 // A record's text without its first "@", in storage of its own: a record's texts hold at
 // most 50 characters.
 class WithoutFirstAt {
@@ -195,14 +186,14 @@ void SetStampTexts(NodeEntry& node, const NodeRecordView& r, DateTexts& dates) {
 // With no caller on line only the name, the extra code and the activity line show.
 void SetCallerTexts(NodeEntry& node, const NodeRecordView& r, std::string_view callerName) {
   const bool onLine = r.statusCode == kStatusLoggedOn;
-  SetTextWithoutAt(node.secLevel, onLine ? r.secLevel : "", 10);
+  SetText(node.secLevel, onLine ? WithoutFirstAt(r.secLevel).view() : "", 10);
   SetText(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "", 4);
   SetText(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "", 5);
   SetText(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode), 5);
   SetText(node.callerName, callerName, 25);
-  SetTextWithoutAt(node.callerExtra, onLine ? r.callerExtra : "", 25);
+  SetText(node.callerExtra, onLine ? WithoutFirstAt(r.callerExtra).view() : "", 25);
   SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
-  SetTextWithoutAt(node.activityDesc, r.activityDesc, 50);
+  SetText(node.activityDesc, WithoutFirstAt(r.activityDesc).view(), 50);
   SetText(node.number1, Digits(r.detailNumber).view(), 4);
   common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
   node.number2.resize(9, ' ');
