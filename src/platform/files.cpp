@@ -309,9 +309,10 @@ int DosFiles::Create(std::string_view path, int& handle) {
 // truncates a file that another handle holds.
 int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share share, int& handle) {
   // O_NONBLOCK only for the open itself, so that a FIFO in the way cannot hang the program.
+  // F_SETFL sets only the status flags, of which just O_NONBLOCK is on: nothing to read back.
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return ErrorFromErrno(errno);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, flags);
   struct stat st;
   int rc = doserr::kOk;
   if (::fstat(fd, &st) != 0)
