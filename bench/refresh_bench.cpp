@@ -26,7 +26,7 @@
 namespace {
 
 constexpr double kGoal = 1.2;
-constexpr int kPasses = 9;  // of each
+constexpr int kPasses = 15;  // of each: the machine is shared, its load comes and goes
 
 // Today's day number on the machine's clock, which the passes run on.
 int Today() {

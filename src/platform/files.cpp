@@ -133,9 +133,15 @@ struct DosFiles::Impl {
     return {};
   }
 
+  // The handle last looked up: a refresh makes three calls a record on one handle.
+  int lastHandle = -1;
+  OpenFile* lastFile = nullptr;
   OpenFile* Find(int handle) {
+    if (handle == lastHandle) return lastFile;
     const auto it = handles.find(handle);
-    return it == handles.end() ? nullptr : &it->second;
+    if (it == handles.end()) return nullptr;
+    lastHandle = handle;
+    return lastFile = &it->second;
   }
   int FreeHandle() const {
     int h = kFirstHandle;
@@ -342,6 +348,7 @@ int DosFiles::Close(int handle) {
   const auto it = impl_->handles.find(handle);
   if (it == impl_->handles.end()) return impl_->lastError = doserr::kBadFileName;
   const int rc = ::close(it->second.fd) == 0 || errno == EINTR ? doserr::kOk : ErrorFromErrno(errno);
+  if (impl_->lastHandle == handle) impl_->lastHandle = -1;
   impl_->handles.erase(it);
   return impl_->lastError = rc;
 }
