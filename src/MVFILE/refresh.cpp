@@ -332,6 +332,14 @@ int NodeLimit(const console::Console& con) {
   return std::min(con.settings.maxNode, con.nodes.MaxNode());
 }
 
+// Whether a write changed a flag that handling the record reads (the page flag, the down
+// flags): only then does the record as read raise what the record as written does not.
+bool HandlingReads(ConstRecordSpan read, ConstRecordSpan written) {
+  for (const int flag : {kFlagPagingSysop, kFlagNextDown, kFlagLogoffCaller})
+    if (GetNodeFlag(read, flag) != GetNodeFlag(written, flag)) return true;
+  return false;
+}
+
 // What one pass reads through its handle.
 struct Pass {
   Pass(console::Console& con, int handle, PassWrites* writes) : con(con), handle(handle), writes(writes) {}
@@ -407,8 +415,8 @@ struct Pass {
     }
     node.stale = node.absent = false;
     node.refusedPasses = 0;
-    if (!changed) {
-      HandleNode(con, n, limit, record, dates, sum);
+    if (!changed || !HandlingReads(record, written)) {
+      HandleNode(con, n, limit, changed ? written : record, dates, sum);
       return;
     }
     // The alarms of the record as the node left it, then the node as written; handling it
