@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/terminal_render.h"
 #include "platform/virtual.h"
+#include "stub_terminal.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ bool VisibleChange(platform::Cell was, platform::Cell now) {
 
 // Drives the console: ends the splash with a key, then (when asked) changes nodes every
 // second while it counts the terminal bytes, then presses F10.
-class BenchTerminal final : public platform::Terminal {
+class BenchTerminal final : public bench::StubTerminal {
  public:
   BenchTerminal(std::string nodeFile, bool changeNodes) : nodeFile_(std::move(nodeFile)), change_(changeNodes) {}
 
@@ -146,11 +147,6 @@ class BenchTerminal final : public platform::Terminal {
     Sleep(std::max(0.0, std::min(maxSeconds, change_ ? NextChange(now) - now : maxSeconds)));
     return false;
   }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
 
   console::Console* con = nullptr;
   double splashEndedAt = -1, listShownAt = -1, f10At = -1;
@@ -281,7 +277,7 @@ long ReadCalls() {
 }
 
 // REFRESH=0 for a few seconds of the main loop, then F10.
-class RefreshZeroTerminal final : public platform::Terminal {
+class RefreshZeroTerminal final : public bench::StubTerminal {
  public:
   void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
   bool Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) override {
@@ -302,11 +298,6 @@ class RefreshZeroTerminal final : public platform::Terminal {
     Sleep(maxSeconds);
     return false;
   }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
 
   console::Console* con = nullptr;
   double startedAt = -1, cpuAt = 0, cpu = 0;
