@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MVDISP/popup.h"
+#include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
@@ -80,7 +81,7 @@ void OnCurrentNode(Console& con) {
 void SystemDownAfterLogoff(Console& con) {
   if (!ConfirmBox(con)) return;
   DownAllAfterLogoff(con);
-  MarkSystemDown(con, kBringingDownText);
+  MarkSystemDown(con, mvdisp::kBringingDownText);
   common::FastPrint(con.pf, " Up ", kUpLabelRow, kUpLabelCol, con.colours.field);
 }
 
@@ -226,8 +227,9 @@ void ResetSystemStats(Console& con) {
 }
 
 console::Redraw ResetStatsKey(Console& con) {
-  if (ConfirmBox(con)) ResetSystemStats(con);
-  return console::Redraw::kView;
+  if (!ConfirmBox(con)) return console::Redraw::kView;
+  ResetSystemStats(con);
+  return console::Redraw::kRefresh;  // the zeroed counters show at once
 }
 
 }  // namespace mvmon
