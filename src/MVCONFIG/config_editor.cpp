@@ -263,11 +263,6 @@ void RunSaver(Console& con) {
   RedrawEditor(con);
 }
 
-void DrainKeys(platform::Platform& pf) {
-  int shift = 0, scan = 0, ascii = 0;
-  while (common::PeekKey(pf, shift, scan, ascii) && ascii + scan > 0) common::ReadKey(pf);
-}
-
 End HandleKey(Console& con) {
   int shift = 0, scan = 0, ascii = 0;
   if (!common::PeekKey(con.pf, shift, scan, ascii) || ascii + scan == 0) {
@@ -370,8 +365,7 @@ void RunConfigEditor(Console& con) {
   mvcursor::MousePointer(con, false);
   mvdisp::ShowLibraryScreen(con, "CONFIG");
   if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.homeDir);
-  ShowConfigValues(con);
-  DrainKeys(con.pf);
+  ShowConfigValues(con);  // keys typed ahead of the editor are its own: none is dropped
   CheckBbsFiles(con);
   for (;;) {
     switch (HandleKey(con)) {
