@@ -395,7 +395,7 @@ void RefreshNodeInfo(console::Console& con, const KnownRecords* known) {
   int lockError = 0;
   if (file.nodesInFile >= 0) {
     const int rc = read(record, 1, file.systemRefusedPasses);
-    if (rc == 0) FillStats(con.stats, record);
+    if (rc == 0) FillStats(con.stats, file.systemRecord = record);
     systemNewlyLocked = rc != 0 && file.systemRefusedPasses == 0;
     if (systemNewlyLocked) lockError = rc;
     file.systemRefusedPasses = rc != 0 ? file.systemRefusedPasses + 1 : 0;
