@@ -1,9 +1,7 @@
 // What the MQTT link publishes after a refresh pass, made from the pass's own records, against
 // what a reader of the file as the pass left it (--status --json) would publish: topic by
 // topic and event by event, the same bytes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -15,10 +13,12 @@
 #include "MVMON/status_events.h"
 #include "MVMON/status_json.h"
 #include "common/dates.h"
+#include "held_lock.h"
 #include "support/test_bbs.h"
 
 namespace {
 
+using mqtt_test::HeldLock;
 using testing_support::Caller;
 using testing_support::TestBbs;
 using testing_support::TestConsole;
@@ -138,20 +138,6 @@ TEST(MqttPassSnapshot, EveryKindOfNodeIsPublishedAsTheFileHoldsIt) {
   twin.tc.vm.clock->Advance(12 * 3600);  // every caller past due off
   twin.ExpectSamePass("every caller hung");
 }
-
-// Locks bytes of NODEINFO.DAT as a node would, until destroyed.
-struct HeldLock {
-  HeldLock(const std::string& path, int recno) : fd(open(path.c_str(), O_RDWR)) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(recno - 1) * mvfile::kNodeRecordLength;
-    fl.l_len = mvfile::kNodeRecordLength;
-    EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0);
-  }
-  ~HeldLock() { close(fd); }
-  int fd;
-};
 
 TEST(MqttPassSnapshot, ALockedRecordIsUnreadableAsItIsToAReader) {
   TestBbs bbs(3, kAlarms);
