@@ -12,6 +12,7 @@
 
 #include "MVCURSOR/field_editor.h"
 #include "MVDISP/popup.h"
+#include "MVINIT/config_keys.h"
 #include "common/dates.h"
 #include "common/format.h"
 #include "common/input.h"
@@ -57,9 +58,15 @@ std::string ProgramNameChars() {
   return chars;
 }
 
-// Widths of the event fields (the columns of the EVENT line).
-constexpr std::size_t kEventName = 20, kLastRan = 10, kTime = 5, kFrequency = 1, kDays = 7, kDayOfMonth = 2,
-                      kEventCommand = 20;
+// Widths of the event fields: the columns of the EVENT line.
+using mvinit::EventColumnWidth;
+constexpr std::size_t kEventName = EventColumnWidth(&mvinit::Event::name);
+constexpr std::size_t kLastRan = EventColumnWidth(&mvinit::Event::lastRan);
+constexpr std::size_t kTime = EventColumnWidth(&mvinit::Event::startTime);
+constexpr std::size_t kFrequency = EventColumnWidth(&mvinit::Event::frequency);
+constexpr std::size_t kDays = EventColumnWidth(&mvinit::Event::days);
+constexpr std::size_t kDayOfMonth = EventColumnWidth(&mvinit::Event::dayOfMonth);
+constexpr std::size_t kEventCommand = EventColumnWidth(&mvinit::Event::command);
 constexpr std::size_t kDetailWidth = 28;
 constexpr int kProgramCommandShown = 30, kProgramCommandMax = 50;
 // Command lines keep the case they are typed in: Linux is not case-blind.

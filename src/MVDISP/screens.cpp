@@ -62,7 +62,7 @@ void ShowFrameTexts(Console& con) {
   else
     common::FastPrint(pf, std::string(19, '\xC4'), 1, 3, mvinit::kListColour);
   if (s.SystemDownState == console::SystemDown::kRequested) {
-    common::FastPrint(pf, "Bringing Down ", 1, 23, con.colours.alert);
+    common::FastPrint(pf, kBringingDownText, 1, 23, con.colours.alert);
     if (s.viewMode == console::kViewNodeList) common::FastPrint(pf, " Up ", 24, 43, con.colours.field);
   } else if (s.SystemDownState == console::SystemDown::kNormal) {
     common::FastPrint(pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);

@@ -10,6 +10,9 @@ struct Console;
 
 namespace mvdisp {
 
+// The frame's text while the whole system is being brought down.
+inline constexpr std::string_view kBringingDownText = "Bringing Down ";
+
 void ShowScreen(console::Console& con);
 // Draws one named screen of MVMON.SLB at its stored place; false when it is not there.
 bool ShowLibraryScreen(console::Console& con, std::string_view name);

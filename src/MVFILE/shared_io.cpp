@@ -117,7 +117,7 @@ int CommitHandle(console::Console& con, int handle) {
 }
 
 int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
-                   std::int32_t& recno, int mode) {
+                   std::int32_t& recno, int mode, bool logLock) {
   const auto length = static_cast<std::int64_t>(buffer.size());
   if (length == 0 || recno < 1) return platform::doserr::kInvalidFunction;
   platform::DosFiles& files = con.pf.files();
@@ -132,7 +132,7 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
   int rc = LockRecord(con, handle, offset, length, kLockRetryLimit,
                       mode == kModeAppend ? Retry(moveToEnd) : Retry());
   if (rc != 0) {
-    LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
+    if (logLock) LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
     return rc;
   }
   offset = (static_cast<std::int64_t>(recno) - 1) * length;  // where the granted lock is

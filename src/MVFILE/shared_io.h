@@ -42,9 +42,10 @@ inline constexpr int kNoFileSharingExitCode = 1;  // a failure at run time
 // Reads (mode 0) or writes (other modes) record recno (1-based) of the open handle, under a
 // lock of exactly its bytes; mode 1 moves recno to the end of the file after a refused lock.
 // Returns 0, or the error code when the lock was never granted (nothing was read or
-// written). A missing lock facility (73) ends the program with the file-sharing message.
+// written; logged unless logLock is false). A missing lock facility (73) ends the program
+// with the file-sharing message.
 int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
-                   std::int32_t& recno, int mode);
+                   std::int32_t& recno, int mode, bool logLock = true);
 
 // Proves that record locking works (MVMON.T00), or ends the program.
 void ProbeFileSharing(console::Console& con);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "common/down_file.h"
+#include "common/files.h"
 
 namespace mvfront {
 namespace {
@@ -126,7 +127,7 @@ ConfigRead ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg, std::string
   if (!files.Exists(kConfigFile)) return ConfigRead::kMissing;
   int handle = -1;
   if (const int code = files.Open(kConfigFile, platform::Access::kRead, platform::Share::kDenyNone, handle)) {
-    error = std::string(kConfigFile) + " cannot be read (DOS error " + std::to_string(code) + ")";
+    error = std::string(kConfigFile) + " cannot be read (" + common::DosErrorText(code) + ")";
     return ConfigRead::kUnreadable;
   }
   std::string text;
@@ -136,7 +137,7 @@ ConfigRead ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg, std::string
   while ((code = files.Read(handle, chunk, got)) == 0 && got > 0) text.append(chunk.begin(), chunk.begin() + got);
   files.Close(handle);
   if (code != 0) {
-    error = std::string(kConfigFile) + " cannot be read (DOS error " + std::to_string(code) + ")";
+    error = std::string(kConfigFile) + " cannot be read (" + common::DosErrorText(code) + ")";
     return ConfigRead::kUnreadable;
   }
   cfg = ParseFrontConfig(text);

@@ -27,6 +27,10 @@ bool Busy(int rc) {
   return rc == platform::doserr::kLockViolation || rc == platform::doserr::kSharingViolation;
 }
 
+std::string ErrorText(int err) {
+  return " (" + common::DosErrorText(err) + ")";
+}
+
 // Row 1 says what the console waits for, and is put back as it was once the wait is over.
 class WaitNotice {
  public:
@@ -48,13 +52,18 @@ class WaitNotice {
 
 // One record of a BBS file. A record the BBS holds locked past the lock wait is busy, not
 // missing: it is waited for again (rounds waits in all, kWaitForever for no limit) with a
-// notice at row 1. Returns 0 or the error of the last attempt.
+// notice at row 1. The log says when the wait starts and when the record is read; a failure
+// is the caller's to log. Returns 0 or the error of the last attempt.
 int ReadBusyRecord(console::Console& con, const std::string& path, int handle, std::span<std::uint8_t> record,
                    std::int32_t recno, int rounds, WaitNotice& notice) {
+  const std::string where = path + " record " + std::to_string(recno);
   for (int round = 1;; ++round) {
     std::int32_t at = recno;
-    const int rc = mvfile::SharedRecordIO(con, path, handle, record, at, mvfile::kModeRead);
+    const int rc = mvfile::SharedRecordIO(con, path, handle, record, at, mvfile::kModeRead, false);
+    if (rc == 0 && round > 1) console::WriteLogLine(con, where + " is no longer locked and was read");
     if (rc == 0 || !Busy(rc) || (rounds != kWaitForever && round >= rounds)) return rc;
+    if (round == 1)
+      console::WriteLogLine(con, where + " is locked by another program" + ErrorText(rc) + "; waiting for it");
     notice.Show();
   }
 }
@@ -80,10 +89,6 @@ int ReadRecords(console::Console& con, const std::string& path, std::string_view
   }
   files.Close(handle);
   return 0;
-}
-
-std::string ErrorText(int err) {
-  return " (" + common::DosErrorText(err) + ")";
 }
 
 }  // namespace

@@ -134,17 +134,6 @@ struct Programs {
   }
 };
 
-struct EventColumn {
-  std::string Event::*field;
-  std::size_t width;
-};
-
-// In file order, each field at its full width.
-constexpr EventColumn kEventColumns[] = {
-    {&Event::name, 20},     {&Event::lastRan, 10}, {&Event::startTime, 5},  {&Event::endTime, 5},
-    {&Event::frequency, 1}, {&Event::days, 7},     {&Event::dayOfMonth, 2}, {&Event::command, 20},
-};
-
 // A short value leaves the later fields blank.
 std::string Column(std::string_view value, std::size_t offset, std::size_t width) {
   return Pad(offset < value.size() ? value.substr(offset, width) : std::string_view{}, width);

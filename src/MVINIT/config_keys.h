@@ -31,6 +31,31 @@ struct ConfigKey {
   void (*write)(const Settings& s, std::string_view name, std::string& out);
 };
 
+// The columns of an EVENT line's value, in file order, each field at its full width.
+struct EventColumn {
+  std::string Event::*field;
+  std::size_t width;
+};
+inline constexpr EventColumn kEventColumns[] = {
+    {&Event::name, 20},     {&Event::lastRan, 10}, {&Event::startTime, 5},  {&Event::endTime, 5},
+    {&Event::frequency, 1}, {&Event::days, 7},     {&Event::dayOfMonth, 2}, {&Event::command, 20},
+};
+
+// A field's width, and where its column starts within the value.
+constexpr std::size_t EventColumnWidth(std::string Event::*field) {
+  for (const EventColumn& c : kEventColumns)
+    if (c.field == field) return c.width;
+  return 0;
+}
+constexpr std::size_t EventColumnStart(std::string Event::*field) {
+  std::size_t start = 0;
+  for (const EventColumn& c : kEventColumns) {
+    if (c.field == field) break;
+    start += c.width;
+  }
+  return start;
+}
+
 // In reading order: every setting line is tested for every key, in this order.
 std::span<const ConfigKey> ConfigKeys();
 

@@ -12,6 +12,7 @@
 
 #include "MVDISP/events_list.h"
 #include "MVINIT/config_file.h"
+#include "MVINIT/config_keys.h"
 #include "MVINIT/config_parse.h"
 #include "MVMON/alarm_command.h"
 #include "MVMON/system_control.h"
@@ -28,8 +29,9 @@ namespace {
 using console::Console;
 
 constexpr const char* kConfigFile = "MVMON.CFG";
-constexpr std::size_t kLastRanColumn = 21;  // within the value of an EVENT line
-constexpr std::size_t kDateWidth = 10;
+// The last-ran date's column, counted from the "=" of an EVENT line.
+constexpr std::size_t kLastRanColumn = 1 + mvinit::EventColumnStart(&mvinit::Event::lastRan);
+constexpr std::size_t kDateWidth = mvinit::EventColumnWidth(&mvinit::Event::lastRan);
 
 // "Event NAME could not be recorded in MVMON.CFG (DOS error n (words))".
 std::string NotRecorded(const mvinit::Event& e, int err) {

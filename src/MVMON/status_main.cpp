@@ -12,6 +12,7 @@
 #include "MVMON/status_setup.h"
 #include "MVMON/status_snapshot.h"
 #include "MVMON/status_table.h"
+#include "common/files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/stop_signals.h"
@@ -67,7 +68,8 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
   const platform::SystemClock clock;
   Snapshot snapshot;
   if (const int err = TakeSnapshot(files, clock, settings, snapshot)) {
-    std::fprintf(stderr, "MVMON: %s could not be opened (DOS error %d)\n", settings.nodeInfoPath.c_str(), err);
+    std::fprintf(stderr, "MVMON: %s could not be opened (%s)\n", settings.nodeInfoPath.c_str(),
+                 common::DosErrorText(err).c_str());
     return kUsageExitCode;
   }
   const std::string text = options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot);
@@ -85,8 +87,8 @@ int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, Al
     Snapshot snapshot;
     if (const int err = TakeSnapshot(io.files, io.clock, settings, snapshot)) {
       if (!openFailed)
-        std::fprintf(io.err, "MVMON: %s could not be opened (DOS error %d); trying again every %g s\n",
-                     settings.nodeInfoPath.c_str(), err, interval);
+        std::fprintf(io.err, "MVMON: %s could not be opened (%s); trying again every %g s\n",
+                     settings.nodeInfoPath.c_str(), common::DosErrorText(err).c_str(), interval);
       openFailed = true;
     } else {
       if (openFailed) std::fprintf(io.err, "MVMON: %s can be read again\n", settings.nodeInfoPath.c_str());

@@ -6,6 +6,7 @@
 #include "MVINIT/bbs_files.h"
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
+#include "common/files.h"
 #include "platform/files.h"
 
 namespace mvmon {
@@ -41,14 +42,14 @@ int LoadReaderSettings(platform::DosFiles& files, std::string_view configPath, m
   if (!files.Exists(config)) return Fail(message, config + " was not found at " + Where(files, config));
   std::string text;
   if (const int err = mvinit::ReadWholeFile(files, config, text))
-    return Fail(message, config + " could not be read (DOS error " + std::to_string(err) + ")");
+    return Fail(message, config + " could not be read (" + common::DosErrorText(err) + ")");
   mvinit::ApplyConfigText(s, text);
   if (s.bbsDirGiven) s.bbsDir = s.mvDir;
 
   const std::string bbsConfig = s.mvLogDir + "MAKEMORV.DAT";
   if (!files.Exists(bbsConfig)) return Fail(message, "MAKEMORV.DAT was not found at " + Where(files, bbsConfig));
   if (const int err = ReadBbsConfigRecord(files, bbsConfig, s))
-    return Fail(message, Where(files, bbsConfig) + " could not be read (DOS error " + std::to_string(err) + ")");
+    return Fail(message, Where(files, bbsConfig) + " could not be read (" + common::DosErrorText(err) + ")");
 
   s.nodeInfoPath = s.bbsDir + "NODEINFO.DAT";
   if (!files.Exists(s.nodeInfoPath))

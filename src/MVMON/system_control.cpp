@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MVDISP/screens.h"
 #include "MVFILE/refresh.h"
 #include "MVMON/node_control.h"
 #include "common/screen.h"
@@ -40,7 +41,7 @@ void MarkSystemDown(console::Console& con, std::string_view text) {
 
 void StartSystemDown(console::Console& con) {
   DownAllNow(con);
-  MarkSystemDown(con, kBringingDownText);
+  MarkSystemDown(con, mvdisp::kBringingDownText);
 }
 
 void BringAllNodesUp(console::Console& con) {

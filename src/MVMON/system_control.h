@@ -10,7 +10,6 @@ struct Console;
 
 namespace mvmon {
 
-inline constexpr const char* kBringingDownText = "Bringing Down ";
 inline constexpr const char* kSystemRebootText = "System Reboot ";
 
 // Each node the BBS has down after its caller logs off, down now, or down now and marked

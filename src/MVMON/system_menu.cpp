@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MVDISP/popup.h"
+#include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
@@ -80,7 +81,7 @@ void OnCurrentNode(Console& con) {
 void SystemDownAfterLogoff(Console& con) {
   if (!ConfirmBox(con)) return;
   DownAllAfterLogoff(con);
-  MarkSystemDown(con, kBringingDownText);
+  MarkSystemDown(con, mvdisp::kBringingDownText);
   common::FastPrint(con.pf, " Up ", kUpLabelRow, kUpLabelCol, con.colours.field);
 }
 

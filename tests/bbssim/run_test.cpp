@@ -256,5 +256,18 @@ TEST_F(Run, TheNodeRunsTheLoaderBesideItAndFollowsItsExitCode) {
   EXPECT_NE(dir.Read("run.out").find("node 1: loader ended with 1"), std::string::npos);
 }
 
+// A file the node cannot open is named with its DOS error in words, as the console logs it.
+TEST_F(Run, AFileTheNodeCannotOpenIsSaidWithTheErrorInWords) {
+  Init(1, 3);
+  fs::remove(dir.File("ACTIVITY.001"));
+  fs::create_directory(dir.File("ACTIVITY.001"));
+  const std::string out = dir.File("run.out");
+  SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "3", "--duration", "1"}, out);
+  EXPECT_EQ(sim.Wait(), 0);
+  EXPECT_NE(dir.Read("run.out").find("bbs-sim: node 1: cannot open ACTIVITY.001 (DOS error 75 (access denied))\n"),
+            std::string::npos)
+      << dir.Read("run.out");
+}
+
 }  // namespace
 }  // namespace bbssim_test

@@ -238,6 +238,22 @@ TEST(Loader, NoConfigurationOrNoNodeNumberEndsAtOnceAndTouchesNothing) {
   }
 }
 
+// A configuration that is there but cannot be read is said with its DOS error in words; the
+// request is still looked for in the current folder.
+TEST(Loader, UnreadableConfigurationIsNamedWithTheErrorInWords) {
+  Node node;
+  int held = -1;
+  ASSERT_EQ(node.vm.platform->files().Open("MVFRONT.CFG", platform::Access::kReadWrite, platform::Share::kDenyAll,
+                                           held),
+            0);
+  node.dir.Write(kDownFile, " ");
+  const LoaderResult r = node.Run();
+  EXPECT_EQ(r.code, mvfront::kExitReboot);
+  EXPECT_EQ(r.warnings, std::vector<std::string>{
+                            "MVFRONT.CFG cannot be read (DOS error 86 (sharing violation)); watching the current folder"});
+  node.vm.platform->files().Close(held);
+}
+
 // A one-row library whose hold screen says `text` at row 5, column 5.
 std::string HoldLibrary(const std::string& text, const std::string& name = "MVFRONT") {
   using namespace slbtest;

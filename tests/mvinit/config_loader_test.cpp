@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "MVFILE/shared_io.h"
 #include "MVINIT/bbs_files.h"
 #include "MVINIT/startup.h"
 #include "common/format.h"
@@ -262,7 +263,7 @@ class BusyFileTest : public LoaderTest {
       const std::string row = platform::RowText(v, 1);
       if (row.rfind("waiting for ", 0) == 0) {
         notices.push_back(common::RTrim(row));
-        if (releaseOnNotice) releaseOnNotice->Release();
+        if (releaseOnNotice && Now() >= releaseAt) releaseOnNotice->Release();
       }
     };
     SetColours(*busy);
@@ -270,28 +271,44 @@ class BusyFileTest : public LoaderTest {
     busy->upCalls.runConfigEditor = [] { throw std::runtime_error("the editor was opened"); };
   }
   std::string BusyRow1() const { return platform::RowText(watched.vm.platform->video, 1); }
+  double Now() const { return watched.vm.clock->SecondsSinceMidnight(); }
+  std::size_t LogCount(const std::string& text) const {
+    const std::string log = Log();
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
 
   std::vector<std::string> notices;
-  HeldLock* releaseOnNotice = nullptr;
+  HeldLock* releaseOnNotice = nullptr;  // let go at the first notice from releaseAt on
+  double releaseAt = 0;
   testing_support::TestConsole watched{dir, testing_support::Time::kQuiet};
   std::unique_ptr<console::Console>& busy = watched.con;
 };
 
-// MAKEMORV.DAT held past the lock wait is waited for, with a notice, and not taken for a
-// missing file: no editor on an empty BBS folder.
+// MAKEMORV.DAT held past several lock waits is waited for, with a notice, and not taken for
+// a missing file: no editor on an empty BBS folder. The log has the start and the end of the
+// wait, not a line a lock wait.
 TEST_F(BusyFileTest, BusyMakemorvIsWaitedForNeverMissing) {
   WriteBbs();
   WriteConfig("MVLOGDIR=C:\\BBS\r\n");  // the BBS directory comes from MAKEMORV.DAT
   HeldLock lock(dir.File("bbs/MAKEMORV.DAT"), 0, kBbsConfigRecordLength);
   releaseOnNotice = &lock;
+  releaseAt = Now() + 3.5 * mvfile::kLockRetryLimit;
   EXPECT_NO_THROW(LoadConfiguration(*busy));
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.front(), "waiting for MAKEMORV.DAT");
+  EXPECT_GE(Now(), releaseAt);
   EXPECT_EQ(busy->settings.bbsDir, "C:\\BBS\\");
   EXPECT_EQ(busy->settings.sysopFirstName, "JANE");
   const std::string log = Log();
   EXPECT_EQ(log.find("was not found"), std::string::npos) << log;
-  EXPECT_NE(log.find("FILE LOCK FAILED, FILE=C:\\BBS\\MAKEMORV.DAT"), std::string::npos) << log;
+  EXPECT_EQ(LogCount("C:\\BBS\\MAKEMORV.DAT record 1 is locked by another program (DOS error 70 (locked or "
+                  "write-protected)); waiting for it\r\n"),
+            1u)
+      << log;
+  EXPECT_EQ(LogCount("C:\\BBS\\MAKEMORV.DAT record 1 is no longer locked and was read\r\n"), 1u) << log;
+  EXPECT_EQ(LogCount("FILE LOCK FAILED"), 0u) << log;
   EXPECT_EQ(BusyRow1().find("waiting"), std::string::npos);  // row 1 is given back
 }
 
@@ -310,6 +327,11 @@ TEST_F(BusyFileTest, LevelThatStaysLockedIsReportedNotDroppedSilently) {
                        "(DOS error 70 (locked or write-protected)); that level is not in the lists\r\n"),
             std::string::npos)
       << Log();
+  EXPECT_EQ(LogCount("C:\\BBS\\SECLEVEL.DAT record 3 is locked by another program (DOS error 70 (locked or "
+                     "write-protected)); waiting for it\r\n"),
+            1u)
+      << Log();
+  EXPECT_EQ(LogCount("FILE LOCK FAILED"), 0u) << Log();
   EXPECT_EQ(common::RTrim(BusyRow1()), "1 level of SECLEVEL.DAT could not be read, see MVMON.LOG");
 }
 

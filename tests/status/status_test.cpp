@@ -206,6 +206,18 @@ TEST_F(Status, AWhollyLockedFileEndsAtTheDeadline) {
   EXPECT_EQ(doc["nodes"][253]["state"], "unreadable");
 }
 
+// MAKEMORV.DAT held locked by the BBS past the wait: the cause, with its DOS error in words.
+TEST_F(Status, ALockedBbsConfigurationIsNamedWithTheErrorInWords) {
+  Write(1, {OnLine("Ann").b});
+  HeldLock lock(dir.File("MAKEMORV.DAT"), 0, 300);
+  const status_test::RunResult r = RunMvmon(dir.path(), "--status");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.err.starts_with("MVMON: " + dir.path())) << r.err;
+  EXPECT_TRUE(r.err.ends_with("MAKEMORV.DAT) could not be read (DOS error 70 (locked or write-protected))\n"))
+      << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(Status, TheTableShowsTheSameNodesAndTotals) {
   Write(2, {OnLine("Jos\x82").b, Rec().Byte(11, 1).b});
   const status_test::RunResult r = RunMvmon(dir.path(), "--status");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "common/files.h"
 #include "loader.h"
 #include "shared_files.h"
 #include "stress.h"
@@ -33,7 +34,7 @@ Rec AsRecord(Bytes b) {
 
 void Complain(int node, const std::string& what, int err) {
   Print(false,
-        "bbs-sim: node " + std::to_string(node) + ": " + what + " (DOS error " + std::to_string(err) + ")");
+        "bbs-sim: node " + std::to_string(node) + ": " + what + " (" + common::DosErrorText(err) + ")");
 }
 
 class Node {
