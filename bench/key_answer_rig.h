@@ -20,6 +20,7 @@
 #include "MVMON/mvmon.h"
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "stub_terminal.h"
 
 namespace bench {
 
@@ -32,7 +33,7 @@ inline double Monotonic() {
 struct Done {};
 
 // A key counts as answered at the first screen update that finds the key buffer empty again.
-class KeyTerminal final : public platform::Terminal {
+class KeyTerminal final : public StubTerminal {
  public:
   KeyTerminal(int keys, double warmUp, unsigned seed) : keys_(keys), rng_(seed), nextKeyAt_(Monotonic() + warmUp) {}
   void Render(const platform::VideoMemory&, const platform::MouseState&) override {
@@ -61,11 +62,6 @@ class KeyTerminal final : public platform::Terminal {
       nanosleep(&ts, nullptr);
     }
   }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
 
   platform::Platform* pf = nullptr;
   std::vector<double> answers;

@@ -26,13 +26,14 @@
 #include "platform/platform.h"
 #include "platform/terminal_render.h"
 #include "platform/virtual.h"
+#include "stub_terminal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double kStartGoal = 1.5, kExitGoal = 1.5, kBytesGoal = 1.05, kRefreshZeroGoal = 1.5;
-constexpr int kRuns = 3;
+constexpr int kRuns = 9;
 constexpr int kChangingNodes = 24;
 constexpr double kChangeSeconds = 8;
 constexpr double kRefreshZeroSeconds = 3;
@@ -116,12 +117,15 @@ bool VisibleChange(platform::Cell was, platform::Cell now) {
 
 // Drives the console: ends the splash with a key, then (when asked) changes nodes every
 // second while it counts the terminal bytes, then presses F10.
-class BenchTerminal final : public platform::Terminal {
+class BenchTerminal final : public bench::StubTerminal {
  public:
   BenchTerminal(std::string nodeFile, bool changeNodes) : nodeFile_(std::move(nodeFile)), change_(changeNodes) {}
 
   void Render(const platform::VideoMemory& video, const platform::MouseState& mouse) override {
-    if (listShownAt < 0 && splashEndedAt >= 0 && con->state.firstRefreshDone) listShownAt = Monotonic();
+    // The list is there once the first refresh has ended (a render can fall inside it, in a
+    // lock wait).
+    if (listShownAt < 0 && splashEndedAt >= 0 && con->state.firstRefreshDone && !con->state.refreshInProgress)
+      listShownAt = Monotonic();
     const std::size_t sent = live_.Draw(video, mouse).size();
     for (std::size_t i = 0; i < video.cells.size(); ++i)
       if (VisibleChange(visible_.cells[i], video.cells[i])) visible_.cells[i] = video.cells[i];
@@ -143,11 +147,6 @@ class BenchTerminal final : public platform::Terminal {
     Sleep(std::max(0.0, std::min(maxSeconds, change_ ? NextChange(now) - now : maxSeconds)));
     return false;
   }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
 
   console::Console* con = nullptr;
   double splashEndedAt = -1, listShownAt = -1, f10At = -1;
@@ -235,10 +234,12 @@ int StartAndExit() {
     const std::string dir = MakeBoard(nodes, 1);
     std::vector<double> start, exit, floor;
     for (int i = 0; i < kRuns; ++i) {
+      // Each goes first in turn, so neither always meets the cache the other warmed.
+      if (i % 2) floor.push_back(FloorSeconds(dir + "/NODEINFO.DAT", nodes + 1, true, false));
       const Run r = RunProgram(dir, false);
       start.push_back(r.start);
       exit.push_back(r.exit);
-      floor.push_back(FloorSeconds(dir + "/NODEINFO.DAT", nodes + 1, true, false));
+      if (i % 2 == 0) floor.push_back(FloorSeconds(dir + "/NODEINFO.DAT", nodes + 1, true, false));
     }
     const double f = Median(floor), s = Median(start), e = Median(exit);
     std::printf("splash to node list with data, %d nodes: %.2f ms; one write per node %.2f ms; ratio %.2f (goal %.2f)\n",
@@ -276,7 +277,7 @@ long ReadCalls() {
 }
 
 // REFRESH=0 for a few seconds of the main loop, then F10.
-class RefreshZeroTerminal final : public platform::Terminal {
+class RefreshZeroTerminal final : public bench::StubTerminal {
  public:
   void Render(const platform::VideoMemory&, const platform::MouseState&) override {}
   bool Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) override {
@@ -297,11 +298,6 @@ class RefreshZeroTerminal final : public platform::Terminal {
     Sleep(maxSeconds);
     return false;
   }
-  void Suspend() override {}
-  void Resume() override {}
-  bool HasColour() const override { return true; }
-  bool HasMouse() const override { return false; }
-  bool ReportsAlt() const override { return false; }
 
   console::Console* con = nullptr;
   double startedAt = -1, cpuAt = 0, cpu = 0;

@@ -122,6 +122,10 @@ void PutNodeFlag(RecordSpan rec, int flag, bool on) {
     rec[place.byte] &= static_cast<std::uint8_t>(~place.mask);
 }
 
+void PutFlags(RecordSpan rec, std::span<const FlagChange> changes) {
+  for (const FlagChange& c : changes) PutNodeFlag(rec, c.flag, c.value != 0);
+}
+
 namespace {
 
 template <class Text>

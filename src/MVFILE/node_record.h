@@ -146,6 +146,12 @@ int ConsoleDay(int storedDay);
 // of the second byte. Changing a flag touches its own bit only.
 bool GetNodeFlag(ConstRecordSpan rec, int flag);
 void PutNodeFlag(RecordSpan rec, int flag, bool on);
+// A flag set (value -1) or cleared (0), as the console keeps flags.
+struct FlagChange {
+  int flag;
+  int value;
+};
+void PutFlags(RecordSpan rec, std::span<const FlagChange> changes);
 
 NodeRecord DecodeNodeRecord(ConstRecordSpan rec);
 // The same fields without a copy: valid while rec is.

@@ -332,6 +332,103 @@ int NodeLimit(const console::Console& con) {
   return std::min(con.settings.maxNode, con.nodes.MaxNode());
 }
 
+// Whether a write changed a flag that handling the record reads (the page flag, the down
+// flags): only then does the record as read raise what the record as written does not.
+bool HandlingReads(ConstRecordSpan read, ConstRecordSpan written) {
+  for (const int flag : {kFlagPagingSysop, kFlagNextDown, kFlagLogoffCaller})
+    if (GetNodeFlag(read, flag) != GetNodeFlag(written, flag)) return true;
+  return false;
+}
+
+// What one pass reads through its handle.
+struct Pass {
+  Pass(console::Console& con, int handle, PassWrites* writes) : con(con), handle(handle), writes(writes) {}
+
+  console::Console& con;
+  int handle;
+  PassWrites* writes;  // the first pass's flags, when the file can be written
+  // Each pass waits a little for locked records, in all; a record locked at the last pass
+  // too gets a few milliseconds, and one locked pass after pass a round of tries, so a
+  // record locked for good costs nothing.
+  double waitLeft = kRefreshLockWait;
+  std::vector<int> newlyLocked;
+  bool systemNewlyLocked = false;
+  int lockError = 0;
+  bool wrote = false;
+  int sum = 0;  // the status codes, while the system comes down
+  DateTexts dates;
+  RecordBytes record = BlankRecord();   // as read
+  RecordBytes written = BlankRecord();  // as written, when the pass changed it
+
+  int Read(RecordBytes& into, std::int32_t recno, int refusedPasses) {
+    double allowance = refusedPasses == 0             ? waitLeft
+                       : refusedPasses < kStuckPasses ? std::min(waitLeft, kStaleRecordWait)
+                                                      : 0;
+    const double before = allowance;
+    const int rc = ReadRecordForRefresh(con, handle, into, recno, allowance);
+    waitLeft -= before - allowance;
+    return rc;
+  }
+
+  void SystemRecord() {
+    NodeFileState& file = con.nodes.file;
+    const int rc = Read(record, 1, file.systemRefusedPasses);
+    if (rc == 0) FillStats(con.stats, file.systemRecord = record);
+    systemNewlyLocked = rc != 0 && file.systemRefusedPasses == 0;
+    if (systemNewlyLocked) lockError = rc;
+    file.systemRefusedPasses = rc != 0 ? file.systemRefusedPasses + 1 : 0;
+  }
+
+  // Node n's record into record; with writes, changed and written under the same lock
+  // (changed says whether it was, written holds it then).
+  int Fetch(int n, bool& changed) {
+    changed = false;
+    if (n > con.nodes.file.nodesInFile) return platform::doserr::kShortRead;
+    if (!writes) return Read(record, n + 1, con.nodes[n].refusedPasses);
+    const auto change = [this](RecordSpan r) {
+      PutFlags(r, writes->changes);
+      std::copy(r.begin(), r.end(), written.begin());
+    };
+    bool madeWrite = false;
+    const int rc = UpdateRecordOfRun(con, handle, n + 1, change, writes->budget, madeWrite, &record);
+    wrote = wrote || madeWrite;
+    if (rc != 0 && !madeWrite) return rc;  // not read
+    changed = rc == 0 && madeWrite;
+    return 0;
+  }
+
+  void Node(int n, int limit) {
+    NodeEntry& node = con.nodes[n];
+    bool changed = false;
+    const int rc = Fetch(n, changed);
+    if (rc == platform::doserr::kShortRead) {
+      MarkAbsent(node);
+      return;
+    }
+    if (rc != 0) {
+      // Not granted: the node keeps what the last pass showed.
+      if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
+      ++node.refusedPasses;
+      node.stale = true;
+      if (con.state.SystemDownState != console::SystemDown::kNormal) sum += node.statusCode;
+      return;
+    }
+    node.stale = node.absent = false;
+    node.refusedPasses = 0;
+    if (!changed || !HandlingReads(record, written)) {
+      HandleNode(con, n, limit, changed ? written : record, dates, sum);
+      return;
+    }
+    // The alarms of the record as the node left it, then the node as written; handling it
+    // may have written it again (a bad caller logged off): then as the file has it now.
+    const std::uint64_t writesBefore = con.nodes.file.recordWrites;
+    int readSum = 0;
+    HandleNode(con, n, limit, record, dates, readSum);
+    if (con.nodes.file.recordWrites != writesBefore && Read(record, n + 1, 0) == 0) written = record;
+    HandleNode(con, n, limit, written, dates, sum);
+  }
+};
+
 }  // namespace
 
 std::string StampDateText(int storedDay) {
@@ -351,8 +448,8 @@ int LastNodeInFile(console::Console& con) {
   return con.nodes.LastNode();
 }
 
-void RefreshNodeInfo(console::Console& con, const KnownRecords* known) {
-  if (con.state.refreshInProgress) return;
+bool RefreshNodeInfo(console::Console& con, PassWrites* writes) {
+  if (con.state.refreshInProgress) return false;
   if (!con.state.SaverActive) ShowActivity(con, "Refresh");
   con.state.refreshInProgress = true;
   PassEnd end{con};
@@ -360,49 +457,15 @@ void RefreshNodeInfo(console::Console& con, const KnownRecords* known) {
   NodeFileState& file = con.nodes.file;
   const int opened = OpenNodeFile(con, path, end.handle);
   NoteOpen(con, path, opened);
-  if (opened != 0) return;
+  if (opened != 0) return !writes;
   // Only whole records are records: the pass ends at the last one (a node file shorter than
   // MAXNODE, or one cut short while a node writes it).
   std::int64_t size = 0;
   if (con.pf.files().SizeOf(end.handle, size) != 0) size = 0;
   file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
 
-  // Each pass waits a little for locked records, in all; a record locked at the last pass
-  // too gets a few milliseconds, and one locked pass after pass a round of tries, so a
-  // record locked for good costs nothing.
-  double waitLeft = kRefreshLockWait;
-  const auto read = [&](RecordBytes& record, std::int32_t recno, int refusedPasses) {
-    double allowance = refusedPasses == 0             ? waitLeft
-                       : refusedPasses < kStuckPasses ? std::min(waitLeft, kStaleRecordWait)
-                                                      : 0;
-    const double before = allowance;
-    const int rc = ReadRecordForRefresh(con, end.handle, record, recno, allowance);
-    waitLeft -= before - allowance;
-    return rc;
-  };
-  RecordBytes record = BlankRecord();
-  const auto fetch = [&](int n) {
-    if (n > file.nodesInFile) return platform::doserr::kShortRead;
-    const std::size_t at = static_cast<std::size_t>(n);
-    if (known && known->writes == file.recordWrites && at < known->byNode.size() && known->byNode[at]) {
-      record = *known->byNode[at];
-      return 0;
-    }
-    return read(record, n + 1, con.nodes[n].refusedPasses);
-  };
-  std::vector<int> newlyLocked;
-  bool systemNewlyLocked = false;
-  int lockError = 0;
-  if (file.nodesInFile >= 0) {
-    const int rc = read(record, 1, file.systemRefusedPasses);
-    if (rc == 0) FillStats(con.stats, file.systemRecord = record);
-    systemNewlyLocked = rc != 0 && file.systemRefusedPasses == 0;
-    if (systemNewlyLocked) lockError = rc;
-    file.systemRefusedPasses = rc != 0 ? file.systemRefusedPasses + 1 : 0;
-  }
-
-  int sum = 0;
-  DateTexts dates;
+  Pass pass(con, end.handle, file.readOnly ? nullptr : writes);
+  if (file.nodesInFile >= 0) pass.SystemRecord();
   double tasksSecond = -1;
   for (int n = 1; n <= NodeLimit(con); ++n) {
     // The second's work once a pass, and again only in a new second (a long lock wait).
@@ -411,30 +474,18 @@ void RefreshNodeInfo(console::Console& con, const KnownRecords* known) {
     tasksSecond = second;
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
-    NodeEntry& node = con.nodes[n];
-    const int rc = fetch(n);
-    if (rc == platform::doserr::kShortRead) {
-      MarkAbsent(node);
-      continue;
-    }
-    if (rc != 0) {
-      // Not granted: the node keeps what the last pass showed.
-      if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
-      ++node.refusedPasses;
-      node.stale = true;
-      if (con.state.SystemDownState != console::SystemDown::kNormal) sum += node.statusCode;
-      continue;
-    }
-    node.stale = node.absent = false;
-    node.refusedPasses = 0;
-    HandleNode(con, n, limit, record, dates, sum);
+    pass.Node(n, limit);
   }
-  LogLocked(con, path, newlyLocked, systemNewlyLocked, lockError);
-  if (sum == 0 && con.state.SystemDownState != console::SystemDown::kNormal) {
+  // A read's sync is not needed; the writes reach the disk once, for a crash of this machine
+  // (a node reading under its lock sees them without it).
+  if (pass.wrote) CommitHandle(con, end.handle);
+  LogLocked(con, path, pass.newlyLocked, pass.systemNewlyLocked, pass.lockError);
+  if (pass.sum == 0 && con.state.SystemDownState != console::SystemDown::kNormal) {
     if (con.state.SystemDownState != console::SystemDown::kAllDown && con.upCalls.alarmRaised)
       con.upCalls.alarmRaised({"systemdown", 0, "", "Every node is down"});
     con.state.SystemDownState = console::SystemDown::kAllDown;
   }
+  return !writes || pass.writes;
 }
 
 }  // namespace mvfile

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "MVFILE/node_record.h"
+#include "MVFILE/shared_io.h"
 
 namespace console {
 struct Console;
@@ -17,16 +17,18 @@ struct Console;
 
 namespace mvfile {
 
-// Node records as they stand in the file without reading them again: the console has just
-// written them (or found them already as wanted) under their locks. Entry n is node n's
-// record; they stand only until the console writes a record again (writes says when).
-struct KnownRecords {
-  std::vector<std::optional<RecordBytes>> byNode;
-  std::uint64_t writes = 0;  // NodeFileState::recordWrites when they were taken
+// Flags every node's record gets as the first pass of a run reads it (the on-load settings),
+// waiting for the records' locks within the budget.
+struct PassWrites {
+  std::vector<FlagChange> changes;
+  UpdateBudget budget;
 };
 
-// A pass given known records takes theirs in place of locking and reading them.
-void RefreshNodeInfo(console::Console& con, const KnownRecords* known = nullptr);
+// One pass over the file. Given writes, each record is handled as read (its alarms raised:
+// a caller paging the sysop before the page flag is cleared), then changed and written under
+// the same lock and shown as written, with one sync at the end. Returns false when writes
+// were asked and none could be made (the file could not be opened, or only for reading).
+bool RefreshNodeInfo(console::Console& con, PassWrites* writes = nullptr);
 
 // The last node the BBS's file holds a whole record for now, at most MAXNODE: the nodes a
 // request for every node goes to. When the file cannot be seen, what the last pass found

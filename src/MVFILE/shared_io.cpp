@@ -193,10 +193,11 @@ bool RecordPastEnd(platform::DosFiles& files, int handle, std::int32_t recno) {
 // Read, change and write of one record under one lock. Nothing is written unless the
 // whole record was read.
 // Nothing is written either when the change leaves the bytes as they were; wrote says
-// whether a write was made, and commit whether it is synced before the unlock.
+// whether a write was made, and commit whether it is synced before the unlock. asRead,
+// when given, receives the record as read.
 int ChangeLockedRecord(console::Console& con, int handle, const std::string& path, std::int32_t recno,
                        const RecordChange& change, double limit, bool logLock, bool commit = true,
-                       bool* wrote = nullptr) {
+                       bool* wrote = nullptr, RecordBytes* asRead = nullptr) {
   if (recno < 1) return platform::doserr::kInvalidFunction;
   platform::DosFiles& files = con.pf.files();
   const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
@@ -213,6 +214,7 @@ int ChangeLockedRecord(console::Console& con, int handle, const std::string& pat
     LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
   } else {
     const RecordBytes read = record;
+    if (asRead) *asRead = read;
     change(record);
     if (record != read) {
       ++con.nodes.file.recordWrites;
@@ -286,6 +288,14 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
   return 0;
 }
 
+int UpdateRecordOfRun(console::Console& con, int handle, std::int32_t recno, const RecordChange& change,
+                      UpdateBudget& budget, bool& wrote, RecordBytes* asRead) {
+  const int rc = ChangeLockedRecord(con, handle, con.settings.nodeInfoPath, recno, change, BudgetLeft(con, &budget),
+                                    false, false, &wrote, asRead);
+  if (rc != 0) budget.unwritten.push_back(recno), budget.lastError = rc;
+  return rc;
+}
+
 void UpdateNodeRecords(console::Console& con, std::int32_t first, std::int32_t last,
                        const NumberedChange& change, UpdateBudget& budget) {
   ShowActivity(con, "Update ");
@@ -307,10 +317,7 @@ void UpdateNodeRecords(console::Console& con, std::int32_t first, std::int32_t l
   for (std::int32_t recno = first; recno <= last; ++recno) {
     // Records the file does not have (MAXNODE above the BBS's nodes) have nothing to change.
     if (size < static_cast<std::int64_t>(recno) * kNodeRecordLength) continue;
-    const int failed = ChangeLockedRecord(
-        con, handle, path, recno, [&](RecordSpan record) { change(recno, record); }, BudgetLeft(con, &budget),
-        false, false, &wrote);
-    if (failed != 0) budget.unwritten.push_back(recno), budget.lastError = failed;
+    UpdateRecordOfRun(con, handle, recno, [&](RecordSpan record) { change(recno, record); }, budget, wrote);
   }
   // One sync for the run: a node's read under its lock sees the write without it, on a
   // network drive too (the client writes back before it gives up a lock); the sync is for

@@ -83,6 +83,12 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
 using NumberedChange = std::function<void(std::int32_t recno, RecordSpan)>;
 void UpdateNodeRecords(console::Console& con, std::int32_t first, std::int32_t last,
                        const NumberedChange& change, UpdateBudget& budget);
+// One record of such a run through its open handle: read, changed and written under one lock
+// within the budget's wait, not synced (wrote is set when a write was made; the run syncs
+// once at its end). asRead, when given, receives the record as read. A record that could not
+// be written is kept in the budget; returns 0 or the error.
+int UpdateRecordOfRun(console::Console& con, int handle, std::int32_t recno, const RecordChange& change,
+                      UpdateBudget& budget, bool& wrote, RecordBytes* asRead = nullptr);
 // One log line for the node records a budgeted run could not write: what + " not written
 // (DOS error 70 (...)) for nodes 3, 5-9". Nothing when every write was made.
 void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudget& budget);

@@ -41,25 +41,14 @@ std::vector<FlagChange> ToggleChanges(const mvinit::Toggles& toggles) {
 }
 
 void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& changes,
-                         mvfile::UpdateBudget& budget, mvfile::KnownRecords* known) {
+                         mvfile::UpdateBudget& budget) {
   const int last = con.nodes.MaxNode();
   if (changes.empty() || last < 1) return;
   for (int n = 1; n <= last; ++n)
     for (const FlagChange& c : changes) con.nodes[n].flag[static_cast<std::size_t>(c.flag)] = c.value;
-  const std::size_t failedBefore = budget.unwritten.size();
-  if (known) known->byNode.assign(static_cast<std::size_t>(last) + 1, std::nullopt);
   mvfile::UpdateNodeRecords(
-      con, 2, last + 1,
-      [&](std::int32_t recno, mvfile::RecordSpan record) {
-        for (const FlagChange& c : changes) mvfile::PutNodeFlag(record, c.flag, c.value != 0);
-        if (known) std::copy(record.begin(), record.end(), known->byNode[recno - 1].emplace().begin());
-      },
+      con, 2, last + 1, [&](std::int32_t, mvfile::RecordSpan record) { mvfile::PutFlags(record, changes); },
       budget);
-  if (!known) return;
-  // A record whose write failed stands as the file has it, not as it was meant.
-  for (std::size_t i = failedBefore; i < budget.unwritten.size(); ++i)
-    known->byNode[static_cast<std::size_t>(budget.unwritten[i] - 1)].reset();
-  known->writes = con.nodes.file.recordWrites;
 }
 
 void LogOffCaller(console::Console& con, int node) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MVFILE/node_record.h"
 #include "MVINIT/settings.h"
 
 namespace console {
@@ -13,7 +14,6 @@ struct Console;
 
 namespace mvfile {
 struct UpdateBudget;
-struct KnownRecords;
 }
 
 namespace mvmon {
@@ -25,18 +25,14 @@ inline constexpr int kDeleteAttempts = 11;
 // A budget, when given, bounds the wait of a whole run of writes (see UpdateBudget).
 void SetNodeFlag(console::Console& con, int flag, int value, int node,
                  mvfile::UpdateBudget* budget = nullptr);
-struct FlagChange {
-  int flag;
-  int value;
-};
+using mvfile::FlagChange;
 // The load or exit settings (printer, page, bell, keyboard: flags 2-5) as flag changes:
 // setting 0 leaves the flag; -1 sets it; anything else clears it (UP*/DN* settings).
 std::vector<FlagChange> ToggleChanges(const mvinit::Toggles& toggles);
 // The flag changes of one moment (start, exit) on every node, in the table and in one
 // locked read-modify-write of each node's record; the budget bounds the wait of the run.
-// known, when given, receives the records the run left as it wanted them.
 void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& changes,
-                         mvfile::UpdateBudget& budget, mvfile::KnownRecords* known = nullptr);
+                         mvfile::UpdateBudget& budget);
 // The down protocol of one node. Flag 9 (Next Down) and the down-request file MVMDN.<node>
 // hold the node down, flag 10 (Logoff Caller) ends the caller's call first, and DownRequest
 // keeps what was asked so the refresh sets the flags again while the file stands. Each call

@@ -123,18 +123,18 @@ void EverySecond(console::Console& con, const platform::Now& now, const std::str
   TickWork(con, now, clockText, caller);
 }
 
-// The on-load settings, like the on-exit ones, wait one bounded wait in all.
+// The first pass writes the on-load settings (and clears every Paging Sysop flag) into each
+// record as it reads it, one bounded wait in all, like the on-exit settings. A file it could
+// not write gets them the slow way, retried, and is read again.
 void FirstRefresh(console::Console& con) {
   con.state.firstRefreshDone = true;
-  mvfile::UpdateBudget budget;
-  std::vector<FlagChange> changes{{11, 0}};
-  for (const FlagChange& c : ToggleChanges(con.settings.onLoad)) changes.push_back(c);
-  // The writes read each record under its lock just now: the pass after them takes those
-  // bytes instead of reading every record again.
-  mvfile::KnownRecords written;
-  SetFlagsOnEveryNode(con, changes, budget, &written);
-  mvfile::LogUnwritten(con, "On-load settings", budget);
-  mvfile::RefreshNodeInfo(con, &written);
+  mvfile::PassWrites writes{{{mvfile::kFlagPagingSysop, 0}}, {}};
+  for (const FlagChange& c : ToggleChanges(con.settings.onLoad)) writes.changes.push_back(c);
+  if (!mvfile::RefreshNodeInfo(con, &writes)) {
+    SetFlagsOnEveryNode(con, writes.changes, writes.budget);
+    mvfile::RefreshNodeInfo(con);
+  }
+  mvfile::LogUnwritten(con, "On-load settings", writes.budget);
 }
 
 }  // namespace
@@ -150,8 +150,10 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
-    mvfile::RefreshNodeInfo(con);
-    if (!s.firstRefreshDone) FirstRefresh(con);
+    if (s.firstRefreshDone)
+      mvfile::RefreshNodeInfo(con);
+    else
+      FirstRefresh(con);
     if (con.mqtt) con.mqtt->Publish(con);
     if (!s.SaverActive) mvdisp::ShowView(con);
   }

@@ -145,6 +145,43 @@ int FindEntry(const SlbReader& read, std::uint32_t directoryOffset, std::string_
   return kSlbNotFound;
 }
 
+
+// Reads through a window of the file, so a walk of the directory costs one read of the file
+// instead of two for each entry, and a record's head and data one more.
+class WindowReader {
+ public:
+  WindowReader(platform::DosFiles& files, int handle) : files_(files), handle_(handle) {}
+
+  int operator()(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) {
+    got = 0;
+    if (out.size() > window_.size())
+      return files_.ReadAt(handle_, static_cast<std::int64_t>(offset), out, got);
+    // A window that ends short of its size ends at the end of the file: nothing lies past it.
+    const bool known = filled_ && offset >= start_ &&
+                       (offset + out.size() <= start_ + size_ || size_ < window_.size());
+    if (!known) {
+      filled_ = false;
+      size_ = 0;
+      if (const int err = files_.ReadAt(handle_, static_cast<std::int64_t>(offset), window_, size_); err != 0)
+        return err;
+      start_ = offset;
+      filled_ = true;
+    }
+    const std::uint64_t skip = offset - start_;
+    got = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - std::min<std::uint64_t>(skip, size_)));
+    std::memcpy(out.data(), window_.data() + skip, got);
+    return 0;
+  }
+
+ private:
+  platform::DosFiles& files_;
+  int handle_;
+  std::array<std::uint8_t, 4096> window_{};
+  std::uint64_t start_ = 0;
+  std::size_t size_ = 0;
+  bool filled_ = false;
+};
+
 }  // namespace
 
 bool SlbCheckHeader(std::span<const std::uint8_t> header, std::uint32_t& directoryOffset) {
@@ -259,9 +296,8 @@ int SlbOpen(platform::Platform& pf, ScreenLibrary& lib, std::string_view fileNam
 
 int SlbShow(platform::Platform& pf, ScreenLibrary& lib, int row, int col, std::string_view name) {
   if (!lib.open) return kSlbNoLibrary;
-  const SlbReader read = [&pf, &lib](std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) {
-    return pf.files().ReadAt(lib.handle, static_cast<std::int64_t>(offset), out, got);
-  };
+  WindowReader window(pf.files(), lib.handle);
+  const SlbReader read = std::ref(window);
   SlbScreen screen;
   if (const int r = SlbLoad(read, lib.directoryOffset, name, screen); r != kSlbOk) return r;
   return SlbDraw(pf.video, screen, row, col);

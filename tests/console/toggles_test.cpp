@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MVFILE/node_record.h"
+#include "common/dates.h"
 #include "MVMON/node_control.h"
 #include "MVMON/periodic.h"
 #include "support/test_bbs.h"
@@ -113,9 +114,9 @@ TEST(LoadExitSettings, EveryToggleOnEveryNodeOfAFullFileGivesTheFlagAtATimeBytes
 
 namespace {
 
-// The pass after the on-load writes takes the records as the writes left them, but only
-// until the console writes a record again: one it sets meanwhile shows as the file has it.
-TEST(FirstRefresh, ARecordTheConsoleWritesDuringThePassAfterTheOnLoadWritesIsReadAgain) {
+// A record the console writes while the first pass runs keeps that write beside the
+// on-load settings, and shows as the file has it.
+TEST(FirstRefresh, ARecordTheConsoleWritesDuringTheFirstPassKeepsThatWrite) {
   TestBbs bbs(3, "UPBELL=ON\r\n");
   TestConsole tc(bbs);
   bool wrote = false;
@@ -132,6 +133,39 @@ TEST(FirstRefresh, ARecordTheConsoleWritesDuringThePassAfterTheOnLoadWritesIsRea
   EXPECT_TRUE(mvfile::GetNodeFlag(bbs.RawRecord(4), mvfile::kFlagNextDown));
   EXPECT_EQ(tc.con->nodes[3].flag[mvfile::kFlagNextDown], -1);
   EXPECT_EQ(tc.con->nodes[3].flag[mvfile::kFlagBellEnable], -1);
+}
+
+}  // namespace
+
+namespace {
+
+// What stands in the file at the start is seen before the on-load writes change it: a caller
+// paging the sysop sounds the page alarm though the start clears the page flag, and a bad
+// caller is logged off, that write kept beside the settings.
+TEST(FirstRefresh, AlarmsOfTheRecordsAsFoundComeBeforeTheOnLoadWrites) {
+  TestBbs bbs(3, "UPBELL=ON\r\nBADCALLER=EVIL EDDIE\r\n");
+  mvfile::NodeRecord pager, bad;
+  pager.statusCode = bad.statusCode = mvfile::kStatusLoggedOn;
+  pager.callerName = "PAGING PAT";
+  pager.flags[mvfile::kFlagPagingSysop] = true;
+  bad.callerName = "EVIL EDDIE";
+  pager.dueOffStamp = bad.dueOffStamp = {mvfile::StoredDay(common::DateToDay("12-31-2026")), 0};
+  bbs.WriteNode(1, pager);
+  bbs.WriteNode(3, bad);
+  TestConsole tc(bbs);
+  tc.Run();
+  const std::string log = bbs.Log();
+  EXPECT_NE(log.find("User PAGING PAT Paged the sysop!"), std::string::npos) << log;
+  EXPECT_NE(log.find("EVIL EDDIE Autologged off"), std::string::npos) << log;
+  const mvfile::NodeRecord one = bbs.ReadNode(1), three = bbs.ReadNode(3);
+  EXPECT_FALSE(one.flags[mvfile::kFlagPagingSysop]);
+  EXPECT_TRUE(one.flags[mvfile::kFlagBellEnable]);
+  EXPECT_TRUE(three.flags[mvfile::kFlagLogoffCaller]);
+  EXPECT_TRUE(three.flags[mvfile::kFlagBellEnable]);
+  // Shown as the file has them after the start.
+  EXPECT_EQ(tc.con->nodes[1].flag[mvfile::kFlagPagingSysop], 0);
+  EXPECT_EQ(tc.con->nodes[3].flag[mvfile::kFlagLogoffCaller], -1);
+  EXPECT_NE(tc.con->state.pageAlarmStart, 0);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ struct Twin {
   // A pass, then what the link makes of it and what a reader of the file makes of it.
   std::pair<Topics, Topics> Pass() {
     mvfile::RefreshNodeInfo(*tc.con);
+    return Published();
+  }
+  std::pair<Topics, Topics> Published() {
     mvmon::Snapshot pass, file;
     EXPECT_TRUE(mvmon::PassSnapshot(*tc.con, pass));
     EXPECT_EQ(mvmon::TakeSnapshot(tc.con->pf.files(), tc.con->pf.clock(), tc.con->settings, file), 0);
@@ -137,6 +140,20 @@ TEST(MqttPassSnapshot, EveryKindOfNodeIsPublishedAsTheFileHoldsIt) {
   twin.ExpectSamePass("a logon and a logoff");
   twin.tc.vm.clock->Advance(12 * 3600);  // every caller past due off
   twin.ExpectSamePass("every caller hung");
+}
+
+// The first pass writes the on-load settings into each record as it reads it.
+TEST(MqttPassSnapshot, TheFirstPassPublishesTheOnLoadSettingsItWrote) {
+  TestBbs bbs(4, std::string(kAlarms) + "UPPRINTER=ON\r\nUPPAGE=OFF\r\nUPBELL=ON\r\nUPKEYBOARD=OFF\r\n");
+  mvfile::NodeRecord paging = Caller("PAT PAGER");
+  paging.flags[mvfile::kFlagPagingSysop] = paging.flags[mvfile::kFlagPageAllowed] = true;
+  bbs.WriteNode(1, paging);
+  bbs.WriteNode(2, Caller("BAD GUY"));
+  Twin twin(bbs);
+  const auto [pass, file] = twin.Published();
+  ExpectSame(pass, file, "after the first pass");
+  EXPECT_NE(pass.at("node/3").find(R"("flags":["Printer Present","Bell Enable"])"), std::string::npos)
+      << pass.at("node/3");
 }
 
 TEST(MqttPassSnapshot, ALockedRecordIsUnreadableAsItIsToAReader) {

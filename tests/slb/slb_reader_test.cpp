@@ -233,4 +233,35 @@ TEST_F(SlbFiles, ShowDrawsOnlyOnSuccessAndCloseEndsTheLibrary) {
   EXPECT_EQ(common::SlbShow(pf(), lib_, 0, 0, "MVMON"), -1);
 }
 
+
+// The file is read through a window: a directory longer than it, a record claiming more
+// bytes than it has and a file cut inside its directory give what the same bytes give from
+// memory.
+TEST_F(SlbFiles, ShowReadsPastItsReadWindowAsFromMemory) {
+  Record claimsMore = Small("UVWXYZ");
+  claimsMore.extraLength = 40;
+  std::vector<Entry> entries;
+  for (int i = 0; i < 700; ++i) entries.push_back({"SCREEN" + std::to_string(i), 0});
+  entries.push_back({"LONGER", 1});
+  entries.push_back({"LAST", 0});
+  const Bytes whole = Library({Small("ABCDEF"), claimsMore}, entries);
+  ASSERT_GT(whole.size(), 8192u);
+  const Bytes cut(whole.begin(), whole.end() - 6);
+  for (const Bytes* file : {&whole, &cut}) {
+    Write("BIG.SLB", *file);
+    ASSERT_EQ(common::SlbOpen(pf(), lib_, "BIG.SLB"), 0);
+    for (const char* name : {"LAST", "SCREEN699", "SCREEN0", "LONGER", "MISSING"}) {
+      SCOPED_TRACE(std::string(name) + (file == &cut ? " cut" : " whole"));
+      common::SlbScreen fromMemory;
+      EXPECT_EQ(common::SlbShow(pf(), lib_, 0, 0, name), common::SlbLoadFromBytes(*file, name, fromMemory));
+    }
+    common::SlbClose(pf(), lib_);
+  }
+  ASSERT_EQ(common::SlbOpen(pf(), lib_, "BIG.SLB"), 0);
+  EXPECT_EQ(common::SlbShow(pf(), lib_, 0, 0, "SCREEN699"), 0);
+  EXPECT_EQ(common::SlbShow(pf(), lib_, 0, 0, "LAST"), -3);  // its entry is cut
+  EXPECT_EQ(platform::RowText(pf().video, 2, 5, 3), "ABC");
+  common::SlbClose(pf(), lib_);
+}
+
 }  // namespace
