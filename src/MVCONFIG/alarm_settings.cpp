@@ -93,7 +93,7 @@ void AlarmSwitch(Console& con, char item) {
       if (a.hasTolerance && alarm.on)
         con.settings.hungTolerance =
             AskDuration(con, "Hung Tolerance", con.settings.hungTolerance, kToleranceWidth);
-    } else {
+    } else if (choice == 2) {  // Escape backs out: nothing changes, nothing is lost
       alarm.on = false;
       alarm.seconds = 0;
       if (a.hasTolerance) con.settings.hungTolerance = 0;

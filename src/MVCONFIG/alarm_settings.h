@@ -9,7 +9,7 @@ struct Console;
 namespace mvconfig {
 
 // Item C, D, E or F: the on/off menu, then the duration (and for E the hung tolerance).
-// Any other letter does nothing.
+// Escape on the menu changes nothing. Any other letter does nothing.
 void AlarmSwitch(console::Console& con, char item);
 
 // -1 (on) becomes 0; anything else becomes -1.

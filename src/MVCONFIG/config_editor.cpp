@@ -14,6 +14,7 @@
 #include "MVCONFIG/list_editors.h"
 #include "MVCURSOR/field_editor.h"
 #include "MVCURSOR/regions.h"
+#include "MVDISP/alarm_menu.h"
 #include "MVDISP/keybar.h"
 #include "MVDISP/popup.h"
 #include "MVDISP/saver.h"
@@ -365,6 +366,7 @@ void CheckBbsFiles(Console& con) {
 
 void RunConfigEditor(Console& con) {
   con.state.viewMode = console::kViewConfig;
+  mvdisp::ShowConfiguredAlarms(con);
   mvcursor::MousePointer(con, false);
   mvdisp::ShowLibraryScreen(con, "CONFIG");
   if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.homeDir);

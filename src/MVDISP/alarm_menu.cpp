@@ -48,6 +48,25 @@ void Stamp(Console& con) {
 
 }  // namespace
 
+void ShowConfiguredAlarms(Console& con) {
+  for (std::size_t i = 0; i < kSwitches.size(); ++i) {
+    const console::AlarmSwitch& sw = con.state.alarmSwitches[i];
+    if (sw.switched) (con.settings.*kSwitches[i].alarm).on = sw.configured;
+  }
+}
+
+void KeepAlarmSwitches(Console& con) {
+  for (std::size_t i = 0; i < kSwitches.size(); ++i) {
+    console::AlarmSwitch& sw = con.state.alarmSwitches[i];
+    if (!sw.switched) continue;
+    mvinit::Alarm& alarm = con.settings.*kSwitches[i].alarm;
+    if (alarm.on == sw.configured)
+      alarm.on = sw.on;
+    else
+      sw.switched = false;  // the configuration itself changed the alarm: that counts
+  }
+}
+
 std::vector<std::string> AlarmMenuItems(const Console& con) {
   std::vector<std::string> items;
   for (const AlarmSwitch& s : kSwitches)
@@ -69,8 +88,13 @@ console::Redraw AlarmMenu(Console& con) {
   PopupMenu(con, items, "Alarm Menu", "Select Action", choice);
   const int switches = static_cast<int>(kSwitches.size());
   if (choice >= 1 && choice <= switches) {
-    mvinit::Alarm& alarm = con.settings.*kSwitches[static_cast<std::size_t>(choice - 1)].alarm;
+    const auto i = static_cast<std::size_t>(choice - 1);
+    mvinit::Alarm& alarm = con.settings.*kSwitches[i].alarm;
+    console::AlarmSwitch& sw = con.state.alarmSwitches[i];
+    if (!sw.switched) sw.configured = alarm.on;
     alarm.on = !alarm.on;
+    sw.on = alarm.on;
+    sw.switched = alarm.on != sw.configured;
   } else if (choice > switches) {
     AlarmList(con, choice - switches);
     Stamp(con);

@@ -24,6 +24,13 @@ std::vector<std::string> AlarmMenuItems(const console::Console& con);
 // is refreshed and redrawn afterwards. MVMON.CFG is not written.
 console::Redraw AlarmMenu(console::Console& con);
 
+// The switches of items 1-4 hold for this run only. The configuration editor shows and
+// writes the configured alarms (ShowConfiguredAlarms when it opens); after MVMON.CFG is read
+// again, KeepAlarmSwitches puts the switches back, except for an alarm the new
+// configuration changed.
+void ShowConfiguredAlarms(console::Console& con);
+void KeepAlarmSwitches(console::Console& con);
+
 // Shows list n (kVipList ...) in a menu; the choice is not used.
 void AlarmList(console::Console& con, int n);
 

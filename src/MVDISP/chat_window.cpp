@@ -99,6 +99,17 @@ std::int32_t ChatFileLines(console::Console& con, const ChatWindow& w) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(size / kChatRecordLength, INT32_MAX));
 }
 
+bool ReopenMovedChatFile(console::Console& con, ChatWindow& w) {
+  if (w.handle < 0) return false;
+  // The same file by name and by handle has the same length; a file the BBS appends to
+  // between the two looks moved once, and opening it again does no harm.
+  const long named = common::FileSize(con.pf, ChatFileName(con, con.state.ChatNode));
+  std::int64_t open = 0;
+  if (named >= 0 && con.pf.files().SizeOf(w.handle, open) == 0 && open == named) return false;
+  OpenChatFile(con, w);
+  return true;
+}
+
 ChatLine FormatChatRecord(std::span<const std::uint8_t> record) {
   const auto byteAt = [&](std::size_t i) -> std::size_t { return i < record.size() ? record[i] : 0; };
   const auto textAt = [&](std::size_t at, std::size_t length) {

@@ -45,6 +45,10 @@ void CloseChatFile(console::Console& con, ChatWindow& w);
 // Records in the open file now (0 when none is open).
 std::int32_t ChatFileLines(console::Console& con, const ChatWindow& w);
 
+// Opens the chat file again when its name no longer leads to the open file (removed, or
+// replaced by another): true when it did. A file that could not be opened is left closed.
+bool ReopenMovedChatFile(console::Console& con, ChatWindow& w);
+
 // One record as a screen line: sender's node, name and text; the attribute by sender.
 struct ChatLine {
   std::string text;

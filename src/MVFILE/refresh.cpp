@@ -325,7 +325,7 @@ void LogLocked(console::Console& con, const std::string& path, const std::vector
     which += (system ? ", node" : "node") + std::string(nodes.size() > 1 ? "s " : " ") +
              common::NumberRanges(nodes);
   console::WriteLogLine(con, path + " could not be read (" + common::DosErrorText(rc) + ") for " + which +
-                                 ": shown as last read until it can be");
+                                 ": shown as last read until it can be read again");
 }
 
 int NodeLimit(const console::Console& con) {

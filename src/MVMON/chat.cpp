@@ -157,6 +157,7 @@ void SendChatLine(console::Console& con, const std::string& text) {
   const std::string line = WithName(con, text, chat.ChatName);
   std::string record = SysopChatRecord(chat.ChatName, line);
   chat.echo = line;
+  mvdisp::ReopenMovedChatFile(con, chat.window);  // never into a file nobody reads any more
   mvfile::ShowActivity(con, "Update ");
   std::int32_t recno = 0;
   mvfile::ChatRecordAccess(con, chat.window.handle, record, recno, mvfile::kModeAppend);
@@ -206,10 +207,16 @@ void ChatFollow(console::Console& con) {
   // Under help or the saver new lines wait: the first tick after shows them.
   if (con.state.helpShown || con.state.SaverActive) return;
   mvdisp::ChatWindow& w = Chat(con).window;
+  const bool reopened = mvdisp::ReopenMovedChatFile(con, w);
   const std::int32_t count = mvdisp::ChatFileLines(con, w);
   const bool grew = count != w.lineCount;
   w.lineCount = count;
-  if (!grew || con.state.ChatMode == kChatViewLog) return;
+  if (reopened && con.state.ChatMode == kChatViewLog) {
+    mvdisp::BuildChatLines(con, w);  // the log view stays where it was, over the new file
+    mvdisp::ShowView(con);
+    return;
+  }
+  if (!(grew || reopened) || con.state.ChatMode == kChatViewLog) return;
   w.firstShown = mvdisp::LastPageStart(count);
   mvdisp::BuildChatLines(con, w);
   mvdisp::ShowView(con);

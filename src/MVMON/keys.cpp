@@ -117,12 +117,13 @@ Redraw QuitKey(Console& con) {
   return Redraw::kNothing;
 }
 
-// The editor may have changed anything: the configuration is read again; the nodes' marks
-// and pending requests stay.
+// The editor may have changed anything: the configuration is read again; the nodes' marks,
+// pending requests and the alarm menu's switches stay.
 Redraw ConfigEditor(Console& con) {
   mvconfig::RunConfigEditor(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
+  mvdisp::KeepAlarmSwitches(con);
   con.nodes.Resize(con.settings.maxNode);
   return BackToListRefreshed(con);
 }

@@ -227,8 +227,9 @@ void ResetSystemStats(Console& con) {
 }
 
 console::Redraw ResetStatsKey(Console& con) {
-  if (ConfirmBox(con)) ResetSystemStats(con);
-  return console::Redraw::kView;
+  if (!ConfirmBox(con)) return console::Redraw::kView;
+  ResetSystemStats(con);
+  return console::Redraw::kRefresh;  // the zeroed counters show at once
 }
 
 }  // namespace mvmon

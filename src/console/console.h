@@ -46,6 +46,14 @@ enum class SystemDown { kNormal = 0, kRequested = -1, kAllDown = 1 };
 // HungAlarmState: raised by the refresh, then sounding once the periodic work has played it.
 enum class HungAlarm { kQuiet = 0, kRaised = -1, kSounding = 1 };
 
+// An alarm switched in the alarm menu, for this run only: the configuration's value it
+// replaced (which the editor shows and writes) and the value of the switch.
+struct AlarmSwitch {
+  bool switched = false;
+  bool configured = true;
+  bool on = true;
+};
+
 struct ConsoleState {
   std::string version = kVersion;
   int displayType = 0;
@@ -70,6 +78,7 @@ struct ConsoleState {
   double vipAlarmStart = 0;
   double pageAlarmStart = 0;
   double secAlarmStart = 0;
+  std::array<AlarmSwitch, 4> alarmSwitches{};  // VIP, page, hung, security, as the menu lists them
   std::string NextEventText;
   std::string rowOneNotice;  // a failure the sysop must see: over row 1 until the next key
   bool refreshInProgress = false;

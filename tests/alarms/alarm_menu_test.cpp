@@ -107,6 +107,50 @@ TEST(AlarmMenu, EachSwitchFlipsOnlyItsAlarmAndKeepsTheDuration) {
   }
 }
 
+// A switch of the menu is for this run: the configuration editor shows and writes the
+// configured alarm, and the switch outlives the reading of MVMON.CFG that follows the editor.
+// (Each script runs in one go: a script that ends inside the editor leaves it.)
+TEST(AlarmMenu, ASwitchHoldsForThisRunAndNeverReachesTheConfiguration) {
+  {
+    TestBbs bbs(2, "CALLERALARM=7\r\n");
+    TestConsole tc(bbs);
+    AlarmItem(*tc.vm.terminal, 1);
+    tc.vm.terminal->Extended(sc::kAltF4);
+    tc.Run();
+    EXPECT_EQ(tc.Row(8, 30, 6), "On - 7");
+  }
+  for (const std::uint8_t leave : {sc::F(2), sc::F(3)}) {
+    SCOPED_TRACE(leave == sc::F(2) ? "saved" : "left unsaved");
+    TestBbs bbs(2, "CALLERALARM=7\r\n");
+    TestConsole tc(bbs);
+    AlarmItem(*tc.vm.terminal, 1);
+    tc.vm.terminal->Extended(sc::kAltF4);
+    tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
+    tc.vm.terminal->Extended(leave);
+    tc.Run();
+    EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
+    EXPECT_NE(bbs.dir.Read("MVMON.CFG").find("CALLERALARM=7"), std::string::npos);
+    EXPECT_FALSE(tc.con->settings.callerAlarm.on);
+    EXPECT_EQ(tc.con->settings.callerAlarm.seconds, 7);
+    EXPECT_EQ(mvdisp::AlarmMenuItems(*tc.con)[0], "Turn VIP Alarms on        ");
+  }
+  // An alarm the editor itself changes takes the editor's value.
+  TestBbs bbs(2, "CALLERALARM=7\r\n");
+  TestConsole tc(bbs);
+  platform::VirtualTerminal& term = *tc.vm.terminal;
+  AlarmItem(term, 1);
+  term.Extended(sc::kAltF4);
+  term.Pass(1);
+  term.Keys("C");
+  term.Extended(sc::kDown);  // "Turn Alarm off"
+  term.Keys("\r");
+  term.Extended(sc::F(2));
+  AlarmItem(term, 1);  // and the menu switches it on for this run
+  tc.Run();
+  EXPECT_NE(bbs.dir.Read("MVMON.CFG").find("CALLERALARM=0"), std::string::npos);
+  EXPECT_TRUE(tc.con->settings.callerAlarm.on);
+}
+
 TEST(AlarmMenu, VipAlarmOffStopsTheBlinkAndTheTune) {
   TestBbs bbs(2, "USER=BOB JONES\r\n");
   bbs.WriteNode(2, Caller("BOB JONES"));

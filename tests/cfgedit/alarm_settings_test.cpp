@@ -58,7 +58,9 @@ TEST(AlarmSettings, OnOffAndDurationsReachTheFile) {
       {{"c", "\r", "12\r"}, {"CALLERALARM=12\r\n"}},
       {{"d", "\r", "0\r"}, {"PAGEALARM=0\r\n"}},  // on with 0 is off
       {{"e", "DOWN", "\r"}, {"HUNGALARM=0\r\n", "HUNGTOLERANCE=0\r\n"}},
-      {{"f", "\x1b"}, {"SECALARM=0\r\n"}},  // Escape switches it off
+      // Escape backs out: the alarm, its duration and the tolerance stay as they were.
+      {{"f", "\x1b"}, {"SECALARM=5\r\n"}},
+      {{"e", "\x1b"}, {"HUNGALARM=9\r\n", "HUNGTOLERANCE=600\r\n"}},
       {{"e", "\r", "8\r", "30\r"}, {"HUNGALARM=8\r\n", "HUNGTOLERANCE=30\r\n"}},
       // A duration of 0 asks no tolerance: the next key is an item again.
       {{"e", "\r", "0\r", "h7\r"}, {"HUNGALARM=0\r\n", "HUNGTOLERANCE=600\r\n", "REFRESH=7\r\n"}},

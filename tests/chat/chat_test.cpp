@@ -3,6 +3,8 @@
 #include "MVMON/chat.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +164,34 @@ TEST(ChatLive, WatchedChatFollowsTheGrowingFile) {
   tc.Run();
   EXPECT_EQ(tc.Row(6, 22, 7), "LINE 16");
   EXPECT_EQ(tc.Row(20, 22, 7), "LINE 30");
+}
+
+// A chat file removed or replaced while it is open (a clean-up of the chat logs) is opened
+// again by its name: the sysop's lines reach the file the callers write to, and theirs show.
+TEST(ChatLive, ARemovedOrReplacedChatFileIsOpenedAgain) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    TestBbs bbs(2, kConfig);
+    bbs.dir.Write("CHAT.001", Lines(1, 3, 1));
+    TestConsole tc(bbs);
+    Menu(tc, 1);
+    tc.Run();
+    const std::string path = bbs.dir.File("CHAT.001");
+    std::remove(path.c_str());
+    if (replaced) {
+      bbs.dir.Write("CHAT.NEW", Lines(7, 8, 1));
+      std::rename(bbs.dir.File("CHAT.NEW").c_str(), path.c_str());
+      tc.vm.terminal->Pass(1.5);  // followed once a second
+      tc.Run();
+      EXPECT_EQ(tc.Row(6, 22, 6), "LINE 7");
+    }
+    tc.vm.terminal->Keys("STILL HERE\r");
+    tc.Run();
+    const std::vector<std::string> recs = Records(bbs.dir.Read("CHAT.001"));
+    ASSERT_EQ(recs.size(), replaced ? 3u : 2u);  // removed: made anew with its first record
+    EXPECT_EQ(recs.back().substr(18, 10), "STILL HERE");
+    EXPECT_NE(tc.Row(replaced ? 8 : 7).find("STILL HERE"), std::string::npos);
+  }
 }
 
 TEST(ChatJoin, HelloTypedLineAndByeAreSysopRecords) {

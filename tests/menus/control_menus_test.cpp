@@ -364,6 +364,9 @@ TEST(ResetStats, F4OnStatisticsAsksThenZeroesPeriodCountsAndStamps) {
       tc.vm.terminal->Pass(5.5);
     else
       tc.vm.terminal->Keys(c.answer);
+    tc.Run();
+    // The counters on the screen are the file's at once, not after the next timed refresh.
+    EXPECT_EQ(tc.Row(17, 29, 7), c.reset ? "      0" : "     11") << "answer '" << c.answer << "'";
     tc.vm.terminal->Keys("\x1b");
     tc.Run();
     EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
