@@ -91,6 +91,9 @@ int LeadingNumber(std::string_view text) {
 }
 
 void FillStats(SystemStats& stats, ConstRecordSpan record) {
+  if (stats.textsFrom && std::equal(record.begin(), record.end(), stats.textsFrom->begin())) return;
+  stats.textsFrom.emplace();
+  std::copy(record.begin(), record.end(), stats.textsFrom->begin());
   const SystemRecord sys = DecodeSystemRecord(record);
   for (std::size_t i = 0; i < 4; ++i) {
     const StatsField& total = kTotalFields[i];
