@@ -10,6 +10,9 @@ namespace {
 
 constexpr auto kLockPause = std::chrono::microseconds(500);
 constexpr auto kRetryGap = std::chrono::milliseconds(500);
+// The name is looked at again at most this often: a look on every access of --stress costs
+// a sixth of its writes.
+constexpr auto kNameCheckGap = std::chrono::milliseconds(20);
 constexpr int kOpenTries = 3;
 constexpr int kStopped = platform::doserr::kPermissionDenied;
 
@@ -36,9 +39,11 @@ SharedFile::FileId SharedFile::IdOf(const std::string& hostPath) {
 }
 
 int SharedFile::Open(bool createIfMissing) {
+  const auto now = std::chrono::steady_clock::now();
+  if (handle_ >= 0 && now < checkAt_) return 0;
+  checkAt_ = now + kNameCheckGap;
   if (handle_ >= 0 && IdOf(host_) == id_) return 0;
   Close();
-  const auto now = std::chrono::steady_clock::now();
   // A file that could not be created will not open either; a missing one may be created.
   if (openError_ != 0 && now < retryAt_ && (failedCreating_ || !createIfMissing)) return openError_;
   openError_ = OpenByName(createIfMissing);

@@ -27,11 +27,11 @@ class SharedFile {
 
   // Read/write, deny none; 0 or the DOS error. A file already open is opened again by name
   // when the name now leads to another file or to none (replaced, or removed), as a BBS that
-  // opens its files for each access would. A failed open is not tried again for a moment:
-  // until then the same error comes back, so a missing file is looked for later, not on every
-  // access.
+  // opens its files for each access would; the name is looked at every few milliseconds at
+  // most. After a failed access, Close makes the next Open open the file by name. A failed
+  // open is not tried again for a moment: until then the same error comes back, so a missing
+  // file is looked for later, not on every access.
   int Open(bool createIfMissing);
-  // Drops the handle: the next Open opens the file by name (after a failed access).
   void Close();
   bool IsOpen() const { return handle_ >= 0; }
   int Size(std::int64_t& size);
@@ -69,7 +69,7 @@ class SharedFile {
   FileId id_;
   int openError_ = 0;  // the last failed open, returned again until retryAt_
   bool failedCreating_ = false;
-  std::chrono::steady_clock::time_point retryAt_;
+  std::chrono::steady_clock::time_point retryAt_, checkAt_;
   std::uint64_t refusals_ = 0;
 };
 
