@@ -1,8 +1,9 @@
 // The live refresh pass as the console runs it: once a second, with its real periodic work
 // before every node (the clock, the tunes, the saver), at 16, 64 and 254 nodes, against the
-// floor in the same seconds: open, then lock, read and unlock each record, close. Between
-// passes the program sleeps to the next second, so the caches cool as far as the machine
-// lets them. Prints the medians and their ratio; exits non-zero over 1.2.
+// floor in the same minute: open, then lock, read and unlock each record, close. They take
+// turns, one pass a second, each the first thing after a sleep to the next second as in the
+// console, so each meets caches cooled as far as the machine lets them and neither runs in
+// the cache the other warmed. Prints the medians and their ratio; exits non-zero over 1.2.
 #include <stdlib.h>
 #include <time.h>
 
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr double kGoal = 1.2;
-constexpr int kPasses = 7;
+constexpr int kPasses = 15;  // of each: the machine is shared, its load comes and goes
 
 // Today's day number on the machine's clock, which the passes run on.
 int Today() {
@@ -152,12 +153,12 @@ int main() {
   for (const int nodes : {16, 64, 254}) {
     Board b(nodes);
     std::vector<double> live, floor;
-    for (int i = 0; i < kPasses; ++i) {
+    for (int i = 0; i < 2 * kPasses; ++i) {
       SleepToNextSecond();
-      // Each second one of them goes first, so neither always meets the cache the other warmed.
-      if (i % 2) floor.push_back(FloorPass(*b.con, nodes));
-      live.push_back(LivePass(b));
-      if (i % 2 == 0) floor.push_back(FloorPass(*b.con, nodes));
+      if (i % 2)
+        floor.push_back(FloorPass(*b.con, nodes));
+      else
+        live.push_back(LivePass(b));
     }
     const double ratio = Median(live) / Median(floor);
     std::printf("live refresh pass at 1 Hz, %d nodes: %.0f us median; floor lock/read/unlock %.0f us; ratio %.2f (goal %.2f)\n",

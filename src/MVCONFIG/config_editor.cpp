@@ -247,6 +247,10 @@ bool Save(Console& con) {
 void RedrawEditor(Console& con) {
   mvdisp::ShowLibraryScreen(con, "CONFIG");
   ShowConfigValues(con);
+  // Why the start opened the editor (a missing file), over the frame's first row.
+  const std::string& notice = con.state.rowOneNotice;
+  if (!notice.empty())
+    common::FastPrint(con.pf, common::Pad(notice, platform::kScreenCols), 1, 1, con.colours.alert);
 }
 
 // F1: the editor's help until a key.
@@ -261,11 +265,6 @@ void ShowEditorHelp(Console& con) {
 void RunSaver(Console& con) {
   mvdisp::RunSaver(con);
   RedrawEditor(con);
-}
-
-void DrainKeys(platform::Platform& pf) {
-  int shift = 0, scan = 0, ascii = 0;
-  while (common::PeekKey(pf, shift, scan, ascii) && ascii + scan > 0) common::ReadKey(pf);
 }
 
 End HandleKey(Console& con) {
@@ -368,10 +367,8 @@ void RunConfigEditor(Console& con) {
   con.state.viewMode = console::kViewConfig;
   mvdisp::ShowConfiguredAlarms(con);
   mvcursor::MousePointer(con, false);
-  mvdisp::ShowLibraryScreen(con, "CONFIG");
   if (!con.pf.files().Exists(mvinit::kConfigFileName)) SetEditorDefaults(con.settings, con.pf.homeDir);
-  ShowConfigValues(con);
-  DrainKeys(con.pf);
+  RedrawEditor(con);  // keys typed ahead of the editor are its own: none is dropped
   CheckBbsFiles(con);
   for (;;) {
     switch (HandleKey(con)) {

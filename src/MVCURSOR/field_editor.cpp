@@ -324,8 +324,7 @@ FieldEnd EditField(platform::Platform& pf, const FieldSpec& field, std::string& 
   cursorAttr = kCursorStartAttr;
   e.DrawStart(editAttr);
   e.cursor = static_cast<std::size_t>(std::clamp(startPos, 0, static_cast<int>(maxLen)));
-  startPos = 0;
-  pf.keys.Clear();
+  startPos = 0;  // keys typed ahead are the field's: nothing typed is lost
 
   FieldEnd end;
   Outcome outcome = Outcome::kNormal;

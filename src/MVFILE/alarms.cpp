@@ -17,8 +17,9 @@ constexpr int kMidnightDelayTicks = 18;
 
 // Without trailing blanks, as a view: the checks run for every node of every pass.
 std::string_view TrimmedEnd(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+  std::size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
 }
 
 // Today's day number, worked out again only when the date changes.

@@ -17,6 +17,19 @@ constexpr FlagBit FlagPlace(int flag) {
   return {node_offset::kNodeFlags + 2, static_cast<std::uint8_t>(1u << (flag - 17))};
 }
 
+// The three flag bytes as one number: flag f is its bit f - 1, where FlagPlace puts it.
+std::uint32_t FlagBits(ConstRecordSpan rec) {
+  using node_offset::kNodeFlags;
+  return static_cast<std::uint32_t>(rec[kNodeFlags] | rec[kNodeFlags + 1] << 8 | rec[kNodeFlags + 2] << 16);
+}
+static_assert([] {
+  for (int f = 1; f <= kNodeFlagCount; ++f)
+    if (FlagPlace(f).byte - node_offset::kNodeFlags != static_cast<std::size_t>(f - 1) / 8 ||
+        FlagPlace(f).mask != (1 << (f - 1) % 8))
+      return false;
+  return true;
+}());
+
 bool ValidFlag(int flag) {
   return flag >= 1 && flag <= kNodeFlagCount;
 }
@@ -145,7 +158,8 @@ BasicNodeRecord<Text> Decode(ConstRecordSpan rec) {
   n.stamp2 = GetStamp(rec, kStamp2);
   n.dueOffStamp = GetStamp(rec, kDueOffStamp);
   n.chatWith = GetInt16(rec, kChatWith);
-  for (int f = 1; f <= kNodeFlagCount; ++f) n.flags[static_cast<std::size_t>(f)] = GetNodeFlag(rec, f);
+  const std::uint32_t flags = FlagBits(rec);
+  for (int f = 1; f <= kNodeFlagCount; ++f) n.flags[static_cast<std::size_t>(f)] = (flags >> (f - 1) & 1) != 0;
   n.detailNumber = GetInt16(rec, kDetailNumber);
   n.totalCalls = GetInt32(rec, kTotalCalls);
   return n;

@@ -87,6 +87,7 @@ struct SystemStats {
   std::string sysCounter5, sysCounter6, sysCounter7, sysCounter8;  // 7, "######,"
   std::string sysDate;                                             // 10
   std::string sysTime;                                             // 5
+  std::optional<RecordBytes> textsFrom;  // the system record the texts were made from
 };
 
 }  // namespace mvfile

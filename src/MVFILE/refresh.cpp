@@ -91,6 +91,9 @@ int LeadingNumber(std::string_view text) {
 }
 
 void FillStats(SystemStats& stats, ConstRecordSpan record) {
+  if (stats.textsFrom && std::equal(record.begin(), record.end(), stats.textsFrom->begin())) return;
+  stats.textsFrom.emplace();
+  std::copy(record.begin(), record.end(), stats.textsFrom->begin());
   const SystemRecord sys = DecodeSystemRecord(record);
   for (std::size_t i = 0; i < 4; ++i) {
     const StatsField& total = kTotalFields[i];
@@ -325,7 +328,7 @@ void LogLocked(console::Console& con, const std::string& path, const std::vector
     which += (system ? ", node" : "node") + std::string(nodes.size() > 1 ? "s " : " ") +
              common::NumberRanges(nodes);
   console::WriteLogLine(con, path + " could not be read (" + common::DosErrorText(rc) + ") for " + which +
-                                 ": shown as last read until it can be");
+                                 ": shown as last read until it can be read again");
 }
 
 int NodeLimit(const console::Console& con) {

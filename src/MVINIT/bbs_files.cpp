@@ -97,7 +97,7 @@ bool ReadBbsConfig(console::Console& con) {
   Settings& s = con.settings;
   const std::string path = s.mvLogDir + kBbsConfigFile;
   if (!con.pf.files().Exists(path)) {
-    ShowStartMessage(con, "Morvane! MAKEMORV.DAT Not found!");
+    ShowStartMessage(con, kNoMakemorvMessage);
     console::WriteLogLine(con, "Morvane Makemorv file [" + path + "] was not found!");
     return false;
   }

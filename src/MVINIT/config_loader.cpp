@@ -48,11 +48,16 @@ std::string HostPlace(console::Console& con, const std::string& dosPath) {
 
 // The configuration editor is how the sysop supplies a missing file; without one the console
 // cannot go on, and says exactly what it looked for.
-void RunEditorFor(console::Console& con, const std::string& fileName, const std::string& dosPath) {
+// The editor keeps the reason over its first row (the start message it draws over) while
+// it runs.
+void RunEditorFor(console::Console& con, const std::string& fileName, const std::string& dosPath,
+                  std::string_view reason) {
   if (!con.upCalls.runConfigEditor)
     EndProgram(con, "MVMON: " + fileName + " was not found at " + dosPath + " (" + HostPlace(con, dosPath) +
                         "); create it or correct MVMON.CFG");
+  con.state.rowOneNotice = reason;
   con.upCalls.runConfigEditor();
+  con.state.rowOneNotice.clear();
   SetStartupState(con);
 }
 
@@ -76,23 +81,23 @@ bool TryLoad(console::Console& con) {
 
   if (!files.Exists(kConfigFileName)) {
     ClearStartScreen(con);
-    ShowStartMessage(con, "Morvane! Monitor Configuration file Missing!");
+    ShowStartMessage(con, kNoConfigMessage);
     console::WriteLogLine(con, std::string("MVMON .CFG file [") + kConfigFileName + "] was not found!");
-    RunEditorFor(con, kConfigFileName, kConfigFileName);
+    RunEditorFor(con, kConfigFileName, kConfigFileName, kNoConfigMessage);
     return false;
   }
   ApplyConfigText(s, ReadConfigText(con));
   if (s.bbsDirGiven) s.bbsDir = s.mvDir;
 
   if (!ReadBbsConfig(con)) {
-    RunEditorFor(con, "MAKEMORV.DAT", s.mvLogDir + "MAKEMORV.DAT");
+    RunEditorFor(con, "MAKEMORV.DAT", s.mvLogDir + "MAKEMORV.DAT", kNoMakemorvMessage);
     return false;
   }
   s.nodeInfoPath = s.bbsDir + "NODEINFO.DAT";
   if (!files.Exists(s.nodeInfoPath)) {
-    ShowStartMessage(con, "Morvane! NODEINFO.DAT Not found!");
+    ShowStartMessage(con, kNoNodeInfoMessage);
     console::WriteLogLine(con, "Morvane Nodeinfo file [" + s.nodeInfoPath + "] was not found!");
-    RunEditorFor(con, "NODEINFO.DAT", s.nodeInfoPath);
+    RunEditorFor(con, "NODEINFO.DAT", s.nodeInfoPath, kNoNodeInfoMessage);
     return false;
   }
   LimitConfigValues(s);

@@ -11,6 +11,11 @@ namespace mvinit {
 
 inline constexpr int kMessageAttr = 7;  // the screen's plain grey, as DOS leaves it
 
+// The files without which the console cannot start; the editor opens for them.
+inline constexpr std::string_view kNoConfigMessage = "Morvane! Monitor Configuration file Missing!";
+inline constexpr std::string_view kNoMakemorvMessage = "Morvane! MAKEMORV.DAT Not found!";
+inline constexpr std::string_view kNoNodeInfoMessage = "Morvane! NODEINFO.DAT Not found!";
+
 void ClearStartScreen(console::Console& con);
 void ShowStartMessage(console::Console& con, std::string_view text);
 

@@ -119,6 +119,13 @@ bool ClickedKey(Console& con, HintHold& hold, platform::Key& key) {
   return HeldKey(con, hold, key);
 }
 
+// A key held down repeats faster than the editor steps: the repeats waiting behind a step
+// are dropped, so the time stops when the key is let go. Any other key waits its turn.
+void DropRepeats(platform::KeyBuffer& keys, const platform::Key& last) {
+  platform::Key next;
+  while (keys.Peek(next) && next.ascii == last.ascii && next.scan == last.scan) keys.Get(next);
+}
+
 platform::Key NextKey(Console& con, HintHold& hold) {
   platform::Key key;
   for (;;) {
@@ -217,12 +224,12 @@ void ChangeDueOffTime(Console& con) {
   platform::Key key;
   for (;;) {
     DrawDueOff(con, due);
-    con.pf.keys.Clear();
     key = NextKey(con, hold);
     if (key.ascii != 0) break;
     for (const StepKey& s : kStepKeys)
       if (key.scan == s.scan) due = MoveDueOff(due, s.delta);
     common::Delay(con.pf, kTimeKeyPauseTicks);
+    DropRepeats(con.pf.keys, key);
   }
   if (key.ascii == 13) {
     mvfile::RefreshNodeInfo(con);

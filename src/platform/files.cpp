@@ -133,9 +133,15 @@ struct DosFiles::Impl {
     return {};
   }
 
+  // The handle last looked up: a refresh makes three calls a record on one handle.
+  int lastHandle = -1;
+  OpenFile* lastFile = nullptr;
   OpenFile* Find(int handle) {
+    if (handle == lastHandle) return lastFile;
     const auto it = handles.find(handle);
-    return it == handles.end() ? nullptr : &it->second;
+    if (it == handles.end()) return nullptr;
+    lastHandle = handle;
+    return lastFile = &it->second;
   }
   int FreeHandle() const {
     int h = kFirstHandle;
@@ -309,9 +315,10 @@ int DosFiles::Create(std::string_view path, int& handle) {
 // truncates a file that another handle holds.
 int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share share, int& handle) {
   // O_NONBLOCK only for the open itself, so that a FIFO in the way cannot hang the program.
+  // F_SETFL sets only the status flags, of which just O_NONBLOCK is on: nothing to read back.
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return ErrorFromErrno(errno);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, flags);
   struct stat st;
   int rc = doserr::kOk;
   if (::fstat(fd, &st) != 0)
@@ -341,6 +348,7 @@ int DosFiles::Close(int handle) {
   const auto it = impl_->handles.find(handle);
   if (it == impl_->handles.end()) return impl_->lastError = doserr::kBadFileName;
   const int rc = ::close(it->second.fd) == 0 || errno == EINTR ? doserr::kOk : ErrorFromErrno(errno);
+  if (impl_->lastHandle == handle) impl_->lastHandle = -1;
   impl_->handles.erase(it);
   return impl_->lastError = rc;
 }

@@ -1,6 +1,7 @@
 // The screen renderer: video memory to escape sequences, sending only what changed.
 #include "platform/terminal_render.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "platform/cp437.h"
@@ -240,8 +241,11 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
     lineDrawing_ = -1;
   }
   for (int row = 1; row <= kScreenRows; ++row) {
+    // Most frames change a cell or two: a row shown exactly as wanted is passed over whole.
+    const std::size_t first = static_cast<std::size_t>(row - 1) * kScreenCols;
+    if (!full_ && std::memcmp(&shown_[first], &want[first], kScreenCols * sizeof(Cell)) == 0) continue;
     for (int col = 1; col <= kScreenCols; ++col) {
-      const std::size_t i = (row - 1) * kScreenCols + col - 1;
+      const std::size_t i = first + static_cast<std::size_t>(col - 1);
       if (!full_ && LooksSame(shown_[i], want[i])) continue;
       MoveTo(row, col, want, out);
       SetAttr(want[i].attr, out);

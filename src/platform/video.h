@@ -15,6 +15,7 @@ struct Cell {
   std::uint8_t attr = 7;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 2, "cells compare as bytes");
 
 struct VideoMemory {
   std::array<Cell, kScreenRows * kScreenCols> cells{};

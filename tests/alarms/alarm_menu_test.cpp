@@ -125,7 +125,7 @@ TEST(AlarmMenu, ASwitchHoldsForThisRunAndNeverReachesTheConfiguration) {
     TestConsole tc(bbs);
     AlarmItem(*tc.vm.terminal, 1);
     tc.vm.terminal->Extended(sc::kAltF4);
-    tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
+    tc.vm.terminal->Pass(1);  // the editor is open before the test types
     tc.vm.terminal->Extended(leave);
     tc.Run();
     EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);

@@ -186,6 +186,30 @@ TEST(UserControlMenu, DueOffTimeMovesAndSavesOnEnter) {
   }
 }
 
+// Keys typed faster than the editor steps: a key held down (its repeats waiting behind it)
+// steps once, but a different key typed behind it, Enter above all, is never lost.
+TEST(UserControlMenu, DueOffTimeDropsOnlyTheRepeatsOfAHeldKey) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> scans;
+    long seconds;
+  } cases[] = {
+      {"Up Up PgUp Enter", {sc::kUp, sc::kUp, sc::kPgUp}, 23 * 3600 + 360},
+      {"Up held, then Enter", std::vector<std::uint8_t>(8, sc::kUp), 23 * 3600 + 60},
+      {"Up Down Up Enter", {sc::kUp, sc::kDown, sc::kUp}, 23 * 3600 + 60},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    UserMenu(s.term(), 2);
+    for (std::uint8_t k : c.scans) s.term().Extended(k);
+    s.term().Keys("\r");
+    s.term().OneRead(c.scans.size() + 1);  // all typed before the editor took the first
+    s.tc->Run();
+    ExpectOnlyChanged(s.before, s.After(), 1, off::kDueOffStamp, 6, c.name);
+    EXPECT_EQ(Seconds(s.After(), 1), static_cast<std::uint32_t>(c.seconds)) << c.name;
+  }
+}
+
 TEST(UserControlMenu, TimeEditorShowsTheDueOffAndItsHints) {
   mvfile::NodeRecord r = Caller("ADA LOVELACE");
   r.dueOffStamp = {mvfile::StoredDay(Today()), 23 * 3600 + 59 * 60};

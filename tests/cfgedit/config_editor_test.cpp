@@ -91,6 +91,19 @@ TEST(ConfigEditor, F3WritesNothingAndTheFileComesBack) {
   EXPECT_EQ(run.tc.con->settings.nodeBatPref, "NB");
 }
 
+// Opened by the start because a file is missing, the editor says why over its first row,
+// also after its help, until it is left.
+TEST(ConfigEditor, OpenedForAMissingFileItSaysWhich) {
+  TestBbs bbs(3);
+  std::filesystem::remove(bbs.dir.File("MVMON.CFG"));
+  TestConsole tc(bbs);
+  tc.vm.terminal->Extended(kF1);
+  tc.vm.terminal->Keys("x");
+  tc.Run();
+  EXPECT_EQ(tc.Row(1, 1, 44), "Morvane! Monitor Configuration file Missing!");
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewConfig);
+}
+
 TEST(ConfigEditor, F1ShowsTheHelpUntilAKey) {
   EditorRun run;
   run.Key(kF1);

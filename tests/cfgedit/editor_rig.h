@@ -62,7 +62,7 @@ struct EditorRun {
   EditorRun() : tc(bbs) {
     bbs.dir.Write("MVMON.CFG", KnownConfig(Dir()));
     tc.vm.terminal->Extended(sc::kAltF4);
-    tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
+    tc.vm.terminal->Pass(1);  // the editor is open before the test types
   }
   std::string Dir() const { return bbs.dir.path(); }
   std::string Config() const { return bbs.dir.Read("MVMON.CFG"); }

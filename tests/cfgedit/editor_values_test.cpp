@@ -60,6 +60,28 @@ TEST(EditorValues, NumbersAboveThreeDigitsKeepEveryDigit) {
   });
 }
 
+// An item's letter and its value typed in one burst, as a sysop who knows the editor types
+// them: the value reaches the field.
+TEST(EditorValues, AnItemAndItsValueTypedInOneBurstAreAllTaken) {
+  EditorRun run;
+  run.Keys("h7\r");
+  run.tc.vm.terminal->OneRead(3);
+  run.Key(kF2);
+  run.tc.Run();
+  EXPECT_EQ(LineOf(run.Config(), "REFRESH"), "REFRESH=7");
+  // Alt-F4 and the item in the same burst.
+  TestBbs bbs(3);
+  bbs.dir.Write("MVMON.CFG", KnownConfig(bbs.dir.path()));
+  TestConsole tc(bbs);
+  tc.Run();
+  tc.vm.terminal->Extended(sc::kAltF4);
+  tc.vm.terminal->Keys("h8\r");
+  tc.vm.terminal->OneRead(4);
+  tc.vm.terminal->Extended(kF2);
+  tc.Run();
+  EXPECT_EQ(LineOf(bbs.dir.Read("MVMON.CFG"), "REFRESH"), "REFRESH=8");
+}
+
 TEST(EditorValues, TheScreenShowsWholeNumbers) {
   EditorRun run;
   run.bbs.dir.Write("MVMON.CFG", WithLine(WithLine(WithLine(KnownConfig(run.Dir()), "SAVER", "SAVER=3600"),

@@ -393,7 +393,7 @@ TEST(ConsoleKeys, ReloadAfterTheEditorKeepsTheNodesPendingRequests) {
   tc.con->nodes[2].DownRequest = mvfile::kDownAfterLogoff;
   tc.con->nodes[2].vipMark = -1;  // the VIP alarm of the caller on line was raised
   tc.vm.terminal->Extended(sc::kAltF4);
-  tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
+  tc.vm.terminal->Pass(1);  // the editor is open before the test types
   tc.vm.terminal->Extended(sc::F(3));  // leaves it without writing
   tc.Run();
   for (int row = 1; row <= 25; ++row)  // F3 was the editor's, not the node list's alarm menu

@@ -236,13 +236,15 @@ TEST(EditField, NumLockFollowsTheMask) {
   }
 }
 
-TEST(EditField, KeysTypedBeforeTheEditAreDropped) {
+// Typed faster than the field opened (the item's letter and the value in one burst): the
+// keys are the field's, none is lost.
+TEST(EditField, KeysTypedBeforeTheEditGoIntoTheField) {
   Rig rig;
   rig.vm.platform->keys.Push({'x', 45});
   FieldSpec f;
   f.maxLen = 4;
   f.mask = "X";
-  EXPECT_EQ(rig.Edit(f, "ab", "\r").value, "ab");
+  EXPECT_EQ(rig.Edit(f, "ab", "\r").value, "xb");
 }
 
 TEST(ImpliedDecimalText, ShortestFormWithASignPlace) {

@@ -37,7 +37,7 @@ void SlowClick(platform::VirtualTerminal& term, int col, int row, int button = p
 struct Editor {
   Editor() {
     tc.vm.terminal->Extended(sc::kAltF4);
-    tc.vm.terminal->Pass(1);  // the editor drops keys typed ahead of it
+    tc.vm.terminal->Pass(1);  // the editor is open before the test types
   }
   platform::VirtualTerminal& term() { return *tc.vm.terminal; }
   // MVMON.CFG after F2, with the BBS folder written as DIR.

@@ -316,7 +316,8 @@ TEST_F(Refresh, NodeWhoseLockIsNeverGrantedKeepsItsEntry) {
   EXPECT_TRUE(Node(2).stale);
   EXPECT_FALSE(Node(1).stale);
   EXPECT_EQ(rig.LogLines(
-                "C:\\NODEINFO.DAT could not be read (DOS error 70 (locked or write-protected)) for node 2:"),
+                "C:\\NODEINFO.DAT could not be read (DOS error 70 (locked or write-protected)) for node 2: "
+                "shown as last read until it can be read again\r\n"),
             1);
   rig.pf->files().Unlock(other, 2 * kNodeRecordLength, kNodeRecordLength);
   Run();

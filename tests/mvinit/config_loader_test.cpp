@@ -173,12 +173,15 @@ TEST_F(LoaderTest, MissingFileRunsTheEditorThenReadsAgain) {
     int editorRuns = 0;
     con.upCalls.runConfigEditor = [&] {
       ++editorRuns;
+      // The editor is told why it opened, to keep over its screen.
+      EXPECT_EQ(con.state.rowOneNotice, c.screen);
       // What the editor's answer amounts to: the file is there again.
       WriteBbs();
       WriteConfig(kConfig);
     };
     LoadConfiguration(con);
     EXPECT_EQ(editorRuns, 1);
+    EXPECT_TRUE(con.state.rowOneNotice.empty());
     EXPECT_EQ(Row1().substr(0, std::string(c.screen).size()), c.screen);
     EXPECT_EQ(vm.platform->video.at(5, 5).ch == ' ', c.clearsScreen);
     const std::string log = Log();
