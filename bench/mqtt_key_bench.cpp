@@ -6,7 +6,7 @@
 // update after the loop took it. A key that waited for the network would take a second or
 // more; the goal is that no key takes longer than kLongestAnswer, and the p50 stays within
 // 2 times the one without MQTT (the p99 is a key that lands on a refresh pass, which with
-// MQTT reads the file once more and builds the JSON).
+// MQTT also builds the JSON).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "key_answer_rig.h"
+#include "MVFILE/refresh.h"
 #include "MVMON/mqtt_link.h"
 #include "MVMON/mqtt_publish.h"
 #include "MVMON/status_setup.h"
 #include "console/console.h"
+#include "platform/virtual.h"
 
 namespace {
 
@@ -90,9 +92,9 @@ void BM_KeyAnswerWhileTheBrokerIsAway(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyAnswerWhileTheBrokerIsAway)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The link's share of a refresh pass on a board of 250 nodes: the second reading of
-// NODEINFO.DAT, the change events and the JSON of every node, with the broker away (the
-// messages are kept, not sent).
+// What --watch --mqtt does each second on a board of 250 nodes: a reading of NODEINFO.DAT,
+// the change events and the JSON of every node, with the broker away (the messages are
+// kept, not sent). The console's link takes the records its refresh pass read instead.
 void BM_PublishPass(benchmark::State& state) {
   const std::string dir = MakeBoard(250);
   platform::DriveMap drives;
@@ -119,6 +121,42 @@ void BM_PublishPass(benchmark::State& state) {
   fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_PublishPass)->Unit(benchmark::kMicrosecond);
+
+// The link's share of the console's refresh on a board of 250 nodes: the pass, then the
+// link's Publish after it (the broker away, so the messages are kept, not sent), each timed.
+void BM_LinkShareOfRefresh(benchmark::State& state) {
+  const std::string dir = MakeBoard(250);
+  platform::VirtualMachine vm = platform::MakeVirtualMachine(dir);
+  console::Console con(*vm.platform);
+  std::string message;
+  if (mvmon::LoadReaderSettings(vm.platform->files(), dir + "/MVMON.CFG", con.settings, message) != 0) std::abort();
+  con.nodes.Create(con.settings.maxNode);
+  con.state.firstRefreshDone = true;
+  mvmon::MqttOptions o;
+  std::string error;
+  if (!mvmon::ParseMqttUrl("mqtt://127.0.0.1:" + std::to_string(ClosedPort()), o, error)) std::abort();
+  o.enabled = true;
+  o.prefix = "mvmon/bench";
+  mvmon::MqttLink link(o, con);
+  double pass = 0, share = 0;
+  for (auto _ : state) {
+    const double t0 = bench::Monotonic();
+    mvfile::RefreshNodeInfo(con);
+    const double t1 = bench::Monotonic();
+    link.Publish(con);
+    const double t2 = bench::Monotonic();
+    pass += t1 - t0;
+    share += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["pass_us"] = pass / n * 1e6;
+  state.counters["link_us"] = share / n * 1e6;
+  state.counters["link_share"] = share / (pass + share);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_LinkShareOfRefresh)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

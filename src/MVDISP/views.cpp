@@ -128,7 +128,7 @@ void ShowDetail(console::Console& con) {
       {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.number1, 11, 23},     {e.time3, 11, 43},
       {e.date3, 11, 52},     {e.activityDesc, 13, 16}, {e.time2, 14, 17},       {e.date2, 14, 28}};
   FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
-  FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 13, mvinit::kListColour);
+  FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 12, mvinit::kListColour);
   for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
   FastPrint(pf, Pad(e.number2, 11), 22, 20, a);
   for (int flag = 1; flag <= mvfile::kNodeFlagCount; ++flag) {

@@ -65,6 +65,7 @@ struct NodeFileState {
   bool readOnlyNoted = false;   // the log and the indicator have said so
   int systemRefusedPasses = 0;  // passes in a row that met the system record's lock refused
   std::uint64_t recordWrites = 0;  // records this console has written
+  RecordBytes systemRecord{};      // as the last pass that could read it found it
 };
 
 struct NodeTable {

@@ -376,7 +376,7 @@ struct Pass {
   void SystemRecord() {
     NodeFileState& file = con.nodes.file;
     const int rc = Read(record, 1, file.systemRefusedPasses);
-    if (rc == 0) FillStats(con.stats, record);
+    if (rc == 0) FillStats(con.stats, file.systemRecord = record);
     systemNewlyLocked = rc != 0 && file.systemRefusedPasses == 0;
     if (systemNewlyLocked) lockError = rc;
     file.systemRefusedPasses = rc != 0 ? file.systemRefusedPasses + 1 : 0;

@@ -77,6 +77,9 @@ std::string NodeText(int n) {
 }
 
 void EnterChatScreen(console::Console& con, int chatNode) {
+  // What was typed or said in another chat stays there: nothing of it is sent here.
+  Chat(con).typing.clear();
+  Chat(con).echo.clear();
   con.state.viewMode = console::kViewChat;
   mvdisp::ShowScreen(con);
   con.state.ChatNode = chatNode;

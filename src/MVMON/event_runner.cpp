@@ -145,6 +145,14 @@ bool IsLineOf(const std::string& line, const mvinit::Event& e) {
   return read.events.size() == 1 && SameEvent(read.events[0], e);
 }
 
+long StartOf(const mvinit::Event& e) {
+  return common::TimeToSecs(e.startTime + ":00");
+}
+
+long EndOf(const mvinit::Event& e) {
+  return common::TimeToSecs(e.endTime + ":00");
+}
+
 }  // namespace
 
 std::string StampEventLine(std::string_view text, mvinit::Event& e, std::string_view date, bool& found) {
@@ -173,23 +181,28 @@ std::string StampEventLine(std::string_view text, mvinit::Event& e, std::string_
 bool RunDueEvents(Console& con) {
   const std::string today = common::DateText(con.pf.clock().Today());
   bool ran = false;
-  long next = 0;
   for (mvinit::Event& e : con.settings.events) {
     if (!DueByDate(e, today)) continue;
     // Read again for each event: a command before it may have taken a while. Whole seconds,
     // so that the check at the top of the end minute is still inside the window.
     const double seconds = std::floor(con.pf.clock().SecondsSinceMidnight());
-    const long start = common::TimeToSecs(e.startTime + ":00");
-    const long end = common::TimeToSecs(e.endTime + ":00");
-    if (seconds < start || seconds > end) {
-      if (next == 0 || next > start) next = start;
-      continue;
-    }
+    if (seconds < StartOf(e) || seconds > EndOf(e)) continue;
     RunEvent(con, e, today);
     ran = true;
   }
-  con.state.NextEventText = next != 0 ? common::SecsToTime(static_cast<double>(next)).substr(0, 5) : "";
+  NoteNextEvent(con);
   return ran;
+}
+
+void NoteNextEvent(Console& con) {
+  const std::string today = common::DateText(con.pf.clock().Today());
+  const double seconds = std::floor(con.pf.clock().SecondsSinceMidnight());
+  long next = 0;
+  for (const mvinit::Event& e : con.settings.events) {
+    if (!DueByDate(e, today) || (seconds >= StartOf(e) && seconds <= EndOf(e))) continue;
+    if (next == 0 || next > StartOf(e)) next = StartOf(e);
+  }
+  con.state.NextEventText = next != 0 ? common::SecsToTime(static_cast<double>(next)).substr(0, 5) : "";
 }
 
 }  // namespace mvmon

@@ -22,6 +22,8 @@ bool DueByDate(const mvinit::Event& e, std::string_view today);
 
 // Runs every event due now, sets NextEventText; true when one ran.
 bool RunDueEvents(console::Console& con);
+// The start of the first event still to run today, into NextEventText ("" for none).
+void NoteNextEvent(console::Console& con);
 
 // The whole of MVMON.CFG, each line ended by CR LF, with the last-ran columns of the event's
 // EVENT line set to date: the line at its line number, or, when the file was edited since

@@ -17,6 +17,7 @@
 #include "MVMON/caller_control.h"
 #include "MVMON/chat.h"
 #include "MVMON/chat_callers.h"
+#include "MVMON/event_runner.h"
 #include "MVMON/log_view.h"
 #include "MVMON/programs.h"
 #include "MVMON/quit.h"
@@ -124,6 +125,7 @@ Redraw ConfigEditor(Console& con) {
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
   mvdisp::KeepAlarmSwitches(con);
+  NoteNextEvent(con);
   con.nodes.Resize(con.settings.maxNode);
   return BackToListRefreshed(con);
 }

@@ -2,9 +2,9 @@
 
 #include "MVMON/alarm_command.h"
 #include "MVMON/mqtt_publish.h"
+#include "MVMON/mqtt_snapshot.h"
 #include "MVMON/node_control.h"
 #include "MVMON/status_json.h"
-#include "MVMON/status_snapshot.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
 
@@ -15,9 +15,6 @@ using console::Console;
 
 constexpr std::string_view kSetTopic = "/set";
 constexpr std::size_t kLongestNodeNumber = 5;
-// The console's own pass has just read the file: a record still locked now is left for the
-// next pass rather than holding up the loop.
-constexpr SnapshotLimits kLinkLimits{0.02, 0.5};
 
 // The node number of "<prefix>/node/<n>/set", or 0.
 int NodeOfTopic(const std::string& topic, const std::string& prefix) {
@@ -73,7 +70,7 @@ void MqttLink::FlushLog(Console& con) {
 void MqttLink::Publish(Console& con) {
   FlushLog(con);
   Snapshot snapshot;
-  if (TakeSnapshot(con.pf.files(), con.pf.clock(), con.settings, snapshot, kLinkLimits) != 0) return;
+  if (!PassSnapshot(con, snapshot)) return;
   const std::vector<ChangeEvent> events = detector_.Next(snapshot);
   publisher_.Publish(snapshot, events);
 }

@@ -26,8 +26,8 @@ class MqttLink {
  public:
   MqttLink(const MqttOptions& options, console::Console& con);
 
-  // After the console's own refresh: a snapshot of NODEINFO.DAT, its changes and the state
-  // to the broker.
+  // After the console's own refresh: what the pass read, its changes and the state to the
+  // broker.
   void Publish(console::Console& con);
   // Between two passes of the main loop: the link's log lines into MVMON.LOG, then the
   // commands that arrived.

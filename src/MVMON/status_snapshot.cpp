@@ -32,16 +32,6 @@ RecordState ReadRecord(platform::DosFiles& files, int handle, std::int32_t recno
   return StateOf(mvfile::PeekRecord(files, handle, recno, record, wait));
 }
 
-// The console shows a chat on the partner too when the partner, read earlier, records none.
-void MirrorChats(std::vector<NodeState>& nodes) {
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const int partner = nodes[i].chatWith;
-    if (partner < 1 || static_cast<std::size_t>(partner) > i) continue;
-    NodeState& other = nodes[static_cast<std::size_t>(partner) - 1];
-    if (other.state != RecordState::kUnreadable && other.chatWith == 0) other.chatWith = nodes[i].number;
-  }
-}
-
 struct Civil {
   int year, month, day;
 };
@@ -100,6 +90,15 @@ std::string IsoStamp(const mvfile::Stamp& stamp) {
   int month = 0, day = 0, year = 0;
   if (std::sscanf(date.c_str(), "%2d-%2d-%4d", &month, &day, &year) != 3) return {};
   return IsoLocalTime({year, month, day}, static_cast<double>(stamp.seconds));
+}
+
+void MirrorChats(std::vector<NodeState>& nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const int partner = nodes[i].chatWith;
+    if (partner < 1 || static_cast<std::size_t>(partner) > i) continue;
+    NodeState& other = nodes[static_cast<std::size_t>(partner) - 1];
+    if (other.state != RecordState::kUnreadable && other.chatWith == 0) other.chatWith = nodes[i].number;
+  }
 }
 
 void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now) {

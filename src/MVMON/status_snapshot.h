@@ -60,6 +60,9 @@ int TakeSnapshot(platform::DosFiles& files, const platform::Clock& clock, const 
 
 // The console's derivations for one node read from its record at `now`.
 void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now);
+// The console shows a chat on the partner too when the partner, read earlier, records none:
+// once every node is derived.
+void MirrorChats(std::vector<NodeState>& nodes);
 
 // Seconds east of UTC of a local date and time (the machine's time zone).
 long LocalUtcOffset(const platform::Date& date, double seconds);

@@ -335,6 +335,23 @@ TEST(ChatTyping, LineEditorWrapsAtTheLastBlankAndEditsKeys) {
   }
 }
 
+// A line typed and left unsent belongs to its chat: joining another chat starts empty, so
+// it can never be sent to another caller by mistake.
+TEST(ChatTyping, ALineLeftUnsentStaysWithItsChat) {
+  TestBbs bbs(2, kConfig);
+  bbs.dir.Write("CHAT.001", Lines(1, 2, 1));
+  TestConsole tc(bbs);
+  Menu(tc, 1);
+  tc.vm.terminal->Keys("HALF A LINE");
+  tc.vm.terminal->Keys("\x1b");  // leaves the chat
+  Menu(tc, 2);                   // the group chat
+  tc.vm.terminal->Keys("\r");
+  tc.Run();
+  EXPECT_EQ(tc.Row(23, 2, 75), std::string(75, ' '));
+  EXPECT_EQ(bbs.dir.Read("CHAT.GRP").find("HALF A LINE"), std::string::npos);
+  EXPECT_EQ(bbs.dir.Read("CHAT.001").find("HALF A LINE"), std::string::npos);
+}
+
 TEST(ChatTyping, ControlCodesNeverReachTheChatFile) {
   TestBbs bbs{2, "HELLOCHAT=WELCOME\r\nBYECHAT=\r\n"};
   TestConsole tc{bbs};

@@ -189,6 +189,18 @@ TEST(ConsoleSwitches, DownAndUpTogetherLeaveNoRequestAndStillEndWhenTheNodesAreD
   EXPECT_FALSE(bbs.dir.Exists("MVMDN.1"));
 }
 
+// A node shown with its last values says so beside its number, apart from the next label.
+TEST(ConsoleKeys, DetailOfANodeNotCurrentSaysSoBesideTheNumber) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(0.5);
+  tc.Run();
+  tc.con->nodes[1].stale = true;  // as a pass that found the record locked leaves it
+  tc.vm.terminal->Keys("\r");
+  tc.Run();
+  EXPECT_EQ(tc.Row(6, 9, 18), "1  (not current) S");
+}
+
 TEST(ConsoleKeys, EnterShowsDetailWithoutRefreshSpaceRefreshes) {
   TestBbs bbs(2);
   TestConsole tc(bbs);

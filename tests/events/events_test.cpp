@@ -74,6 +74,23 @@ std::string Stamped(const std::string& before, const std::string& value, const s
   return after;
 }
 
+// The frame names the next event as soon as the configuration has been read again after the
+// editor, not at the next minute's check.
+TEST(EventRunner, TheNextEventShowsAtOnceAfterTheEditor) {
+  TestBbs bbs(2, "REFRESH=5\r\n");
+  TestConsole tc(bbs);
+  tc.vm.clock->Set({2026, 12, 22}, kTwoAm - 600);  // a Tuesday
+  tc.Run();
+  EXPECT_EQ(tc.Row(1, 3, 19), std::string(19, '\xC4'));
+  bbs.dir.Write("MVMON.CFG", bbs.dir.Read("MVMON.CFG") + EventLine(kNightly));  // as edited elsewhere
+  tc.vm.terminal->Extended(platform::scan::kAltF4);
+  tc.vm.terminal->Pass(1);
+  tc.vm.terminal->Extended(platform::scan::F(3));  // left unsaved: the file is read again as it stands
+  tc.Run();
+  EXPECT_EQ(tc.con->settings.events.size(), 1u);
+  EXPECT_EQ(tc.Row(1, 3, 19), "Next Event at 02:00");
+}
+
 TEST(EventRunner, DailyEventRunsOnceAtTheTopOfTheMinuteAndRecordsTheRunAtomically) {
   const std::string config = "; nightly work\r\n" + EventLine(kNightly) + "REFRESH=5\r\nSAVER=600\r\n";
   TestBbs bbs(2, config);

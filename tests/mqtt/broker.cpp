@@ -83,6 +83,10 @@ void Broker::Start() {
     ::_exit(127);
   }
   for (int i = 0; i < 200 && !Accepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // Restarted on its port, which another program may have taken meanwhile.
+  if (!Accepts(port_))
+    throw std::runtime_error("the broker did not start on port " + std::to_string(port_) + ": " +
+                             dir_.Read("broker.log") + dir_.Read("broker.out"));
 }
 
 void Broker::Stop() {

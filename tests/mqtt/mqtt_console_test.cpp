@@ -14,6 +14,7 @@
 #include "MVMON/mqtt_link.h"
 #include "MVMON/mqtt_publish.h"
 #include "broker.h"
+#include "held_lock.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -170,6 +171,32 @@ TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
   for (const Received& r : sub.Messages())
     if (r.topic.find("/text") != std::string::npos) texts.push_back(r.topic.substr(r.topic.size() - 6) + " " + r.payload.substr(0, 12));
   EXPECT_EQ(texts, (std::vector<std::string>{"1/text (unreadable)", "2/text ERIN (Spring", "2/text FRANK (Sprin"}));
+}
+
+TEST_F(MqttConsole, ARecordTheBbsKeepsLockedLeavesTheBrokersStateAsItWas) {
+  Broker broker;
+  TestBbs bbs(3);
+  bbs.WriteNode(2, Caller("ERIN"));
+  Start(bbs, broker, false);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  Subscriber sub(broker.Port(), Topic("node/2/#"));
+  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "ERIN"); }));
+  {
+    const mqtt_test::HeldLock lock(bbs.dir.File("NODEINFO.DAT"), 3);
+    bbs.WriteNode(2, Caller("FRANK"));  // under the lock: not read until it is released
+    for (int pass = 0; pass < 4; ++pass) {
+      tc->vm.terminal->Pass(1);
+      tc->vm.terminal->Pass(0.2);  // script left for the pass's lock waits, which look for keys
+      tc->Run();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(tc->con->nodes[2].stale) << bbs.Log();
+  }
+  ASSERT_TRUE(RunUntil([&] { return Has(sub.Messages(), Topic("node/2/text"), "FRANK"); }));
+  std::vector<std::string> texts;
+  for (const Received& r : sub.Messages())
+    if (r.topic == Topic("node/2/text")) texts.push_back(r.payload.substr(0, 5));
+  EXPECT_EQ(texts, (std::vector<std::string>{"ERIN ", "FRANK"}));
 }
 
 TEST_F(MqttConsole, WhileTheBrokerIsAwayTheNewestStateWinsAndOldEventsAreDropped) {
