@@ -1,12 +1,19 @@
 // Locked record access through the platform's DOS file services.
 #include "shared_files.h"
 
+#include <sys/stat.h>
+
 #include <thread>
 
 namespace bbssim {
 namespace {
 
 constexpr auto kLockPause = std::chrono::microseconds(500);
+constexpr auto kRetryGap = std::chrono::milliseconds(500);
+// The name is looked at again at most this often: a look on every access of --stress costs
+// a sixth of its writes.
+constexpr auto kNameCheckGap = std::chrono::milliseconds(20);
+constexpr int kOpenTries = 3;
 constexpr int kStopped = platform::doserr::kPermissionDenied;
 
 bool Refused(int err) {
@@ -17,17 +24,52 @@ bool Refused(int err) {
 }  // namespace
 
 SharedFile::~SharedFile() {
+  Close();
+}
+
+void SharedFile::Close() {
   if (handle_ >= 0) files_.Close(handle_);
+  handle_ = -1;
+}
+
+SharedFile::FileId SharedFile::IdOf(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino};
 }
 
 int SharedFile::Open(bool createIfMissing) {
-  if (handle_ >= 0) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (handle_ >= 0 && now < checkAt_) return 0;
+  checkAt_ = now + kNameCheckGap;
+  if (handle_ >= 0 && IdOf(host_) == id_) return 0;
+  Close();
+  // A file that could not be created will not open either; a missing one may be created.
+  if (openError_ != 0 && now < retryAt_ && (failedCreating_ || !createIfMissing)) return openError_;
+  openError_ = OpenByName(createIfMissing);
+  failedCreating_ = createIfMissing;
+  retryAt_ = now + kRetryGap;
+  return openError_;
+}
+
+// The open lies between two looks at the name: when both find the same file, the handle
+// holds that file and not one that was replaced meanwhile.
+int SharedFile::OpenByName(bool createIfMissing) {
   if (createIfMissing && !files_.Exists(path_)) {
     int h = -1;
     if (const int err = files_.Create(path_, h); err != 0) return err;
     files_.Close(h);
   }
-  return files_.Open(path_, platform::Access::kReadWrite, platform::Share::kDenyNone, handle_);
+  if (const int err = files_.Resolve(path_, host_); err != 0) return err;
+  for (int tries = 1;; ++tries) {
+    const FileId before = IdOf(host_);
+    if (const int err = files_.Open(path_, platform::Access::kReadWrite, platform::Share::kDenyNone, handle_);
+        err != 0)
+      return err;
+    id_ = IdOf(host_);
+    if ((id_ == before && id_ != FileId{}) || tries == kOpenTries) return 0;
+    Close();
+  }
 }
 
 int SharedFile::Size(std::int64_t& size) {

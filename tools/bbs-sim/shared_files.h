@@ -3,6 +3,9 @@
 // the unlock. A lock held by someone else is retried after a short pause.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -22,7 +25,14 @@ class SharedFile {
   SharedFile(const SharedFile&) = delete;
   SharedFile& operator=(const SharedFile&) = delete;
 
-  int Open(bool createIfMissing);  // read/write, deny none; 0 or the DOS error
+  // Read/write, deny none; 0 or the DOS error. A file already open is opened again by name
+  // when the name now leads to another file or to none (replaced, or removed), as a BBS that
+  // opens its files for each access would; the name is looked at every few milliseconds at
+  // most. After a failed access, Close makes the next Open open the file by name. A failed
+  // open is not tried again for a moment: until then the same error comes back, so a missing
+  // file is looked for later, not on every access.
+  int Open(bool createIfMissing);
+  void Close();
   bool IsOpen() const { return handle_ >= 0; }
   int Size(std::int64_t& size);
 
@@ -42,12 +52,24 @@ class SharedFile {
   std::uint64_t refusals() const { return refusals_; }
 
  private:
+  struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
+  };
+  static FileId IdOf(const std::string& hostPath);  // zero when the name leads to no file
+  int OpenByName(bool createIfMissing);
   int LockWait(std::int64_t offset, std::int64_t length);
 
   platform::DosFiles& files_;
   std::string path_;
   const volatile std::sig_atomic_t& stop_;
   int handle_ = -1;
+  std::string host_;  // the host path the handle was opened by, and the file it named then
+  FileId id_;
+  int openError_ = 0;  // the last failed open, returned again until retryAt_
+  bool failedCreating_ = false;
+  std::chrono::steady_clock::time_point retryAt_, checkAt_;
   std::uint64_t refusals_ = 0;
 };
 
