@@ -65,7 +65,8 @@ struct NodeFileState {
   bool readOnlyNoted = false;   // the log and the indicator have said so
   int systemRefusedPasses = 0;  // passes in a row that met the system record's lock refused
   std::uint64_t recordWrites = 0;  // records this console has written
-  RecordBytes systemRecord{};      // as the last pass that could read it found it
+  // The system record as the last pass that could read it found it; SystemStats holds its texts.
+  std::optional<RecordBytes> systemRecord;
 };
 
 struct NodeTable {
@@ -88,7 +89,6 @@ struct SystemStats {
   std::string sysCounter5, sysCounter6, sysCounter7, sysCounter8;  // 7, "######,"
   std::string sysDate;                                             // 10
   std::string sysTime;                                             // 5
-  std::optional<RecordBytes> textsFrom;  // the system record the texts were made from
 };
 
 }  // namespace mvfile

@@ -91,9 +91,6 @@ int LeadingNumber(std::string_view text) {
 }
 
 void FillStats(SystemStats& stats, ConstRecordSpan record) {
-  if (stats.textsFrom && std::equal(record.begin(), record.end(), stats.textsFrom->begin())) return;
-  stats.textsFrom.emplace();
-  std::copy(record.begin(), record.end(), stats.textsFrom->begin());
   const SystemRecord sys = DecodeSystemRecord(record);
   for (std::size_t i = 0; i < 4; ++i) {
     const StatsField& total = kTotalFields[i];
@@ -376,7 +373,8 @@ struct Pass {
   void SystemRecord() {
     NodeFileState& file = con.nodes.file;
     const int rc = Read(record, 1, file.systemRefusedPasses);
-    if (rc == 0) FillStats(con.stats, file.systemRecord = record);
+    // The texts change only with the record's bytes.
+    if (rc == 0 && file.systemRecord != record) FillStats(con.stats, file.systemRecord.emplace(record));
     systemNewlyLocked = rc != 0 && file.systemRefusedPasses == 0;
     if (systemNewlyLocked) lockError = rc;
     file.systemRefusedPasses = rc != 0 ? file.systemRefusedPasses + 1 : 0;

@@ -43,7 +43,9 @@ bool PassSnapshot(const console::Console& con, Snapshot& out) {
   out.systemState = SystemState(file);
   // A reader decodes a record past the end as the blanks it reads as.
   if (out.systemState != RecordState::kUnreadable)
-    out.system = mvfile::DecodeSystemRecord(out.systemState == RecordState::kOk ? file.systemRecord : mvfile::BlankRecord());
+    out.system = mvfile::DecodeSystemRecord(out.systemState == RecordState::kOk
+                                                ? file.systemRecord.value_or(mvfile::BlankRecord())
+                                                : mvfile::BlankRecord());
   out.nodes.resize(static_cast<std::size_t>(std::max(con.settings.maxNode, 0)));
   for (std::size_t i = 0; i < out.nodes.size(); ++i) {
     out.nodes[i].number = static_cast<int>(i) + 1;
