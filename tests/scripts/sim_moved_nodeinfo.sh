@@ -23,9 +23,8 @@ rm "$dir/NODEINFO.DAT"
 sleep 2
 cp "$dir/x" "$dir/NODEINFO.DAT"
 sleep 1
-t kill-server
-
-t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON' /D; echo \$? >'$dir/down.rc'; sleep 60"
+# The same pane runs the bring-down: a server killed and started again at once can race.
+t respawn-pane -k "cd '$dir' && TERM=xterm-256color '$build/MVMON' /D; echo \$? >'$dir/down.rc'; sleep 60"
 for _ in $(seq 1 600); do [ -f "$dir/down.rc" ] && break; sleep 0.1; done
 [ -f "$dir/down.rc" ] || { tail -20 "$dir/sim.out"; fail "MVMON /D did not end within 60 s"; }
 [ "$(cat "$dir/down.rc")" = 0 ] || fail "MVMON /D ended with $(cat "$dir/down.rc")"
