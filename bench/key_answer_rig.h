@@ -20,15 +20,10 @@
 #include "MVMON/mvmon.h"
 #include "console/console.h"
 #include "platform/virtual.h"
+#include "bench_clock.h"
 #include "stub_terminal.h"
 
 namespace bench {
-
-inline double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 struct Done {};
 
@@ -73,13 +68,6 @@ class KeyTerminal final : public StubTerminal {
   bool pending_ = false;
   double deliveredAt_ = 0;
 };
-
-inline std::string BuildDir() {
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  return n > 0 ? std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path().string()
-               : ".";
-}
 
 // A board of `nodes` nodes from bbs-sim in a fresh temporary folder, REFRESH 1.
 inline std::string MakeBoard(const std::string& name, int nodes) {

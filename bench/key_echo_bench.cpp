@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,23 +29,10 @@ namespace fs = std::filesystem;
 constexpr double kGoal = 1.5;
 constexpr int kKeys = 80;
 
-double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::BuildDir;
+using bench::Monotonic;
 
-double Wall() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-std::string BuildDir() {
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  return n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().string() : ".";
-}
+double Wall() { return bench::ClockSeconds(CLOCK_REALTIME); }
 
 // Reads what comes within `seconds`; true when anything came.
 bool Drain(int fd, double seconds) {

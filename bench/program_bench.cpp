@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/terminal_render.h"
 #include "platform/virtual.h"
+#include "bench_clock.h"
 #include "stub_terminal.h"
 
 namespace {
@@ -38,28 +39,15 @@ constexpr int kChangingNodes = 24;
 constexpr double kChangeSeconds = 8;
 constexpr double kRefreshZeroSeconds = 3;
 
-double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::BuildDir;
+using bench::Monotonic;
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double CpuSeconds() { return bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 void Sleep(double seconds) {
   if (seconds <= 0) return;
   timespec ts{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<long>(seconds)) * 1e9)};
   nanosleep(&ts, nullptr);
-}
-
-std::string BuildDir() {
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  return n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().string() : ".";
 }
 
 std::string MakeBoard(int nodes, int refresh) {
