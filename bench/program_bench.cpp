@@ -38,6 +38,10 @@ constexpr int kRuns = 9;
 constexpr int kChangingNodes = 24;
 constexpr double kChangeSeconds = 8;
 constexpr double kRefreshZeroSeconds = 3;
+// A disk's sync costs more the longer since its last one (on this machine's virtual disk
+// 0.1 ms right after one, 0.5 ms from 30 ms on). A start or an exit comes after seconds
+// without a sync, so each timed start, exit and floor comes after this long without one.
+constexpr double kSyncSettleSeconds = 0.05;
 
 using bench::BuildDir;
 using bench::Monotonic;
@@ -74,6 +78,7 @@ void WriteRecord(int fd, int record, const mvfile::RecordBytes& bytes) {
 // The floors: each record locked, read, changed, written and unlocked, one sync; or only
 // locked, read and unlocked.
 double FloorSeconds(const std::string& path, int records, bool write, bool cpu) {
+  if (write) Sleep(kSyncSettleSeconds);
   const double t0 = cpu ? CpuSeconds() : Monotonic();
   const int fd = open(path.c_str(), O_RDWR);
   mvfile::RecordBytes r{};
@@ -123,12 +128,12 @@ class BenchTerminal final : public bench::StubTerminal {
 
   bool Wait(double maxSeconds, bool wantInput, std::vector<platform::InputEvent>& events) override {
     const double now = Monotonic();
-    if (wantInput && splashEndedAt < 0) return Press(platform::scan::kEnter, events, splashEndedAt);
+    if (wantInput && splashEndedAt < 0) return Settle(), Press(platform::scan::kEnter, events, splashEndedAt);
     if (listShownAt >= 0 && f10At < 0) {
       if (change_ && changeStart_ < 0) changeStart_ = now, counting_ = true;
       if (!change_ || now - changeStart_ >= kChangeSeconds) {
         counting_ = false;
-        return Press(platform::scan::kF10, events, f10At);
+        return Settle(), Press(platform::scan::kF10, events, f10At);
       }
       ChangeNodes(now);
     }
@@ -141,6 +146,7 @@ class BenchTerminal final : public bench::StubTerminal {
   std::size_t bytes = 0, floorBytes = 0;
 
  private:
+  static void Settle() { Sleep(kSyncSettleSeconds); }
   bool Press(std::uint8_t scan, std::vector<platform::InputEvent>& events, double& at) {
     platform::InputEvent e;
     e.key = {0, scan};

@@ -76,11 +76,7 @@ void ShowFrameTexts(Console& con) {
 namespace {
 
 bool ShowFromLibrary(Console& con, const std::string& file, std::string_view name) {
-  common::ScreenLibrary lib;
-  if (common::SlbOpen(con.pf, lib, file) != common::kSlbOk) return false;
-  const bool shown = common::SlbShow(con.pf, lib, 0, 0, name) == common::kSlbOk;
-  common::SlbClose(con.pf, lib);
-  return shown;
+  return common::SlbShowFile(con.pf, con.state.screenLibraryCopy, file, 0, 0, name) == common::kSlbOk;
 }
 
 }  // namespace

@@ -11,6 +11,13 @@ namespace {
 
 constexpr std::size_t kEntryHeadSize = 3;  // marker, name length
 constexpr std::size_t kEntryOffsetSize = 4;
+// Libraries past this size are read through the window instead of kept.
+constexpr std::int64_t kMaxCopyBytes = 1 << 20;
+
+bool Missing(int err) {
+  namespace de = platform::doserr;
+  return err == de::kFileNotFound || err == de::kPathNotFound || err == de::kNotFound || err == de::kPathMissing;
+}
 
 std::uint16_t Le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -51,31 +58,38 @@ struct ByteCursor {
   }
 };
 
-// Appends count copies of value unless that would pass want bytes.
-bool Repeat(std::vector<std::uint8_t>& out, std::size_t want, std::uint8_t value, std::size_t count) {
-  if (out.size() + count > want) return false;
-  out.insert(out.end(), count, value);
-  return true;
-}
+// The bytes of one stream, at most the cells of a screen; refuses to pass want.
+struct StreamOut {
+  std::array<std::uint8_t, platform::kScreenRows * platform::kScreenCols> bytes;
+  std::size_t want = 0, size = 0;
 
-bool Literal(std::vector<std::uint8_t>& out, std::size_t want, std::uint8_t value) {
-  return Repeat(out, want, value, 1);
-}
+  bool Repeat(std::uint8_t value, std::size_t count) {
+    if (size + count > want) return false;
+    std::memset(bytes.data() + size, value, count);
+    size += count;
+    return true;
+  }
+  bool Literal(std::uint8_t value) {
+    if (size >= want) return false;
+    bytes[size++] = value;
+    return true;
+  }
+};
 
-bool DecodeRunHigh(std::span<const std::uint8_t> body, std::size_t want, std::vector<std::uint8_t>& out) {
+bool DecodeRunHigh(std::span<const std::uint8_t> body, StreamOut& out) {
   ByteCursor in{body};
   std::uint8_t b = 0, count = 0;
   while (in.Byte(b)) {
     if (b < 0x80) {
-      if (!Literal(out, want, b)) return false;
-    } else if (!in.Byte(count) || !Repeat(out, want, static_cast<std::uint8_t>(b - 0x80), count)) {
+      if (!out.Literal(b)) return false;
+    } else if (!in.Byte(count) || !out.Repeat(static_cast<std::uint8_t>(b - 0x80), count)) {
       return false;
     }
   }
   return true;
 }
 
-bool DecodeEscape(std::span<const std::uint8_t> body, std::size_t want, std::vector<std::uint8_t>& out) {
+bool DecodeEscape(std::span<const std::uint8_t> body, StreamOut& out) {
   ByteCursor in{body};
   std::uint16_t code = 0;
   if (!in.Word(code)) return false;
@@ -86,34 +100,34 @@ bool DecodeEscape(std::span<const std::uint8_t> body, std::size_t want, std::vec
     const bool isEscape =
         in.bytes[in.pos] == lo && (escLength == 1 || (in.left() >= 2 && in.bytes[in.pos + 1] == hi));
     if (!isEscape) {
-      if (!Literal(out, want, in.bytes[in.pos++])) return false;
+      if (!out.Literal(in.bytes[in.pos++])) return false;
       continue;
     }
     in.pos += escLength;
     std::uint8_t count = 0, value = 0;
-    if (!in.Byte(count) || !in.Byte(value) || !Repeat(out, want, value, count)) return false;
+    if (!in.Byte(count) || !in.Byte(value) || !out.Repeat(value, count)) return false;
   }
   return true;
 }
 
 // One stream: method byte, 16-bit count, body. Decodes to exactly want bytes or fails.
-bool DecodeStream(ByteCursor& in, std::size_t want, std::vector<std::uint8_t>& out) {
+bool DecodeStream(ByteCursor& in, std::size_t want, StreamOut& out) {
   std::uint8_t method = 0;
   std::uint16_t count = 0;
   std::span<const std::uint8_t> body;
   if (!in.Byte(method) || !in.Word(count) || !in.Take(count, body)) return false;
-  out.clear();
-  out.reserve(want);
+  out.want = want;
+  out.size = 0;
   bool ok = false;
   if (method == kSlbRaw) {
     ok = body.size() == want;
-    out.assign(body.begin(), body.end());
+    if (ok) std::memcpy(out.bytes.data(), body.data(), want), out.size = want;
   } else if (method == kSlbRunHigh) {
-    ok = DecodeRunHigh(body, want, out);
+    ok = DecodeRunHigh(body, out);
   } else {
-    ok = DecodeEscape(body, want, out);
+    ok = DecodeEscape(body, out);
   }
-  return ok && out.size() == want;
+  return ok && out.size == want;
 }
 
 std::string UpperName(std::string_view name) {
@@ -200,10 +214,11 @@ int SlbDecode(std::span<const std::uint8_t> data, SlbScreen& out) {
   if (width > platform::kScreenCols || height > platform::kScreenRows) return kSlbBadScreen;
   if (head[4] != 0 && !in.Take(kSlbPaletteSize, palette)) return kSlbBadScreen;
   const std::size_t cells = static_cast<std::size_t>(width) * height;
-  std::vector<std::uint8_t> chars, attrs;
+  StreamOut chars, attrs;
   if (!DecodeStream(in, cells, chars) || !DecodeStream(in, cells, attrs)) return kSlbBadScreen;
   if (!palette.empty()) {
-    for (auto& a : attrs) {
+    for (std::size_t i = 0; i < cells; ++i) {
+      std::uint8_t& a = attrs.bytes[i];
       if (a < 1 || a > kSlbPaletteSize) return kSlbBadScreen;
       a = palette[a - 1];
     }
@@ -212,8 +227,9 @@ int SlbDecode(std::span<const std::uint8_t> data, SlbScreen& out) {
   out.col = head[1];
   out.width = width;
   out.height = height;
-  out.cells.resize(cells);
-  for (std::size_t i = 0; i < cells; ++i) out.cells[i] = {chars[i], attrs[i]};
+  out.cells.clear();
+  out.cells.reserve(cells);
+  for (std::size_t i = 0; i < cells; ++i) out.cells.push_back({chars.bytes[i], attrs.bytes[i]});
   return kSlbOk;
 }
 
@@ -272,15 +288,12 @@ int SlbOpen(platform::Platform& pf, ScreenLibrary& lib, std::string_view fileNam
   SlbClose(pf, lib);
   // Callers pass the name as DOS wants it, ended by a NUL.
   fileName = fileName.substr(0, fileName.find('\0'));
-  namespace de = platform::doserr;
   int handle = 0;
   // Read-only: the library is never written, and a library the sysop cannot write to (an
   // installed copy, a read-only share) must still show its screens.
   if (const int err = pf.files().Open(fileName, platform::Access::kRead, platform::Share::kDenyNone, handle);
       err != 0) {
-    const bool missing = err == de::kFileNotFound || err == de::kPathNotFound || err == de::kNotFound ||
-                         err == de::kPathMissing;
-    return missing ? kSlbNoLibrary : kSlbDosError + err;
+    return Missing(err) ? kSlbNoLibrary : kSlbDosError + err;
   }
   std::array<std::uint8_t, kSlbHeaderSize> header{};
   std::size_t got = 0;
@@ -300,6 +313,53 @@ int SlbShow(platform::Platform& pf, ScreenLibrary& lib, int row, int col, std::s
   const SlbReader read = std::ref(window);
   SlbScreen screen;
   if (const int r = SlbLoad(read, lib.directoryOffset, name, screen); r != kSlbOk) return r;
+  return SlbDraw(pf.video, screen, row, col);
+}
+
+namespace {
+
+// The whole file, read under the stamp it has before and after; false with SlbOpen's result
+// when it cannot be read, or it is too big to keep.
+bool ReadCopy(platform::Platform& pf, std::string_view fileName, SlbCopy& copy, int& result) {
+  platform::DosFiles& files = pf.files();
+  copy = {};
+  platform::FileStamp before, after;
+  int handle = 0;
+  int err = files.Stamp(fileName, before);
+  if (err == 0 && before.size > kMaxCopyBytes) return result = kSlbOk, false;
+  if (err == 0) err = files.Open(fileName, platform::Access::kRead, platform::Share::kDenyNone, handle);
+  if (err != 0) return result = Missing(err) ? kSlbNoLibrary : kSlbDosError + err, false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(before.size));
+  std::size_t got = 0;
+  err = files.ReadAt(handle, 0, bytes, got);
+  files.Close(handle);
+  if (err != 0) return result = kSlbDosError + err, false;
+  bytes.resize(got);
+  // Changed while read: shown this once, read again next time.
+  const bool same = files.Stamp(fileName, after) == 0 && after == before;
+  copy = {std::string(fileName), same ? before : platform::FileStamp{}, std::move(bytes)};
+  return true;
+}
+
+}  // namespace
+
+int SlbShowFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName, int row, int col,
+                std::string_view name) {
+  fileName = fileName.substr(0, fileName.find('\0'));
+  platform::FileStamp now;
+  const bool current = !copy.file.empty() && copy.file == fileName && pf.files().Stamp(fileName, now) == 0 &&
+                       now == copy.stamp;
+  int result = kSlbOk;
+  if (!current && !ReadCopy(pf, fileName, copy, result)) {
+    if (result != kSlbOk) return result;
+    ScreenLibrary lib;
+    if (const int r = SlbOpen(pf, lib, fileName); r != kSlbOk) return r;
+    result = SlbShow(pf, lib, row, col, name);
+    SlbClose(pf, lib);
+    return result;
+  }
+  SlbScreen screen;
+  if (const int r = SlbLoadFromBytes(copy.bytes, name, screen); r != kSlbOk) return r;
   return SlbDraw(pf.video, screen, row, col);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,13 @@ struct ScreenLibrary {
   std::uint32_t directoryOffset = 0;
 };
 
+// A library file's bytes as last read, and the stamp of the file they were read from.
+struct SlbCopy {
+  std::string file;
+  platform::FileStamp stamp;
+  std::vector<std::uint8_t> bytes;
+};
+
 // A decoded screen: its stored place and size and its cells row by row.
 struct SlbScreen {
   int row = 0, col = 0, width = 0, height = 0;
@@ -61,6 +69,11 @@ int SlbOpen(platform::Platform& pf, ScreenLibrary& lib, std::string_view fileNam
 // row or col 0 takes the screen's stored place.
 int SlbShow(platform::Platform& pf, ScreenLibrary& lib, int row, int col, std::string_view name);
 int SlbClose(platform::Platform& pf, ScreenLibrary& lib);
+// SlbOpen, SlbShow and SlbClose in one, from a copy of the file kept in memory: showing a
+// screen costs one stat while the file stays as it was read. SlbOpen's results when the
+// file cannot be read, else SlbShow's.
+int SlbShowFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName, int row, int col,
+                std::string_view name);
 
 // The pieces of SlbShow, for tools and tests that hold a library in memory.
 // True when header is a library header; sets the directory offset.

@@ -16,6 +16,7 @@
 #include "MVINIT/settings.h"
 #include "MVMON/chat_state.h"
 #include "common/options.h"
+#include "common/slb.h"
 #include "platform/platform.h"
 
 namespace mvmon {
@@ -92,8 +93,9 @@ struct ConsoleState {
   std::array<SavedScreen, 3> screenSlots{};
   double lastMenuMouseTime = 0;  // the menus take one mouse code per half second
   std::string screenLibrary;     // the MVMON.SLB the last screen came from, tried first
+  common::SlbCopy screenLibraryCopy;
 
-  // Node-list position (Part of the views).
+  // Node-list position.
   int currentNode = 1;
   int cursorRow = 1;
   int firstNode = 1;

@@ -84,6 +84,20 @@ bool StatPath(const std::string& path, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// A path of plain names that exists as written is what the case-blind walk would find,
+// in one stat instead of one or more for each name.
+bool ExactPath(const std::string& from, const std::vector<std::string_view>& parts, std::string& hostPath) {
+  std::string path = from;
+  for (const std::string_view part : parts) {
+    if (part == "." || part == "..") return false;
+    path = JoinPath(path, part);
+  }
+  struct stat st;
+  if (parts.empty() || !StatPath(path, st)) return false;
+  hostPath = std::move(path);
+  return true;
+}
+
 char UpperDrive(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -114,10 +128,9 @@ struct DosFiles::Impl {
   std::uint64_t generation = 0;  // counts changes of the drive map and working directories
 
   // The name of the entry of dir that is `name` as written, else the first one equal but
-  // for case; empty when there is none.
-  std::string MatchEntry(const std::string& dir, std::string_view name) {
+  // for case, with what stat says of it; empty when there is none.
+  std::string MatchEntry(const std::string& dir, std::string_view name, struct stat& st) {
     constexpr std::size_t kMaxMatches = 1024;
-    struct stat st;
     if (StatPath(JoinPath(dir, name), st)) return std::string(name);
     std::string key = dir;
     key += '\0';
@@ -125,7 +138,7 @@ struct DosFiles::Impl {
     const auto known = matches.find(key);
     if (known != matches.end() && StatPath(JoinPath(dir, known->second), st)) return known->second;
     for (const std::string& entry : ListDirectory(dir)) {
-      if (!EqualNoCase(entry, name)) continue;
+      if (!EqualNoCase(entry, name) || !StatPath(JoinPath(dir, entry), st)) continue;
       if (matches.size() >= kMaxMatches) matches.clear();
       matches[std::move(key)] = entry;
       return entry;
@@ -261,6 +274,7 @@ int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
     if (j > i) parts.push_back(rest.substr(i, j - i));
     i = j + 1;
   }
+  if (ExactPath(current, parts, hostPath)) return fail(doserr::kOk);
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const std::string_view part = parts[k];
     if (part == ".") continue;
@@ -269,15 +283,15 @@ int DosFiles::Resolve(std::string_view dosPath, std::string& hostPath) const {
       continue;
     }
     const bool last = k + 1 == parts.size();
-    const std::string entry = impl_->MatchEntry(current, part);
+    struct stat st;
+    const std::string entry = impl_->MatchEntry(current, part, st);
     if (entry.empty()) {
       if (!last) return fail(doserr::kPathMissing);
       current = JoinPath(current, part);  // to be created
       break;
     }
     current = JoinPath(current, entry);
-    struct stat st;
-    if (!last && !(StatPath(current, st) && S_ISDIR(st.st_mode))) return fail(doserr::kPathMissing);
+    if (!last && !S_ISDIR(st.st_mode)) return fail(doserr::kPathMissing);
   }
   hostPath = std::move(current);
   return fail(doserr::kOk);
@@ -470,6 +484,23 @@ int DosFiles::Size(std::string_view path, std::int64_t& size) const {
   struct stat st;
   if (!StatPath(host, st) || S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kNotFound;
   size = st.st_size;
+  return impl_->lastError = doserr::kOk;
+}
+
+// A file opened by this path before is looked at where it was found: one stat.
+int DosFiles::Stamp(std::string_view path, FileStamp& stamp) {
+  stamp = {};
+  struct stat st;
+  const auto known = impl_->opened.find(path);
+  if (known == impl_->opened.end() || known->second.generation != impl_->generation ||
+      !StatPath(known->second.host, st)) {
+    std::string host;
+    if (const int rc = Resolve(path, host)) return rc;
+    if (!StatPath(host, st)) return impl_->lastError = doserr::kNotFound;
+  }
+  if (S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kNotFound;
+  auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  stamp = {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
   return impl_->lastError = doserr::kOk;
 }
 

@@ -72,6 +72,15 @@ struct DriveMap {
   bool Parse(std::string_view text, std::string& error);
 };
 
+// What tells one state of a file from another: a file rewritten, replaced or touched since
+// has another stamp.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct FindEntry {
   std::string name;  // as on disk
   std::int64_t size = 0;
@@ -113,6 +122,7 @@ class DosFiles {
   bool Exists(std::string_view path) const;  // a file (not a directory) of that name
   bool IsDirectory(std::string_view path) const;
   int Size(std::string_view path, std::int64_t& size) const;
+  int Stamp(std::string_view path, FileStamp& stamp);  // of a file (not a directory)
   int Delete(std::string_view path);
   int Rename(std::string_view from, std::string_view to);   // fails with 58 when `to` exists
   int Replace(std::string_view from, std::string_view to);  // atomically over an existing `to`

@@ -2,6 +2,9 @@
 // the palette, and drawing into video memory only when the whole screen decodes and fits.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "platform/virtual.h"
 #include "slb/slb_bytes.h"
 #include "support/temp_dir.h"
@@ -262,6 +265,45 @@ TEST_F(SlbFiles, ShowReadsPastItsReadWindowAsFromMemory) {
   EXPECT_EQ(common::SlbShow(pf(), lib_, 0, 0, "LAST"), -3);  // its entry is cut
   EXPECT_EQ(platform::RowText(pf().video, 2, 5, 3), "ABC");
   common::SlbClose(pf(), lib_);
+}
+
+// A library kept in memory follows its file: rewritten, replaced, touched, removed and
+// restored, too big to keep.
+TEST_F(SlbFiles, ShowFileFollowsTheFileItKeeps) {
+  common::SlbCopy copy;
+  auto show = [&] { return common::SlbShowFile(pf(), copy, "MVMON.SLB", 0, 0, "MVMON"); };
+  auto shown = [&] { return platform::RowText(pf().video, 2, 5, 3) + platform::RowText(pf().video, 3, 5, 3); };
+  const std::string file = dir_.path() + "/MVMON.SLB";
+  Write("MVMON.SLB", Library({Small("ABCDEF")}, {{"MVMON", 0}}));
+  ASSERT_EQ(show(), 0);
+  EXPECT_EQ(shown(), "ABCDEF");
+
+  Write("MVMON.SLB", Library({Small("GHIJKL"), Small("UNUSED")}, {{"MVMON", 0}}));
+  ASSERT_EQ(show(), 0);
+  EXPECT_EQ(shown(), "GHIJKL") << "rewritten to another size";
+
+  Write("NEW.SLB", Library({Small("MNOPQR"), Small("UNUSED")}, {{"MVMON", 0}}));
+  std::filesystem::rename(dir_.path() + "/NEW.SLB", file);
+  ASSERT_EQ(show(), 0);
+  EXPECT_EQ(shown(), "MNOPQR") << "replaced by a file of the same size";
+
+  const auto when = std::filesystem::last_write_time(file);
+  Write("MVMON.SLB", Library({Small("STUVWX"), Small("UNUSED")}, {{"MVMON", 0}}));
+  std::filesystem::last_write_time(file, when + std::chrono::hours(1));
+  ASSERT_EQ(show(), 0);
+  EXPECT_EQ(shown(), "STUVWX") << "rewritten in place, same size";
+
+  std::filesystem::remove(file);
+  const platform::VideoMemory before = pf().video;
+  EXPECT_EQ(show(), -1);
+  EXPECT_EQ(pf().video.cells, before.cells);
+  Write("MVMON.SLB", Bytes(40, 'x'));
+  EXPECT_EQ(show(), -1) << "not a library";
+
+  Write("MVMON.SLB", Library({Small("ABCDEF"), Record{Bytes((1 << 20) + 1, 0)}}, {{"MVMON", 0}}));
+  ASSERT_EQ(show(), 0);
+  EXPECT_EQ(shown(), "ABCDEF") << "too big to keep";
+  EXPECT_TRUE(copy.bytes.empty());
 }
 
 }  // namespace
