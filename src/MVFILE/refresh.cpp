@@ -49,26 +49,29 @@ void SetText(std::string& field, std::string_view text, std::size_t width) {
   std::fill(field.data() + length, field.data() + width, ' ');
 }
 
-// A record's text without its first "@", in storage of its own: a record's texts hold at
-// most 50 characters.
+// A record's text without its first "@": the text itself when it has none, else a copy in
+// storage of its own (a record's texts hold at most 50 characters).
 class WithoutFirstAt {
  public:
   explicit WithoutFirstAt(std::string_view text) {
     text = text.substr(0, std::min(text.size(), text_.size()));
     const auto at = text.find('@');
-    const std::size_t head = at == std::string_view::npos ? text.size() : at;
-    std::copy_n(text.data(), head, text_.data());
-    size_ = head;
-    if (at == std::string_view::npos) return;
+    if (at == std::string_view::npos) {
+      view_ = text;
+      return;
+    }
+    std::copy_n(text.data(), at, text_.data());
     const std::string_view tail = text.substr(at + 1);
-    std::copy_n(tail.data(), tail.size(), text_.data() + head);
-    size_ += tail.size();
+    std::copy_n(tail.data(), tail.size(), text_.data() + at);
+    view_ = {text_.data(), at + tail.size()};
   }
-  std::string_view view() const { return {text_.data(), size_}; }
+  WithoutFirstAt(const WithoutFirstAt&) = delete;
+  WithoutFirstAt& operator=(const WithoutFirstAt&) = delete;
+  std::string_view view() const { return view_; }
 
  private:
   std::array<char, 64> text_;
-  std::size_t size_ = 0;
+  std::string_view view_;
 };
 
 // A number as decimal digits, without a string.
@@ -199,35 +202,44 @@ void SetCallerTexts(NodeEntry& node, const NodeRecordView& r, std::string_view c
   node.number2.resize(9, ' ');
 }
 
-void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
-  const NodeRecordView r = ViewNodeRecord(record);
-  NodeEntry& node = con.nodes[n];
-  if (con.state.SystemDownState != console::SystemDown::kNormal) sum += r.statusCode;
-  // The texts of a record read as it was last pass are those it made then.
-  const bool sameRecord = node.textsFrom && std::equal(record.begin(), record.end(), node.textsFrom->begin());
+// The node's flags as the record holds them.
+void SetFlags(NodeEntry& node, ConstRecordSpan record) {
+  const std::uint32_t bits = NodeFlagBits(record);
+  for (int f = 1; f <= kNodeFlagCount; ++f) node.flag[static_cast<std::size_t>(f)] = -static_cast<int>(bits >> (f - 1) & 1);
+}
 
-  node.statusCode = r.statusCode;
-  SetText(node.statusText, CodeTextView(CodeTable::kStatus, r.statusCode), 4);
-  node.chatCode = r.chatCode;
-  node.activityCode = r.activityCode;
-  node.extraCode = r.extraCode;
-  for (int f = 1; f <= kNodeFlagCount; ++f)
-    node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
+void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
+  using namespace node_offset;
+  NodeEntry& node = con.nodes[n];
+  const int status = record[kStatusCode];
+  if (con.state.SystemDownState != console::SystemDown::kNormal) sum += status;
+  // The texts of a record read as it was last pass are those it made then: only a changed
+  // record is decoded.
+  const bool sameRecord = node.textsFrom && std::equal(record.begin(), record.end(), node.textsFrom->begin());
+  NodeRecordView r;
+  if (!sameRecord) r = ViewNodeRecord(record);
+
+  node.statusCode = status;
+  SetText(node.statusText, CodeTextView(CodeTable::kStatus, status), 4);
+  node.chatCode = record[kChatCode];
+  node.activityCode = record[kActivityCode];
+  node.extraCode = record[kExtraCode];
+  SetFlags(node, record);
   if (!sameRecord) SetStampTexts(node, r, dates);
 
-  const int partner = r.chatWith & 0xFF;
+  const int partner = GetInt16(record, kChatWith) & 0xFF;
   SetText(node.chatWith, Digits(partner).view(), 3);
   // Show the chat on the partner too when the partner, read earlier, records none.
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
     SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
 
-  const WithoutFirstAt caller(r.callerName);
+  const WithoutFirstAt caller(ShortStringView(record, kCallerName));
   std::string_view callerName = caller.view();
-  if (r.statusCode == kStatusLoggedOn) {
+  if (status == kStatusLoggedOn) {
     CheckHung(con, n, callerName);
     CheckPage(con, n, callerName);
   } else {
-    if (r.statusCode == kStatusUp) {
+    if (status == kStatusUp) {
       callerName = kWaitingText;
       if (node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
     } else {
@@ -340,6 +352,13 @@ bool HandlingReads(ConstRecordSpan read, ConstRecordSpan written) {
   return false;
 }
 
+// A pass meets each entry after a second away, mostly out of the caches: the next one is
+// fetched while this node's record is read.
+void Prefetch(const NodeEntry& node) {
+  const char* bytes = reinterpret_cast<const char*>(&node);
+  for (std::size_t at = 0; at < sizeof node; at += 64) __builtin_prefetch(bytes + at);
+}
+
 // What one pass reads through its handle.
 struct Pass {
   Pass(console::Console& con, int handle, PassWrites* writes) : con(con), handle(handle), writes(writes) {}
@@ -400,6 +419,7 @@ struct Pass {
 
   void Node(int n, int limit) {
     NodeEntry& node = con.nodes[n];
+    if (n < limit) Prefetch(con.nodes[n + 1]);
     bool changed = false;
     const int rc = Fetch(n, changed);
     if (rc == platform::doserr::kShortRead) {
@@ -466,13 +486,17 @@ bool RefreshNodeInfo(console::Console& con, PassWrites* writes) {
   file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
 
   Pass pass(con, end.handle, file.readOnly ? nullptr : writes);
+  if (NodeLimit(con) >= 1) Prefetch(con.nodes[1]);
   if (file.nodesInFile >= 0) pass.SystemRecord();
+  // The second's work once a pass, and again only in a new second (a long lock wait).
+  const platform::Clock& clock = con.pf.clock();
   double tasksSecond = -1;
   for (int n = 1; n <= NodeLimit(con); ++n) {
-    // The second's work once a pass, and again only in a new second (a long lock wait).
-    const double second = std::floor(con.pf.clock().SecondsSinceMidnight());
-    if (second != tasksSecond && con.upCalls.periodicTasks) con.upCalls.periodicTasks();
-    tasksSecond = second;
+    const double now = clock.SecondsSinceMidnight();
+    if (!(now >= tasksSecond && now < tasksSecond + 1)) {
+      if (con.upCalls.periodicTasks) con.upCalls.periodicTasks();
+      tasksSecond = std::floor(now);
+    }
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
     pass.Node(n, limit);
