@@ -46,17 +46,17 @@ constexpr std::array<char, 256> kEveryByte = [] {
   return bytes;
 }();
 
-std::string_view CodeText(std::span<const char* const> table, int code) {
+std::string_view CodeText(std::span<const std::string_view> table, int code) {
   if (code >= 0 && static_cast<std::size_t>(code) < table.size())
     return table[static_cast<std::size_t>(code)];
   return {&kEveryByte[static_cast<std::size_t>(code & 0xFF)], 1};
 }
 
-constexpr const char* kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH",
+constexpr std::string_view kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH",
                                         "EVNT", "STAY", "HUNG", "PSYS"};
-constexpr const char* kChatTexts[] = {"AVAL", "UNAV", "PAGD", "INCH"};
-constexpr const char* kActivityTexts[] = {"NONE ", "XFER ", "MSG  ", "DOOR ", "DOS  ", "PCHAT", "GCHAT"};
-constexpr const char* kExtraTexts[] = {"NONE ", "ORIG ", "SML  ", "BIG "};
+constexpr std::string_view kChatTexts[] = {"AVAL", "UNAV", "PAGD", "INCH"};
+constexpr std::string_view kActivityTexts[] = {"NONE ", "XFER ", "MSG  ", "DOOR ", "DOS  ", "PCHAT", "GCHAT"};
+constexpr std::string_view kExtraTexts[] = {"NONE ", "ORIG ", "SML  ", "BIG "};
 
 }  // namespace
 

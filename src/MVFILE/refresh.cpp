@@ -42,11 +42,12 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
                                         {&SystemStats::sysCounter8, 7, "######,"}};
 
 // The field takes text cut or blank-padded to width, in the storage it already has.
+// A byte at a time: the fields are a few characters wide, shorter than a call to copy them.
 void SetText(std::string& field, std::string_view text, std::size_t width) {
   if (field.size() != width) field.resize(width);
+  char* out = field.data();
   const std::size_t length = std::min(text.size(), width);
-  std::copy_n(text.data(), length, field.data());
-  std::fill(field.data() + length, field.data() + width, ' ');
+  for (std::size_t i = 0; i < width; ++i) out[i] = i < length ? text[i] : ' ';
 }
 
 // A record's text without its first "@": the text itself when it has none, else a copy in
@@ -233,18 +234,14 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
     SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
 
-  const WithoutFirstAt caller(ShortStringView(record, kCallerName));
-  std::string_view callerName = caller.view();
+  // The record's name only with a caller on line.
+  const WithoutFirstAt caller(status == kStatusLoggedOn ? ShortStringView(record, kCallerName) : "");
+  const std::string_view callerName = status == kStatusUp ? kWaitingText : caller.view();
   if (status == kStatusLoggedOn) {
     CheckHung(con, n, callerName);
     CheckPage(con, n, callerName);
   } else {
-    if (status == kStatusUp) {
-      callerName = kWaitingText;
-      if (node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
-    } else {
-      callerName = {};
-    }
+    if (status == kStatusUp && node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
     node.vipMark = node.pageMark = node.secTrapMark = 0;
     node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
   }
@@ -482,7 +479,7 @@ bool RefreshNodeInfo(console::Console& con, PassWrites* writes) {
   // Only whole records are records: the pass ends at the last one (a node file shorter than
   // MAXNODE, or one cut short while a node writes it).
   std::int64_t size = 0;
-  if (con.pf.files().SizeOf(end.handle, size) != 0) size = 0;
+  if (con.pf.files().SizeAtOpen(end.handle, size) != 0) size = 0;
   file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
 
   Pass pass(con, end.handle, file.readOnly ? nullptr : writes);
