@@ -41,13 +41,13 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
                                         {&SystemStats::sysCounter7, 7, "######,"},
                                         {&SystemStats::sysCounter8, 7, "######,"}};
 
-// The field takes text cut or blank-padded to width, in the storage it already has.
-// A byte at a time: the fields are a few characters wide, shorter than a call to copy them.
-void SetText(std::string& field, std::string_view text, std::size_t width) {
+// The field takes text cut or blank-padded to its width, in the storage it already has; a
+// byte at a time, as the fields are a few characters wide.
+template <std::size_t width>
+void SetText(std::string& field, std::string_view text) {
   if (field.size() != width) field.resize(width);
   char* out = field.data();
-  const std::size_t length = std::min(text.size(), width);
-  for (std::size_t i = 0; i < width; ++i) out[i] = i < length ? text[i] : ' ';
+  for (std::size_t i = 0; i < width; ++i) out[i] = i < text.size() ? text[i] : ' ';
 }
 
 // A record's text without its first "@": the text itself when it has none, else a copy in
@@ -178,35 +178,46 @@ void ReassertDownRequest(console::Console& con, int n) {
 }
 
 // The texts that come from the record alone.
-void SetStampTexts(NodeEntry& node, const NodeRecordView& r, DateTexts& dates) {
+void SetStampTexts(NodeEntry& node, ConstRecordSpan record, DateTexts& dates) {
+  const NodeRecordView r = ViewNodeRecord(record);
   node.date1 = dates.Of(r.stamp1.day);
-  SetText(node.time1, TimeChars(r.stamp1.seconds).view(), 5);
+  SetText<5>(node.time1, TimeChars(r.stamp1.seconds).view());
   node.date2 = dates.Of(r.stamp2.day);
-  SetText(node.time2, TimeChars(r.stamp2.seconds).view(), 5);
+  SetText<5>(node.time2, TimeChars(r.stamp2.seconds).view());
   node.date3 = dates.Of(r.dueOffStamp.day);
-  SetText(node.time3, TimeChars(r.dueOffStamp.seconds).view(), 5);
+  SetText<5>(node.time3, TimeChars(r.dueOffStamp.seconds).view());
 }
 
 // With no caller on line only the name, the extra code and the activity line show.
-void SetCallerTexts(NodeEntry& node, const NodeRecordView& r, std::string_view callerName) {
+void SetCallerTexts(NodeEntry& node, ConstRecordSpan record, std::string_view callerName) {
+  const NodeRecordView r = ViewNodeRecord(record);
   const bool onLine = r.statusCode == kStatusLoggedOn;
-  SetText(node.secLevel, onLine ? WithoutFirstAt(r.secLevel).view() : "", 10);
-  SetText(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "", 4);
-  SetText(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "", 5);
-  SetText(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode), 5);
-  SetText(node.callerName, callerName, 25);
-  SetText(node.callerExtra, onLine ? WithoutFirstAt(r.callerExtra).view() : "", 25);
-  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
-  SetText(node.activityDesc, WithoutFirstAt(r.activityDesc).view(), 50);
-  SetText(node.number1, Digits(r.detailNumber).view(), 4);
+  SetText<10>(node.secLevel, onLine ? WithoutFirstAt(r.secLevel).view() : "");
+  SetText<4>(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "");
+  SetText<5>(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "");
+  SetText<5>(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode));
+  SetText<25>(node.callerName, callerName);
+  SetText<25>(node.callerExtra, onLine ? WithoutFirstAt(r.callerExtra).view() : "");
+  SetText<5>(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view());
+  SetText<50>(node.activityDesc, WithoutFirstAt(r.activityDesc).view());
+  SetText<4>(node.number1, Digits(r.detailNumber).view());
   common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
   node.number2.resize(9, ' ');
 }
 
-// The node's flags as the record holds them.
+// Flag f's bit in NodeFlagBits, 0 for entry 0 (no flag).
+constexpr std::array<std::uint32_t, kNodeFlagCount + 1> kFlagMasks = [] {
+  std::array<std::uint32_t, kNodeFlagCount + 1> masks{};
+  for (int f = 1; f <= kNodeFlagCount; ++f) masks[static_cast<std::size_t>(f)] = 1u << (f - 1);
+  return masks;
+}();
+
+// The node's flags as the record holds them, every entry in one loop the compiler does four
+// at a time; entry 0 stays 0.
 void SetFlags(NodeEntry& node, ConstRecordSpan record) {
+  static_assert(std::tuple_size_v<decltype(node.flag)> == kFlagMasks.size());
   const std::uint32_t bits = NodeFlagBits(record);
-  for (int f = 1; f <= kNodeFlagCount; ++f) node.flag[static_cast<std::size_t>(f)] = -static_cast<int>(bits >> (f - 1) & 1);
+  for (std::size_t f = 0; f < kFlagMasks.size(); ++f) node.flag[f] = (bits & kFlagMasks[f]) != 0 ? -1 : 0;
 }
 
 void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
@@ -217,22 +228,20 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
   // The texts of a record read as it was last pass are those it made then: only a changed
   // record is decoded.
   const bool sameRecord = node.textsFrom && std::equal(record.begin(), record.end(), node.textsFrom->begin());
-  NodeRecordView r;
-  if (!sameRecord) r = ViewNodeRecord(record);
 
   node.statusCode = status;
-  SetText(node.statusText, CodeTextView(CodeTable::kStatus, status), 4);
+  SetText<4>(node.statusText, CodeTextView(CodeTable::kStatus, status));
   node.chatCode = record[kChatCode];
   node.activityCode = record[kActivityCode];
   node.extraCode = record[kExtraCode];
   SetFlags(node, record);
-  if (!sameRecord) SetStampTexts(node, r, dates);
+  if (!sameRecord) SetStampTexts(node, record, dates);
 
   const int partner = GetInt16(record, kChatWith) & 0xFF;
-  SetText(node.chatWith, Digits(partner).view(), 3);
+  SetText<3>(node.chatWith, Digits(partner).view());
   // Show the chat on the partner too when the partner, read earlier, records none.
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
-    SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
+    SetText<3>(con.nodes[partner].chatWith, Digits(n).view());
 
   // The record's name only with a caller on line.
   const WithoutFirstAt caller(status == kStatusLoggedOn ? ShortStringView(record, kCallerName) : "");
@@ -246,7 +255,7 @@ void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record,
     node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
   }
   if (!sameRecord) {
-    SetCallerTexts(node, r, callerName);
+    SetCallerTexts(node, record, callerName);
     node.textsFrom.emplace();
     std::copy(record.begin(), record.end(), node.textsFrom->begin());
   }
@@ -287,7 +296,7 @@ void MarkAbsent(NodeEntry& node) {
       {&node.chatWith, 3},     {&node.activityDesc, 50}, {&node.date1, 10},       {&node.date2, 10},
       {&node.date3, 10},       {&node.time1, 5},         {&node.time2, 5},        {&node.time3, 5},
       {&node.number1, 4},      {&node.number2, 9}};
-  for (const auto& [text, width] : texts) SetText(*text, "", width);
+  for (const auto& [text, width] : texts) text->assign(width, ' ');
   node.DownRequest = downRequest;
   node.absent = true;
 }
