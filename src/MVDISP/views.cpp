@@ -60,8 +60,8 @@ void ShowListRow(console::Console& con, int n, int row) {
     FastPrint(pf, "   ", row, 16, mvinit::kListColour);
   FastPrint(pf, e.activityText, row, 20, CodeColour(cc.activityColours, e.activityCode));
   FastPrint(pf, e.speedText, row, 26, v);
-  FastPrint(pf, e.callerName.substr(0, 19), row, 32, v);
-  FastPrint(pf, e.callerExtra.substr(0, 17), row, 52, v);
+  FastPrint(pf, std::string_view(e.callerName).substr(0, 19), row, 32, v);
+  FastPrint(pf, std::string_view(e.callerExtra).substr(0, 17), row, 52, v);
   FastPrint(pf, e.secLevel, row, 70, v);
   if (!e.stale) return;
   common::PaintBox(pf, row, 2, row, 4, kStaleColour);
