@@ -238,10 +238,13 @@ const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseSta
     full_ = true;  // the screen comes back whole once the window is large enough
     return out;
   }
-  // What each cell is to show: the mouse pointer applied, hidden in the blink's off phase.
-  std::array<Cell, kScreenRows* kScreenCols> want = video.cells;
-  if (mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col)) {
-    Cell& c = want[(mouse.row - 1) * kScreenCols + mouse.col - 1];
+  // What each cell is to show: the mouse pointer applied, hidden in the blink's off phase;
+  // video memory itself when neither applies.
+  const bool pointer = mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col);
+  if (pointer || !caps_.blink) wanted_ = video.cells;
+  const std::array<Cell, kScreenRows * kScreenCols>& want = pointer || !caps_.blink ? wanted_ : video.cells;
+  if (pointer) {
+    Cell& c = wanted_[(mouse.row - 1) * kScreenCols + mouse.col - 1];
     const std::uint16_t word =
         static_cast<std::uint16_t>(((c.attr << 8 | c.ch) & mouse.screenMask) ^ mouse.cursorMask);
     c = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
@@ -249,7 +252,7 @@ const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseSta
   hasBlinking_ = false;
   // Only a terminal that cannot blink needs to know of blinking cells.
   if (!caps_.blink) {
-    for (Cell& c : want) {
+    for (Cell& c : wanted_) {
       if (!(c.attr & kBlinkBit)) continue;
       hasBlinking_ = true;
       if (blinkHidden_) c.ch = ' ';
@@ -268,11 +271,17 @@ const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseSta
     if (!full_ && std::memcmp(&shown_[first], &want[first], kScreenCols * sizeof(Cell)) == 0) continue;
     for (int col = 1; col <= kScreenCols; ++col) {
       const std::size_t i = first + static_cast<std::size_t>(col - 1);
-      if (!full_ && LooksSame(shown_[i], want[i])) continue;
-      MoveTo(row, col, want, out);
-      SetAttr(want[i].attr, out);
-      Glyph(want[i].ch, out);
-      shown_[i] = want[i];
+      const Cell w = want[i];
+      if (!full_ && (shown_[i] == w || LooksSame(shown_[i], w))) continue;
+      // The checks of the calls below made here first: in a run of changed cells in one
+      // colour they find nothing to do.
+      if (row != curRow_ || col != curCol_) MoveTo(row, col, want, out);
+      if (!sgrKnown_ || w.attr != sgrAttr_) SetAttr(w.attr, out);
+      if (caps_.charset == Charset::kUtf8 && w.ch >= 0x20 && w.ch < 0x7F)
+        out += static_cast<char>(w.ch);
+      else
+        Glyph(w.ch, out);
+      shown_[i] = w;
       // Past the last column terminals disagree on where the cursor is.
       if (++curCol_ > kScreenCols) curRow_ = curCol_ = 0;
     }

@@ -98,6 +98,7 @@ class ScreenRenderer {
   bool blinkHidden_ = false;
   bool hasBlinking_ = false;
   std::array<Cell, kScreenRows * kScreenCols> shown_{};  // what the terminal shows (after masks, blink)
+  std::array<Cell, kScreenRows * kScreenCols> wanted_{};  // the frame with the pointer or the blink applied
   int curRow_ = 0, curCol_ = 0;                          // 0: unknown
   bool sgrKnown_ = false;
   std::uint8_t sgrAttr_ = 0;

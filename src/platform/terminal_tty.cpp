@@ -286,10 +286,11 @@ void TtyTerminal::Repaint() {
   Redraw();
 }
 
+// The frame is kept only after it is sent, so that the copy does not delay the answer.
 void TtyTerminal::Render(const VideoMemory& video, const MouseState& mouse) {
+  if (!suspended_) Send(renderer_.Draw(video, mouse));
   video_ = video;
   lastMouse_ = mouse;
-  Redraw();
 }
 
 void TtyTerminal::ReadInput(double now, std::vector<InputEvent>& events) {
