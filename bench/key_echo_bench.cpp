@@ -1,7 +1,8 @@
 // Key answer time of the built MVMON under a pseudo-terminal (80x25, a bbs-sim board of 16
 // nodes, REFRESH 1): Down and Up in turn, each between two refreshes, timed from the write of
 // the key to the first byte the console sends back; against a bare echo program (raw mode,
-// each byte read written back) under the same kind of terminal in the same run. Prints the
+// each byte read written back) under the same kind of terminal, the keys to the two taking
+// turns in the same seconds. Prints the
 // p50 and p99 of both and their ratio; exits non-zero when the p50 ratio is over 1.5.
 #include <poll.h>
 #include <pty.h>
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kGoal = 1.5;
-constexpr int kKeys = 80;
+constexpr int kKeys = 300;
 
 using bench::BuildDir;
 using bench::Monotonic;
@@ -88,24 +89,48 @@ void Stop(Child& c, bool console) {
   close(c.fd);
 }
 
-// Four keys a second, 0.3 to 0.6 s past it, clear of the refresh on the tick.
-std::vector<double> AnswerTimes(Child& c) {
-  std::vector<double> times;
+// Both programs are timed in the same seconds, so that whatever the machine does meanwhile
+// weighs on both alike: ten places a second, 0.25 to 0.7 s past it (clear of the refresh on
+// the tick), each with one key to either program, the first of the two taking turns.
+constexpr int kSlotsPerSecond = 10;
+constexpr double kFirstSlot = 0.25, kSlotStep = 0.05;
+
+// Sends one key and returns how long the first byte of the answer took, or a negative
+// number when none came within a second.
+double AnswerTime(const Child& c, const char* key) {
   char buf[65536];
+  const double t0 = Monotonic();
+  if (write(c.fd, key, 3) != 3) return -1;
+  pollfd p{c.fd, POLLIN, 0};
+  if (poll(&p, 1, 1000) <= 0) return -1;
+  const double t = Monotonic() - t0;
+  if (read(c.fd, buf, sizeof buf) < 0) return -1;
+  return t;
+}
+
+struct Times {
+  std::vector<double> console, echo;
+};
+
+Times AnswerTimes(Child& console, Child& echo) {
+  Times times;
   for (int i = 0; i < kKeys; ++i) {
     const double w = Wall();
-    const double target = std::floor(w) + 0.3 + 0.1 * (i % 4);
+    const double target = std::floor(w) + kFirstSlot + kSlotStep * (i % kSlotsPerSecond);
     const double wait = target > w ? target - w : target + 1 - w;
-    Drain(c.fd, wait);
+    Drain(console.fd, wait);
+    Drain(echo.fd, 0);
     const char* key = i % 2 ? "\x1b[A" : "\x1b[B";
-    const double t0 = Monotonic();
-    if (write(c.fd, key, 3) != 3) break;
-    pollfd p{c.fd, POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0) continue;
-    times.push_back(Monotonic() - t0);
-    if (read(c.fd, buf, sizeof buf) < 0) break;
+    const bool consoleFirst = (i / 2) % 2 == 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool toConsole = consoleFirst == (turn == 0);
+      const double t = AnswerTime(toConsole ? console : echo, key);
+      if (t >= 0) (toConsole ? times.console : times.echo).push_back(t);
+      Drain(toConsole ? console.fd : echo.fd, 0.005);  // the rest of the answer
+    }
   }
-  std::sort(times.begin(), times.end());
+  std::sort(times.console.begin(), times.console.end());
+  std::sort(times.echo.begin(), times.echo.end());
   return times;
 }
 
@@ -126,12 +151,12 @@ int main() {
   Drain(console.fd, 1.0);  // the splash
   if (write(console.fd, "\r", 1) != 1) return 1;
   Drain(console.fd, 2.0);  // the node list and its first refreshes
-  const std::vector<double> mv = AnswerTimes(console);
-  Stop(console, true);
-
   Child echo = Start(dir, false);
   Drain(echo.fd, 0.3);
-  const std::vector<double> bare = AnswerTimes(echo);
+  const Times times = AnswerTimes(console, echo);
+  const std::vector<double>& mv = times.console;
+  const std::vector<double>& bare = times.echo;
+  Stop(console, true);
   Stop(echo, false);
   std::error_code ec;
   fs::remove_all(dir, ec);

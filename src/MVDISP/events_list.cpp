@@ -8,6 +8,7 @@
 #include "MVDISP/popup.h"
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
+#include "MVINIT/config_keys.h"
 #include "MVINIT/config_parse.h"
 #include "common/dates.h"
 #include "common/format.h"
@@ -17,6 +18,8 @@ namespace mvdisp {
 namespace {
 
 constexpr std::size_t kLineWidth = 52;
+constexpr std::size_t kNameWidth = mvinit::EventColumnWidth(&mvinit::Event::name);
+constexpr std::size_t kLastRanWidth = mvinit::EventColumnWidth(&mvinit::Event::lastRan);
 constexpr int kWeekDays = 7;
 // A day of the month that no month has (only a hand-edited file holds one) would never be
 // found; a year of months is enough for every day from 1 to 31.
@@ -71,7 +74,7 @@ std::string NextRunText(const mvinit::Event& e, std::string_view today) {
 }
 
 std::string EventLine(const mvinit::Event& e, std::string_view today) {
-  return common::Pad(common::Pad(e.name, 20) + " " + common::Pad(e.lastRan, 10) + " " + NextRunText(e, today),
+  return common::Pad(common::Pad(e.name, kNameWidth) + " " + common::Pad(e.lastRan, kLastRanWidth) + " " + NextRunText(e, today),
                      kLineWidth);
 }
 

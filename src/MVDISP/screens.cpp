@@ -62,12 +62,12 @@ void ShowFrameTexts(Console& con) {
   else
     common::FastPrint(pf, std::string(19, '\xC4'), 1, 3, mvinit::kListColour);
   if (s.SystemDownState == console::SystemDown::kRequested) {
-    common::FastPrint(pf, kBringingDownText, 1, 23, con.colours.alert);
+    common::FastPrint(pf, kBringingDownText, kDownTextRow, kDownTextCol, con.colours.alert);
     if (s.viewMode == console::kViewNodeList) common::FastPrint(pf, " Up ", 24, 43, con.colours.field);
   } else if (s.SystemDownState == console::SystemDown::kNormal) {
-    common::FastPrint(pf, std::string(14, '\xC4'), 1, 23, mvinit::kListColour);
+    common::FastPrint(pf, std::string(kDownTextWidth, '\xC4'), kDownTextRow, kDownTextCol, mvinit::kListColour);
   } else {
-    common::FastPrint(pf, "System is Down", 1, 23, con.colours.alert);
+    common::FastPrint(pf, "System is Down", kDownTextRow, kDownTextCol, con.colours.alert);
   }
   if (!s.rowOneNotice.empty())
     common::FastPrint(pf, common::Pad(s.rowOneNotice, platform::kScreenCols), 1, 1, con.colours.alert);

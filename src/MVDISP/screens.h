@@ -2,6 +2,7 @@
 // the status texts that live on the frame.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace console {
@@ -10,8 +11,11 @@ struct Console;
 
 namespace mvdisp {
 
-// The frame's text while the whole system is being brought down.
+// The frame's text while the whole system is being brought down, and its place on the top
+// line (a line of the frame when the system is up).
 inline constexpr std::string_view kBringingDownText = "Bringing Down ";
+inline constexpr int kDownTextRow = 1, kDownTextCol = 23;
+inline constexpr std::size_t kDownTextWidth = 14;
 
 void ShowScreen(console::Console& con);
 // Draws one named screen of MVMON.SLB at its stored place; false when it is not there.

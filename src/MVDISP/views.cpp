@@ -78,17 +78,24 @@ void ShowMoreMark(console::Console& con, int nodes) {
     FastPrint(con.pf, std::string(kMore.size(), '\xC4'), kRow, kCol, mvinit::kListColour);
 }
 
+// The node on the list's place `i` (1 at the top), the list wrapping round after the last.
+void ShowListPlace(console::Console& con, int i) {
+  const int n = NodeCount(con);
+  int node = con.state.firstNode + i - 1;
+  if (node > n) node -= n;
+  if (node >= 1 && node <= n) ShowListRow(con, node, i + kListFirstRow - 1);
+}
+
+void MarkCursorRow(console::Console& con) {
+  const int row = con.state.cursorRow + kListFirstRow - 1;
+  common::PaintBox(con.pf, row, 2, row, 79, con.colours.highlight);
+}
+
 void ShowNodeList(console::Console& con) {
   const int n = NodeCount(con);
   ShowMoreMark(con, n);
-  const console::ConsoleState& s = con.state;
-  for (int i = 1; i <= std::min(kListRows, n); ++i) {
-    int node = s.firstNode + i - 1;
-    if (node > n) node -= n;
-    if (node >= 1 && node <= n) ShowListRow(con, node, i + kListFirstRow - 1);
-  }
-  const int row = s.cursorRow + kListFirstRow - 1;
-  common::PaintBox(con.pf, row, 2, row, 79, con.colours.highlight);
+  for (int i = 1; i <= std::min(kListRows, n); ++i) ShowListPlace(con, i);
+  MarkCursorRow(con);
 }
 
 void ShowStats(console::Console& con) {
@@ -256,10 +263,17 @@ console::Redraw CursorKey(console::Console& con, std::uint8_t scan) {
   UnmarkRow(con);
   Cursor c = MoveCursor({s.cursorRow, s.currentNode, s.firstNode}, scan, NodeCount(con));
   FixCursor(c, NodeCount(con));
+  const int leftRow = s.cursorRow;
+  const bool samePage = s.viewMode == console::kViewNodeList && c.firstNode == s.firstNode;
   s.cursorRow = c.cursorRow;
   s.currentNode = c.currentNode;
   s.firstNode = c.firstNode;
-  return console::Redraw::kView;
+  if (!samePage) return console::Redraw::kView;
+  // Within the page only the two rows' marks change: the rest of the view stays as shown.
+  ShowListPlace(con, leftRow);
+  ShowListPlace(con, s.cursorRow);
+  MarkCursorRow(con);
+  return console::Redraw::kNothing;
 }
 
 }  // namespace mvdisp

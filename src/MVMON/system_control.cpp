@@ -11,7 +11,8 @@
 namespace mvmon {
 namespace {
 
-constexpr int kDownTextRow = 1, kDownTextCol = 23, kDownTextWidth = 14;
+using mvdisp::kDownTextCol;
+using mvdisp::kDownTextRow;
 constexpr char kFrameLine = '\xC4';
 
 // No down request for a node the BBS lacks.
@@ -51,7 +52,7 @@ void BringAllNodesUp(console::Console& con) {
 void BringSystemBackUp(console::Console& con) {
   BringAllNodesUp(con);
   con.state.SystemDownState = console::SystemDown::kNormal;
-  common::FastPrint(con.pf, std::string(kDownTextWidth, kFrameLine), kDownTextRow, kDownTextCol,
+  common::FastPrint(con.pf, std::string(mvdisp::kDownTextWidth, kFrameLine), kDownTextRow, kDownTextCol,
                     mvinit::kListColour);
 }
 

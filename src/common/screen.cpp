@@ -59,11 +59,20 @@ BoxChars StyleChars(int style) {
 
 void FastPrint(platform::Platform& pf, std::string_view text, int row, int col, int attr) {
   if (row < 1 || row > platform::kScreenRows) return;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const long c = col + static_cast<long>(i);
-    if (c > platform::kScreenCols) break;
-    Put(pf.video, row, static_cast<int>(c), static_cast<std::uint8_t>(text[i]), attr);
+  // Only the part of the text that falls on the row is walked.
+  const long first = std::max(1L, static_cast<long>(col));
+  const long end = std::min(static_cast<long>(col) + static_cast<long>(text.size()),
+                            static_cast<long>(platform::kScreenCols) + 1);
+  if (first >= end) return;
+  Cell* cell = &pf.video.at(row, static_cast<int>(first));
+  const char* from = text.data() + (first - col);
+  const char* to = from + (end - first);
+  if (attr == kKeepAttr) {
+    for (; from != to; ++from, ++cell) cell->ch = static_cast<std::uint8_t>(*from);
+    return;
   }
+  const auto a = static_cast<std::uint8_t>(attr);
+  for (; from != to; ++from, ++cell) *cell = {static_cast<std::uint8_t>(*from), a};
 }
 
 void DrawBox(platform::Platform& pf, int row1, int col1, int row2, int col2, int style, int attr) {

@@ -71,9 +71,9 @@ static void ThrowIfTerminated() {
 bool Platform::WaitInput(double maxSeconds) {
   ThrowIfTerminated();
   terminal_->Render(video, mouse);
-  std::vector<InputEvent> events;
-  const bool got = terminal_->Wait(std::max(0.0, maxSeconds), true, events);
-  Take(events);
+  events_.clear();
+  const bool got = terminal_->Wait(std::max(0.0, maxSeconds), true, events_);
+  Take(events_);
   ThrowIfTerminated();
   return got;
 }
@@ -81,9 +81,9 @@ bool Platform::WaitInput(double maxSeconds) {
 void Platform::Sleep(double seconds) {
   ThrowIfTerminated();
   terminal_->Render(video, mouse);
-  std::vector<InputEvent> events;
-  terminal_->Wait(std::max(0.0, seconds), false, events);
-  Take(events);
+  events_.clear();
+  terminal_->Wait(std::max(0.0, seconds), false, events_);
+  Take(events_);
   ThrowIfTerminated();
 }
 

@@ -92,6 +92,7 @@ class Platform {
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<CommandProcessor> shell_;
   std::unique_ptr<DosFiles> files_;
+  std::vector<InputEvent> events_;  // one wait's input, its buffer kept from wait to wait
 };
 
 struct PlatformOptions {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/cp437_ascii.h"
@@ -15,7 +16,13 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBlinkBit = 0x80;
 
 void Number(std::string& out, int n) {
-  out += std::to_string(n);
+  char digits[12];
+  int i = sizeof digits;
+  unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do digits[--i] = static_cast<char>('0' + v % 10);
+  while ((v /= 10) != 0);
+  if (n < 0) digits[--i] = '-';
+  out.append(digits + i, sizeof digits - static_cast<std::size_t>(i));
 }
 
 bool IsBlank(std::uint8_t ch) {
@@ -32,7 +39,15 @@ void ScreenRenderer::SetSize(int cols, int rows) {
   messageShown_ = false;
 }
 
-ScreenRenderer::Sgr ScreenRenderer::SgrOf(std::uint8_t attr) const {
+ScreenRenderer::ScreenRenderer(TerminalCaps caps) : caps_(std::move(caps)) {
+  for (int attr = 0; attr < 256; ++attr) {
+    const Sgr s = MakeSgr(static_cast<std::uint8_t>(attr));
+    sgrOf_[static_cast<std::size_t>(attr)] = s;
+    blankLook_[static_cast<std::size_t>(attr)] = s.underline || s.reverse ? kDrawsOnBlank : s.bg;
+  }
+}
+
+ScreenRenderer::Sgr ScreenRenderer::MakeSgr(std::uint8_t attr) const {
   Sgr s;
   const int fg = attr & 7, bg = (attr >> 4) & 7;
   const bool bright = (attr & 8) != 0;
@@ -52,7 +67,10 @@ ScreenRenderer::Sgr ScreenRenderer::SgrOf(std::uint8_t attr) const {
 
 void ScreenRenderer::Glyph(std::uint8_t ch, std::string& out) {
   if (caps_.charset == Charset::kUtf8) {
-    out += Cp437ToUtf8(ch);
+    if (ch >= 0x20 && ch < 0x7F)  // the code page's ASCII part
+      out += static_cast<char>(ch);
+    else
+      out += Cp437ToUtf8(ch);
     return;
   }
   if (caps_.charset == Charset::kLineDrawing) {
@@ -104,7 +122,7 @@ void ScreenRenderer::SetAttrFromTable(const Sgr& want, std::string& out) {
 
 void ScreenRenderer::SetAttr(std::uint8_t attr, std::string& out) {
   if (sgrKnown_ && attr == sgrAttr_) return;
-  const Sgr want = SgrOf(attr);
+  const Sgr& want = SgrOf(attr);
   if (sgrKnown_ && want == sgr_) {
     sgrAttr_ = attr;
     return;
@@ -116,10 +134,12 @@ void ScreenRenderer::SetAttr(std::uint8_t attr, std::string& out) {
     sgrKnown_ = true;
     return;
   }
-  std::string params;
+  out += "\x1b[";
+  bool first = true;
   auto add = [&](int n) {
-    if (!params.empty()) params += ';';
-    Number(params, n);
+    if (!first) out += ';';
+    first = false;
+    Number(out, n);
   };
   Sgr from = sgr_;
   // Bold, blink, underline and reverse can only be switched off all together.
@@ -136,8 +156,6 @@ void ScreenRenderer::SetAttr(std::uint8_t attr, std::string& out) {
   if (want.underline && !from.underline) add(4);
   if (want.blink && !from.blink) add(5);
   if (want.reverse && !from.reverse) add(7);
-  out += "\x1b[";
-  out += params;
   out += 'm';
   sgr_ = want;
   sgrAttr_ = attr;
@@ -173,8 +191,8 @@ void ScreenRenderer::MoveTo(int row, int col, const std::array<Cell, kScreenRows
 bool ScreenRenderer::LooksSame(const Cell& shown, const Cell& want) const {
   if (shown == want) return true;
   if (!IsBlank(shown.ch) || !IsBlank(want.ch)) return false;
-  const Sgr a = SgrOf(shown.attr), b = SgrOf(want.attr);
-  return a.bg == b.bg && !a.underline && !b.underline && !a.reverse && !b.reverse;
+  const int look = blankLook_[shown.attr];
+  return look != kDrawsOnBlank && look == blankLook_[want.attr];
 }
 
 std::string ScreenRenderer::TooSmallMessage() const {
@@ -205,8 +223,9 @@ std::string ScreenRenderer::TooSmallMessage() const {
   return out;
 }
 
-std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mouse) {
-  std::string out;
+const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mouse) {
+  std::string& out = out_;
+  out.clear();
   if (TooSmall()) {
     if (!messageShown_) {
       out = TooSmallMessage();
@@ -219,19 +238,25 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
     full_ = true;  // the screen comes back whole once the window is large enough
     return out;
   }
-  // What each cell is to show: the mouse pointer applied, hidden in the blink's off phase.
-  std::array<Cell, kScreenRows* kScreenCols> want = video.cells;
-  if (mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col)) {
-    Cell& c = want[(mouse.row - 1) * kScreenCols + mouse.col - 1];
+  // What each cell is to show: the mouse pointer applied, hidden in the blink's off phase;
+  // video memory itself when neither applies.
+  const bool pointer = mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col);
+  if (pointer || !caps_.blink) wanted_ = video.cells;
+  const std::array<Cell, kScreenRows * kScreenCols>& want = pointer || !caps_.blink ? wanted_ : video.cells;
+  if (pointer) {
+    Cell& c = wanted_[(mouse.row - 1) * kScreenCols + mouse.col - 1];
     const std::uint16_t word =
         static_cast<std::uint16_t>(((c.attr << 8 | c.ch) & mouse.screenMask) ^ mouse.cursorMask);
     c = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
   }
   hasBlinking_ = false;
-  for (Cell& c : want) {
-    if (!(c.attr & kBlinkBit)) continue;
-    hasBlinking_ = true;
-    if (!caps_.blink && blinkHidden_) c.ch = ' ';
+  // Only a terminal that cannot blink needs to know of blinking cells.
+  if (!caps_.blink) {
+    for (Cell& c : wanted_) {
+      if (!(c.attr & kBlinkBit)) continue;
+      hasBlinking_ = true;
+      if (blinkHidden_) c.ch = ' ';
+    }
   }
   if (full_) {
     out += caps_.seq.sgr0 + caps_.seq.clear;
@@ -246,11 +271,17 @@ std::string ScreenRenderer::Draw(const VideoMemory& video, const MouseState& mou
     if (!full_ && std::memcmp(&shown_[first], &want[first], kScreenCols * sizeof(Cell)) == 0) continue;
     for (int col = 1; col <= kScreenCols; ++col) {
       const std::size_t i = first + static_cast<std::size_t>(col - 1);
-      if (!full_ && LooksSame(shown_[i], want[i])) continue;
-      MoveTo(row, col, want, out);
-      SetAttr(want[i].attr, out);
-      Glyph(want[i].ch, out);
-      shown_[i] = want[i];
+      const Cell w = want[i];
+      if (!full_ && (shown_[i] == w || LooksSame(shown_[i], w))) continue;
+      // The checks of the calls below made here first: in a run of changed cells in one
+      // colour they find nothing to do.
+      if (row != curRow_ || col != curCol_) MoveTo(row, col, want, out);
+      if (!sgrKnown_ || w.attr != sgrAttr_) SetAttr(w.attr, out);
+      if (caps_.charset == Charset::kUtf8 && w.ch >= 0x20 && w.ch < 0x7F)
+        out += static_cast<char>(w.ch);
+      else
+        Glyph(w.ch, out);
+      shown_[i] = w;
       // Past the last column terminals disagree on where the cursor is.
       if (++curCol_ > kScreenCols) curRow_ = curCol_ = 0;
     }

@@ -48,7 +48,7 @@ inline constexpr double kBlinkInterval = 0.5;  // seconds per phase of the timer
 
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(TerminalCaps caps = {}) : caps_(caps) {}
+  explicit ScreenRenderer(TerminalCaps caps = {});
 
   const TerminalCaps& caps() const { return caps_; }
   // The terminal's size; a change repaints everything. Below 80x25 only a message shows.
@@ -64,8 +64,9 @@ class ScreenRenderer {
   // True when the last frame had blinking cells that only the timer can blink.
   bool NeedsBlinkTimer() const { return !caps_.blink && hasBlinking_; }
 
-  // The bytes that make the terminal show video memory with the mouse pointer on it.
-  std::string Draw(const VideoMemory& video, const MouseState& mouse);
+  // The bytes that make the terminal show video memory with the mouse pointer on it; valid
+  // until the next call.
+  const std::string& Draw(const VideoMemory& video, const MouseState& mouse);
 
  private:
   struct Sgr {
@@ -73,7 +74,8 @@ class ScreenRenderer {
     bool bold = false, blink = false, underline = false, reverse = false;
     bool operator==(const Sgr&) const = default;
   };
-  Sgr SgrOf(std::uint8_t attr) const;
+  Sgr MakeSgr(std::uint8_t attr) const;
+  const Sgr& SgrOf(std::uint8_t attr) const { return sgrOf_[attr]; }
   bool LooksSame(const Cell& shown, const Cell& want) const;
   void SetAttr(std::uint8_t attr, std::string& out);
   void MoveTo(int row, int col, const std::array<Cell, kScreenRows * kScreenCols>& want, std::string& out);
@@ -84,12 +86,19 @@ class ScreenRenderer {
   void SetAttrFromTable(const Sgr& want, std::string& out);
 
   TerminalCaps caps_;
+  // Per attribute, from the caps: its SGR, and what a blank in it shows (its background, or
+  // kDrawsOnBlank when underline or reverse draw on it).
+  static constexpr int kDrawsOnBlank = -2;
+  std::array<Sgr, 256> sgrOf_{};
+  std::array<int, 256> blankLook_{};
+  std::string out_;  // the last frame's bytes, its buffer kept from frame to frame
   int cols_ = kScreenCols, rows_ = kScreenRows;
   bool full_ = true;
   bool messageShown_ = false;
   bool blinkHidden_ = false;
   bool hasBlinking_ = false;
   std::array<Cell, kScreenRows * kScreenCols> shown_{};  // what the terminal shows (after masks, blink)
+  std::array<Cell, kScreenRows * kScreenCols> wanted_{};  // the frame with the pointer or the blink applied
   int curRow_ = 0, curCol_ = 0;                          // 0: unknown
   bool sgrKnown_ = false;
   std::uint8_t sgrAttr_ = 0;

@@ -1,15 +1,17 @@
 // The tty backend: raw mode, the escape sequences that set the terminal up and give it
-// back, and a wait that blocks in poll() until input, a resize or the time limit.
+// back, and a wait that blocks in epoll until input, a resize or the time limit.
 #include "platform/terminal_tty.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +188,8 @@ TtyTerminal::TtyTerminal() {
     throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
   gTty.wakeRead = fds[0];
   gTty.wakeWrite = fds[1];
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_ < 0) throw std::runtime_error(std::string("cannot make an epoll set: ") + std::strerror(errno));
 
   termios raw = gTty.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -229,6 +233,7 @@ TtyTerminal::~TtyTerminal() {
   signal(SIGTSTP, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
   SetEmergencyRestore(nullptr);
+  close(epoll_);
   close(gTty.wakeRead);
   close(gTty.wakeWrite);
   gTty.wakeRead = gTty.wakeWrite = -1;
@@ -281,10 +286,11 @@ void TtyTerminal::Repaint() {
   Redraw();
 }
 
+// The frame is kept only after it is sent, so that the copy does not delay the answer.
 void TtyTerminal::Render(const VideoMemory& video, const MouseState& mouse) {
+  if (!suspended_) Send(renderer_.Draw(video, mouse));
   video_ = video;
   lastMouse_ = mouse;
-  Redraw();
 }
 
 void TtyTerminal::ReadInput(double now, std::vector<InputEvent>& events) {
@@ -314,6 +320,20 @@ void TtyTerminal::PollConsoleAlt(std::vector<InputEvent>& events) {
 #endif
 }
 
+// Keeps the descriptor of a slot in the wait's set, or takes it out.
+void TtyTerminal::Watch(int slot, int fd, bool want) {
+  const int target = want ? fd : -1;
+  int& current = watched_[slot];
+  if (current == target) return;
+  if (current >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, current, nullptr);
+  current = -1;
+  if (target < 0) return;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u32 = static_cast<std::uint32_t>(slot);
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, target, &ev) == 0) current = target;
+}
+
 bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
   const std::size_t first = events.size();
   events.insert(events.end(), early_.begin(), early_.end());
@@ -336,12 +356,15 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
     }
     if (linuxConsole_) wake = std::min(wake, now + kConsoleAltPoll);
 
-    pollfd fds[3] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
-                     {gTty.wakeRead, POLLIN, 0},
-                     {TerminationBegun() ? -1 : TerminationWakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 3, PollMillis(wake - now));
+    Watch(0, STDIN_FILENO, !inputClosed_);
+    Watch(1, gTty.wakeRead, true);
+    Watch(2, TerminationWakeFd(), !TerminationBegun());
+    epoll_event ev[3];
+    const int ready = epoll_wait(epoll_, ev, 3, PollMillis(wake - now));
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
+    std::uint32_t revents[3] = {0, 0, 0};
+    for (int i = 0; i < ready; ++i) revents[ev[i].data.u32] |= ev[i].events;
+    if (revents[1] & EPOLLIN) {
       char why[64];
       while (read(gTty.wakeRead, why, sizeof why) > 0) {
       }
@@ -349,7 +372,7 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
       renderer_.Invalidate();
       Redraw();
     }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(Monotonic(), events);
+    if (revents[0] & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadInput(Monotonic(), events);
     if (renderer_.NeedsBlinkTimer() && Monotonic() >= nextBlink) {
       blinkHidden_ = static_cast<long long>(std::floor(Monotonic() / kBlinkInterval)) % 2 == 1;
       renderer_.SetBlinkHidden(blinkHidden_);

@@ -42,6 +42,7 @@ class TtyTerminal final : public Terminal {
   void ReadInput(double now, std::vector<InputEvent>& events);
   void PollConsoleAlt(std::vector<InputEvent>& events);
   void Send(const std::string& bytes);
+  void Watch(int slot, int fd, bool want);
 
   ScreenRenderer renderer_;
   std::string enterScreen_, leaveScreen_;  // from terminfo: the screen taken and given back
@@ -56,6 +57,10 @@ class TtyTerminal final : public Terminal {
   bool inputClosed_ = false;
   bool suspended_ = false;
   bool blinkHidden_ = false;
+  // The wait's descriptors, set up once: the terminal, the wake-up pipe, the termination
+  // signal's pipe; each slot holds the descriptor registered there, -1 none.
+  int epoll_ = -1;
+  int watched_[3] = {-1, -1, -1};
 };
 
 }  // namespace platform

@@ -254,6 +254,34 @@ TEST(ConsoleCursor, LongListShowsNodeOneBelowTheLast) {
   EXPECT_EQ(tc.Attr(21, 2), tc.con->colours.highlight);
 }
 
+// A cursor key draws only what it changes; the screen must be the one the whole view would
+// draw, a row shown with its last values (grey) and a scrolled page included.
+TEST(ConsoleCursor, KeysLeaveTheScreenAsTheWholeViewDrawsIt) {
+  const struct {
+    int nodes;
+    std::vector<std::uint8_t> keys;
+  } cases[] = {
+      {8, {sc::kDown, sc::kDown, sc::kUp, sc::kUp, sc::kUp, sc::kEnd, sc::kHome, sc::kPgDn, sc::kPgUp}},
+      {20, {sc::kDown, sc::kEnd, sc::kDown, sc::kUp, sc::kPgUp, sc::kUp, sc::kHome, sc::kDown}},
+  };
+  for (const auto& c : cases) {
+    TestBbs bbs(c.nodes);
+    bbs.WriteNode(2, Caller("CAROL KING"));
+    TestConsole tc(bbs);
+    tc.vm.terminal->Pass(0.5);
+    tc.Run();
+    for (int node : {1, 3}) tc.con->nodes[node].stale = true;  // as a pass that found them locked
+    mvdisp::ShowView(*tc.con);
+    for (std::size_t k = 0; k < c.keys.size(); ++k) {
+      tc.vm.terminal->Extended(c.keys[k]);
+      tc.Run();
+      const auto shown = tc.vm.platform->video.cells;
+      mvdisp::ShowView(*tc.con);
+      EXPECT_TRUE(shown == tc.vm.platform->video.cells) << c.nodes << " nodes, key " << k;
+    }
+  }
+}
+
 TEST(ConsoleLogs, F9OpensTheActivityLogOfTheNodeAtItsEnd) {
   TestBbs bbs(8);
   std::string log;
