@@ -44,7 +44,7 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
 // The field takes text cut or blank-padded to its width, in the storage it already has; a
 // byte at a time, as the fields are a few characters wide.
 template <std::size_t width>
-void SetText(std::string& field, std::string_view text) {
+inline void SetText(std::string& field, std::string_view text) {
   if (field.size() != width) field.resize(width);
   char* out = field.data();
   for (std::size_t i = 0; i < width; ++i) out[i] = i < text.size() ? text[i] : ' ';
