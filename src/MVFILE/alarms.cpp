@@ -32,6 +32,20 @@ int TodayNumber(const platform::Date& date) {
   return day;
 }
 
+// The day number of a due-off date text: the callers of a board are mostly due off on the
+// same day or two, so the last one is kept.
+int DueDay(std::string_view date) {
+  thread_local std::string last;
+  thread_local int day = 0;
+  thread_local bool known = false;
+  if (!known || date != last) {
+    day = common::DateToDay(date);
+    last.assign(date);
+    known = true;
+  }
+  return day;
+}
+
 void RaiseAlarm(console::Console& con, std::string_view kind, int n, std::string_view caller, std::string_view text) {
   if (con.upCalls.alarmRaised) con.upCalls.alarmRaised({kind, n, caller, text});
 }
@@ -41,7 +55,7 @@ bool KnownNode(const console::Console& con, int n) { return n >= 1 && n <= con.n
 }  // namespace
 
 bool PastDueOff(std::string_view date3, std::string_view time3, const platform::Now& now, int tolerance) {
-  const int dueDay = common::DateToDay(date3);
+  const int dueDay = DueDay(date3);
   const int today = TodayNumber(now.date);
   if (today > dueDay) return true;
   if (today < dueDay) return false;
@@ -77,6 +91,7 @@ std::string SecTrapLogLine(std::string_view callerName, std::string_view secLeve
 }
 
 int MatchList(std::string_view text, const std::vector<std::string>& list) {
+  if (list.empty()) return 0;
   const std::string_view wanted = TrimmedEnd(text);
   if (wanted.empty()) return 0;
   for (const std::string& entry : list)

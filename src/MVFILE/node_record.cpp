@@ -17,11 +17,16 @@ constexpr FlagBit FlagPlace(int flag) {
   return {node_offset::kNodeFlags + 2, static_cast<std::uint8_t>(1u << (flag - 17))};
 }
 
-// The three flag bytes as one number: flag f is its bit f - 1, where FlagPlace puts it.
-std::uint32_t FlagBits(ConstRecordSpan rec) {
+}  // namespace
+
+std::uint32_t NodeFlagBits(ConstRecordSpan rec) {
   using node_offset::kNodeFlags;
   return static_cast<std::uint32_t>(rec[kNodeFlags] | rec[kNodeFlags + 1] << 8 | rec[kNodeFlags + 2] << 16);
 }
+
+namespace {
+
+// NodeFlagBits puts flag f where FlagPlace does.
 static_assert([] {
   for (int f = 1; f <= kNodeFlagCount; ++f)
     if (FlagPlace(f).byte - node_offset::kNodeFlags != static_cast<std::size_t>(f - 1) / 8 ||
@@ -41,17 +46,17 @@ constexpr std::array<char, 256> kEveryByte = [] {
   return bytes;
 }();
 
-std::string_view CodeText(std::span<const char* const> table, int code) {
+std::string_view CodeText(std::span<const std::string_view> table, int code) {
   if (code >= 0 && static_cast<std::size_t>(code) < table.size())
     return table[static_cast<std::size_t>(code)];
   return {&kEveryByte[static_cast<std::size_t>(code & 0xFF)], 1};
 }
 
-constexpr const char* kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH",
+constexpr std::string_view kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH",
                                         "EVNT", "STAY", "HUNG", "PSYS"};
-constexpr const char* kChatTexts[] = {"AVAL", "UNAV", "PAGD", "INCH"};
-constexpr const char* kActivityTexts[] = {"NONE ", "XFER ", "MSG  ", "DOOR ", "DOS  ", "PCHAT", "GCHAT"};
-constexpr const char* kExtraTexts[] = {"NONE ", "ORIG ", "SML  ", "BIG "};
+constexpr std::string_view kChatTexts[] = {"AVAL", "UNAV", "PAGD", "INCH"};
+constexpr std::string_view kActivityTexts[] = {"NONE ", "XFER ", "MSG  ", "DOOR ", "DOS  ", "PCHAT", "GCHAT"};
+constexpr std::string_view kExtraTexts[] = {"NONE ", "ORIG ", "SML  ", "BIG "};
 
 }  // namespace
 
@@ -158,7 +163,7 @@ BasicNodeRecord<Text> Decode(ConstRecordSpan rec) {
   n.stamp2 = GetStamp(rec, kStamp2);
   n.dueOffStamp = GetStamp(rec, kDueOffStamp);
   n.chatWith = GetInt16(rec, kChatWith);
-  const std::uint32_t flags = FlagBits(rec);
+  const std::uint32_t flags = NodeFlagBits(rec);
   for (int f = 1; f <= kNodeFlagCount; ++f) n.flags[static_cast<std::size_t>(f)] = (flags >> (f - 1) & 1) != 0;
   n.detailNumber = GetInt16(rec, kDetailNumber);
   n.totalCalls = GetInt32(rec, kTotalCalls);

@@ -146,6 +146,8 @@ int ConsoleDay(int storedDay);
 // of the second byte. Changing a flag touches its own bit only.
 bool GetNodeFlag(ConstRecordSpan rec, int flag);
 void PutNodeFlag(RecordSpan rec, int flag, bool on);
+// The three flag bytes as one number: flag f is its bit f - 1.
+std::uint32_t NodeFlagBits(ConstRecordSpan rec);
 // A flag set (value -1) or cleared (0), as the console keeps flags.
 struct FlagChange {
   int flag;

@@ -41,34 +41,38 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
                                         {&SystemStats::sysCounter7, 7, "######,"},
                                         {&SystemStats::sysCounter8, 7, "######,"}};
 
-// The field takes text cut or blank-padded to width, in the storage it already has.
-void SetText(std::string& field, std::string_view text, std::size_t width) {
+// The field takes text cut or blank-padded to its width, in the storage it already has; a
+// byte at a time, as the fields are a few characters wide.
+template <std::size_t width>
+void SetText(std::string& field, std::string_view text) {
   if (field.size() != width) field.resize(width);
-  const std::size_t length = std::min(text.size(), width);
-  std::copy_n(text.data(), length, field.data());
-  std::fill(field.data() + length, field.data() + width, ' ');
+  char* out = field.data();
+  for (std::size_t i = 0; i < width; ++i) out[i] = i < text.size() ? text[i] : ' ';
 }
 
-// A record's text without its first "@", in storage of its own: a record's texts hold at
-// most 50 characters.
+// A record's text without its first "@": the text itself when it has none, else a copy in
+// storage of its own (a record's texts hold at most 50 characters).
 class WithoutFirstAt {
  public:
   explicit WithoutFirstAt(std::string_view text) {
     text = text.substr(0, std::min(text.size(), text_.size()));
     const auto at = text.find('@');
-    const std::size_t head = at == std::string_view::npos ? text.size() : at;
-    std::copy_n(text.data(), head, text_.data());
-    size_ = head;
-    if (at == std::string_view::npos) return;
+    if (at == std::string_view::npos) {
+      view_ = text;
+      return;
+    }
+    std::copy_n(text.data(), at, text_.data());
     const std::string_view tail = text.substr(at + 1);
-    std::copy_n(tail.data(), tail.size(), text_.data() + head);
-    size_ += tail.size();
+    std::copy_n(tail.data(), tail.size(), text_.data() + at);
+    view_ = {text_.data(), at + tail.size()};
   }
-  std::string_view view() const { return {text_.data(), size_}; }
+  WithoutFirstAt(const WithoutFirstAt&) = delete;
+  WithoutFirstAt& operator=(const WithoutFirstAt&) = delete;
+  std::string_view view() const { return view_; }
 
  private:
   std::array<char, 64> text_;
-  std::size_t size_ = 0;
+  std::string_view view_;
 };
 
 // A number as decimal digits, without a string.
@@ -174,70 +178,84 @@ void ReassertDownRequest(console::Console& con, int n) {
 }
 
 // The texts that come from the record alone.
-void SetStampTexts(NodeEntry& node, const NodeRecordView& r, DateTexts& dates) {
+void SetStampTexts(NodeEntry& node, ConstRecordSpan record, DateTexts& dates) {
+  const NodeRecordView r = ViewNodeRecord(record);
   node.date1 = dates.Of(r.stamp1.day);
-  SetText(node.time1, TimeChars(r.stamp1.seconds).view(), 5);
+  SetText<5>(node.time1, TimeChars(r.stamp1.seconds).view());
   node.date2 = dates.Of(r.stamp2.day);
-  SetText(node.time2, TimeChars(r.stamp2.seconds).view(), 5);
+  SetText<5>(node.time2, TimeChars(r.stamp2.seconds).view());
   node.date3 = dates.Of(r.dueOffStamp.day);
-  SetText(node.time3, TimeChars(r.dueOffStamp.seconds).view(), 5);
+  SetText<5>(node.time3, TimeChars(r.dueOffStamp.seconds).view());
 }
 
 // With no caller on line only the name, the extra code and the activity line show.
-void SetCallerTexts(NodeEntry& node, const NodeRecordView& r, std::string_view callerName) {
+void SetCallerTexts(NodeEntry& node, ConstRecordSpan record, std::string_view callerName) {
+  const NodeRecordView r = ViewNodeRecord(record);
   const bool onLine = r.statusCode == kStatusLoggedOn;
-  SetText(node.secLevel, onLine ? WithoutFirstAt(r.secLevel).view() : "", 10);
-  SetText(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "", 4);
-  SetText(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "", 5);
-  SetText(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode), 5);
-  SetText(node.callerName, callerName, 25);
-  SetText(node.callerExtra, onLine ? WithoutFirstAt(r.callerExtra).view() : "", 25);
-  SetText(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view(), 5);
-  SetText(node.activityDesc, WithoutFirstAt(r.activityDesc).view(), 50);
-  SetText(node.number1, Digits(r.detailNumber).view(), 4);
+  SetText<10>(node.secLevel, onLine ? WithoutFirstAt(r.secLevel).view() : "");
+  SetText<4>(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "");
+  SetText<5>(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "");
+  SetText<5>(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode));
+  SetText<25>(node.callerName, callerName);
+  SetText<25>(node.callerExtra, onLine ? WithoutFirstAt(r.callerExtra).view() : "");
+  SetText<5>(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view());
+  SetText<50>(node.activityDesc, WithoutFirstAt(r.activityDesc).view());
+  SetText<4>(node.number1, Digits(r.detailNumber).view());
   common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
   node.number2.resize(9, ' ');
 }
 
+// Flag f's bit in NodeFlagBits, 0 for entry 0 (no flag).
+constexpr std::array<std::uint32_t, kNodeFlagCount + 1> kFlagMasks = [] {
+  std::array<std::uint32_t, kNodeFlagCount + 1> masks{};
+  for (int f = 1; f <= kNodeFlagCount; ++f) masks[static_cast<std::size_t>(f)] = 1u << (f - 1);
+  return masks;
+}();
+
+// The node's flags as the record holds them, every entry in one loop the compiler does four
+// at a time; entry 0 stays 0.
+void SetFlags(NodeEntry& node, ConstRecordSpan record) {
+  static_assert(std::tuple_size_v<decltype(node.flag)> == kFlagMasks.size());
+  const std::uint32_t bits = NodeFlagBits(record);
+  for (std::size_t f = 0; f < kFlagMasks.size(); ++f) node.flag[f] = (bits & kFlagMasks[f]) != 0 ? -1 : 0;
+}
+
 void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
-  const NodeRecordView r = ViewNodeRecord(record);
+  using namespace node_offset;
   NodeEntry& node = con.nodes[n];
-  if (con.state.SystemDownState != console::SystemDown::kNormal) sum += r.statusCode;
-  // The texts of a record read as it was last pass are those it made then.
+  const int status = record[kStatusCode];
+  if (con.state.SystemDownState != console::SystemDown::kNormal) sum += status;
+  // The texts of a record read as it was last pass are those it made then: only a changed
+  // record is decoded.
   const bool sameRecord = node.textsFrom && std::equal(record.begin(), record.end(), node.textsFrom->begin());
 
-  node.statusCode = r.statusCode;
-  SetText(node.statusText, CodeTextView(CodeTable::kStatus, r.statusCode), 4);
-  node.chatCode = r.chatCode;
-  node.activityCode = r.activityCode;
-  node.extraCode = r.extraCode;
-  for (int f = 1; f <= kNodeFlagCount; ++f)
-    node.flag[static_cast<std::size_t>(f)] = r.flags[static_cast<std::size_t>(f)] ? -1 : 0;
-  if (!sameRecord) SetStampTexts(node, r, dates);
+  node.statusCode = status;
+  SetText<4>(node.statusText, CodeTextView(CodeTable::kStatus, status));
+  node.chatCode = record[kChatCode];
+  node.activityCode = record[kActivityCode];
+  node.extraCode = record[kExtraCode];
+  SetFlags(node, record);
+  if (!sameRecord) SetStampTexts(node, record, dates);
 
-  const int partner = r.chatWith & 0xFF;
-  SetText(node.chatWith, Digits(partner).view(), 3);
+  const int partner = GetInt16(record, kChatWith) & 0xFF;
+  SetText<3>(node.chatWith, Digits(partner).view());
   // Show the chat on the partner too when the partner, read earlier, records none.
   if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
-    SetText(con.nodes[partner].chatWith, Digits(n).view(), 3);
+    SetText<3>(con.nodes[partner].chatWith, Digits(n).view());
 
-  const WithoutFirstAt caller(r.callerName);
-  std::string_view callerName = caller.view();
-  if (r.statusCode == kStatusLoggedOn) {
+  // The record's name only with a caller on line.
+  const WithoutFirstAt caller(status == kStatusLoggedOn ? ShortStringView(record, kCallerName) : "");
+  const std::string_view callerName = status == kStatusUp ? kWaitingText : caller.view();
+  if (status == kStatusLoggedOn) {
     CheckHung(con, n, callerName);
     CheckPage(con, n, callerName);
   } else {
-    if (r.statusCode == kStatusUp) {
-      callerName = kWaitingText;
-      if (node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
-    } else {
-      callerName = {};
-    }
+    if (status == kStatusUp && node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
     node.vipMark = node.pageMark = node.secTrapMark = 0;
     node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
   }
   if (!sameRecord) {
-    SetCallerTexts(node, r, callerName);
+    SetCallerTexts(node, record, callerName);
     node.textsFrom.emplace();
     std::copy(record.begin(), record.end(), node.textsFrom->begin());
   }
@@ -278,7 +296,7 @@ void MarkAbsent(NodeEntry& node) {
       {&node.chatWith, 3},     {&node.activityDesc, 50}, {&node.date1, 10},       {&node.date2, 10},
       {&node.date3, 10},       {&node.time1, 5},         {&node.time2, 5},        {&node.time3, 5},
       {&node.number1, 4},      {&node.number2, 9}};
-  for (const auto& [text, width] : texts) SetText(*text, "", width);
+  for (const auto& [text, width] : texts) text->assign(width, ' ');
   node.DownRequest = downRequest;
   node.absent = true;
 }
@@ -338,6 +356,13 @@ bool HandlingReads(ConstRecordSpan read, ConstRecordSpan written) {
   for (const int flag : {kFlagPagingSysop, kFlagNextDown, kFlagLogoffCaller})
     if (GetNodeFlag(read, flag) != GetNodeFlag(written, flag)) return true;
   return false;
+}
+
+// A pass meets each entry after a second away, mostly out of the caches: the next one is
+// fetched while this node's record is read.
+void Prefetch(const NodeEntry& node) {
+  const char* bytes = reinterpret_cast<const char*>(&node);
+  for (std::size_t at = 0; at < sizeof node; at += 64) __builtin_prefetch(bytes + at);
 }
 
 // What one pass reads through its handle.
@@ -400,6 +425,7 @@ struct Pass {
 
   void Node(int n, int limit) {
     NodeEntry& node = con.nodes[n];
+    if (n < limit) Prefetch(con.nodes[n + 1]);
     bool changed = false;
     const int rc = Fetch(n, changed);
     if (rc == platform::doserr::kShortRead) {
@@ -462,17 +488,21 @@ bool RefreshNodeInfo(console::Console& con, PassWrites* writes) {
   // Only whole records are records: the pass ends at the last one (a node file shorter than
   // MAXNODE, or one cut short while a node writes it).
   std::int64_t size = 0;
-  if (con.pf.files().SizeOf(end.handle, size) != 0) size = 0;
+  if (con.pf.files().SizeAtOpen(end.handle, size) != 0) size = 0;
   file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
 
   Pass pass(con, end.handle, file.readOnly ? nullptr : writes);
+  if (NodeLimit(con) >= 1) Prefetch(con.nodes[1]);
   if (file.nodesInFile >= 0) pass.SystemRecord();
+  // The second's work once a pass, and again only in a new second (a long lock wait).
+  const platform::Clock& clock = con.pf.clock();
   double tasksSecond = -1;
   for (int n = 1; n <= NodeLimit(con); ++n) {
-    // The second's work once a pass, and again only in a new second (a long lock wait).
-    const double second = std::floor(con.pf.clock().SecondsSinceMidnight());
-    if (second != tasksSecond && con.upCalls.periodicTasks) con.upCalls.periodicTasks();
-    tasksSecond = second;
+    const double now = clock.SecondsSinceMidnight();
+    if (!(now >= tasksSecond && now < tasksSecond + 1)) {
+      if (con.upCalls.periodicTasks) con.upCalls.periodicTasks();
+      tasksSecond = std::floor(now);
+    }
     const int limit = NodeLimit(con);  // the periodic work may have changed the table
     if (n > limit) break;
     pass.Node(n, limit);

@@ -34,6 +34,7 @@ struct OpenFile {
   Share share = Share::kDenyNone;
   dev_t dev = 0;
   ino_t ino = 0;
+  std::int64_t openedSize = 0;  // as the open's own fstat found it
   std::int64_t position = 0;
   std::vector<Range> locks;
 
@@ -353,6 +354,7 @@ int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share 
   file.share = share;
   file.dev = st.st_dev;
   file.ino = st.st_ino;
+  file.openedSize = st.st_size;
   handle = impl_->FreeHandle();
   impl_->handles[handle] = std::move(file);
   return doserr::kOk;
@@ -417,6 +419,13 @@ int DosFiles::SizeOf(int handle, std::int64_t& size) {
   struct stat st;
   if (::fstat(f->fd, &st) != 0) return impl_->lastError = ErrorFromErrno(errno);
   size = st.st_size;
+  return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::SizeAtOpen(int handle, std::int64_t& size) {
+  OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  size = f->openedSize;
   return impl_->lastError = doserr::kOk;
 }
 

@@ -114,6 +114,8 @@ class DosFiles {
   int Write(int handle, std::span<const std::uint8_t> in, std::size_t& put);
   int Seek(int handle, std::int64_t offset);
   int SizeOf(int handle, std::int64_t& size);
+  // The size when the handle was opened, without asking the file system again.
+  int SizeAtOpen(int handle, std::int64_t& size);
   int Truncate(int handle, std::int64_t size);
   int Lock(int handle, std::int64_t offset, std::int64_t length);
   int Unlock(int handle, std::int64_t offset, std::int64_t length);

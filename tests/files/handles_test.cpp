@@ -130,6 +130,9 @@ TEST_F(RecordTest, SequentialAccessKeepsAPositionPerHandle) {
   std::int64_t size = 0;
   ASSERT_EQ(files.SizeOf(b, size), 0);
   EXPECT_EQ(size, 2);
+  ASSERT_EQ(files.SizeAtOpen(b, size), 0);
+  EXPECT_EQ(size, 6);  // as b found the file
+  EXPECT_EQ(files.SizeAtOpen(99, size), doserr::kBadFileName);
 }
 
 TEST_F(RecordTest, HandlesAreSmallAndReused) {
