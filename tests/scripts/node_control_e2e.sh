@@ -9,7 +9,8 @@ sim=""
 on_exit() { [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null; }
 
 "$build/bbs-sim" init "$dir" --nodes 6 >/dev/null
-sed -i 's/^REFRESH=.*/REFRESH=1/' "$dir/MVMON.CFG"
+# No events: the nightly DOWN (04:00) would bring the board down in the middle of the test.
+sed -i -e 's/^REFRESH=.*/REFRESH=1/' -e '/^EVENT=/d' "$dir/MVMON.CFG"
 "$build/bbs-sim" run "$dir" --nodes 6 --seed 7 --speed 20 --quiet >"$dir/sim.out" 2>&1 &
 sim=$!
 t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; sleep 60"
