@@ -10,7 +10,8 @@ on_exit() { [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null;
 
 nodes=4
 "$build/bbs-sim" init "$dir" --nodes $nodes --seed 6 >/dev/null
-sed -i 's/^REFRESH=.*/REFRESH=1\r/' "$dir/MVMON.CFG"
+# No events: the nightly DOWN (04:00) would bring the board down in the middle of the test.
+sed -i -e 's/^REFRESH=.*/REFRESH=1\r/' -e '/^EVENT=/d' "$dir/MVMON.CFG"
 "$build/bbs-sim" run "$dir" --seed 6 --speed 20 >"$dir/sim.out" 2>&1 &
 sim=$!
 t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; sleep 60"
