@@ -73,7 +73,7 @@ class KeyTerminal final : public StubTerminal {
 inline std::string MakeBoard(const std::string& name, int nodes) {
   std::string tmpl = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) std::abort();
-  const std::string cmd = BuildDir() + "/bbs-sim init " + tmpl + " --nodes " + std::to_string(nodes) + " >/dev/null";
+  const std::string cmd = bench::MakeBoardCommand(tmpl, nodes);
   if (std::system(cmd.c_str()) != 0) std::abort();
   std::ofstream(tmpl + "/MVMON.CFG", std::ios::app) << "REFRESH=1\r\n";
   return tmpl;

@@ -144,7 +144,7 @@ double Percentile(const std::vector<double>& sorted, double p) {
 int main() {
   std::string dir = (fs::temp_directory_path() / "mvkeyecho-XXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;
-  if (std::system((BuildDir() + "/bbs-sim init " + dir + " --nodes 16 >/dev/null").c_str()) != 0) return 1;
+  if (std::system(bench::MakeBoardCommand(dir, 16).c_str()) != 0) return 1;
   std::ofstream(dir + "/MVMON.CFG", std::ios::app) << "REFRESH=1\r\nSAVER=30000\r\n";
 
   Child console = Start(dir, true);

@@ -57,7 +57,7 @@ void Sleep(double seconds) {
 std::string MakeBoard(int nodes, int refresh) {
   std::string tmpl = (fs::temp_directory_path() / "mvwhole-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) std::abort();
-  const std::string cmd = BuildDir() + "/bbs-sim init " + tmpl + " --nodes " + std::to_string(nodes) + " >/dev/null";
+  const std::string cmd = bench::MakeBoardCommand(tmpl, nodes);
   if (std::system(cmd.c_str()) != 0) std::abort();
   std::ofstream(tmpl + "/MVMON.CFG", std::ios::app) << "REFRESH=" << refresh << "\r\nSAVER=30000\r\n";
   return tmpl;

@@ -8,6 +8,7 @@ set -euo pipefail
 tmux_test "$1" mvmon-signals
 
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null
+sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 
 # The on-exit settings: printer flag 2, page 3, bell 4, keyboard 5.
 settings() {

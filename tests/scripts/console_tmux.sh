@@ -7,6 +7,7 @@ set -euo pipefail
 tmux_test "$1" mvmon-test bbs-sim
 
 "$build/bbs-sim" init "$dir" --nodes 20 >/dev/null
+sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 t new-session -d -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; sleep 60"
 
 wait_for "Node List" 10

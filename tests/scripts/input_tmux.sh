@@ -11,6 +11,7 @@ tmux_test "$1" mvmon-input bbs-sim
 
 bbs="$dir/bbs"
 "$build/bbs-sim" init "$bbs" --nodes 4 >/dev/null
+sed -i '/^EVENT=/d' "$bbs/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 t -f /dev/null new-session -d -x 80 -y 25 \
   "cd '$bbs' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; cat -v >'$dir/after'"
 

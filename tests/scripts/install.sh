@@ -27,6 +27,7 @@ fi
 
 bbs="$stage/bbs"
 "$root/bin/bbs-sim" init "$bbs" --nodes 2 >/dev/null
+sed -i '/^EVENT=/d' "$bbs/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 rm -f "$bbs"/*.SLB
 t new-session -d -x 80 -y 25 "cd '$bbs' && TERM=xterm-256color '$root/bin/MVMON'; echo EXIT=\$? >'$bbs/exit'; sleep 60"
 wait_for "Node List" 10 || fail "the installed console shows no node list"

@@ -31,6 +31,7 @@ password="pw-$$-not-to-be-seen"
 start_broker "$work" sysop "$password"
 url="mqtt://127.0.0.1:$broker_port"
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null
+sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 sed -i 's/^REFRESH=.*/REFRESH=1\r/' "$dir/MVMON.CFG"
 printf 'sysop:%s\n' "$password" >"$work/auth"
 chmod 600 "$work/auth"

@@ -16,6 +16,7 @@ on_exit() { stop_broker; }
 mkdir "$dir/broker" "$dir/bbs"
 start_broker "$dir/broker"
 "$build/bbs-sim" init "$dir/bbs" --nodes 8 >/dev/null
+sed -i '/^EVENT=/d' "$dir/bbs/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 sed -i 's/^REFRESH=.*/REFRESH=1\r/' "$dir/bbs/MVMON.CFG"
 
 t new-session -d -x 80 -y 25 "env -i HOME='$dir' HISTFILE=/dev/null PATH='$PATH' LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' bash --norc --noprofile -i"

@@ -34,6 +34,7 @@ certfile $work/server.crt
 keyfile $work/server.key"
 start_broker "$work"
 "$build/bbs-sim" init "$dir" --nodes 2 >/dev/null
+sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 sed -i 's/^REFRESH=.*/REFRESH=1\r/' "$dir/MVMON.CFG"
 sub_once() { mosquitto_sub -h localhost -p "$broker_port" --cafile "$work/right.crt" -t "$1" -C 1 -W "$2" 2>/dev/null || true; }
 

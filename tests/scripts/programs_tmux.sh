@@ -8,6 +8,7 @@ set -euo pipefail
 tmux_test "$1" mvmon-programs bbs-sim
 
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null
+sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 printf 'PROG=Say hello;printf "hello from %%s\\n" The-Program\r\n' >>"$dir/MVMON.CFG"
 t new-session -d -x 80 -y 25 "cd '$dir' && env -u COMSPEC SHELL=/bin/sh TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit'; sleep 60"
 

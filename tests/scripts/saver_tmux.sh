@@ -9,6 +9,7 @@ tmux_test "$1" mvmon-saver bbs-sim
 command -v python3 >/dev/null || exit 77
 
 "$build/bbs-sim" init "$dir" --nodes 4 >/dev/null
+sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 sed -i 's/^SAVER=.*/SAVER=4/' "$dir/MVMON.CFG"
 # Node 1 gets a caller on line, due off tomorrow at 23:00.
 python3 - "$dir/NODEINFO.DAT" <<'EOF'

@@ -7,6 +7,7 @@ set -euo pipefail
 tmux_test "$1" mvmon-locale
 run=0
 "$build/bbs-sim" init "$dir" --nodes 5 >/dev/null
+sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test
 
 start() {  # environment words for the console
   rm -f "$dir/exit"
