@@ -1,9 +1,10 @@
 # What the idle-cost scripts share. Needs $build, and t() for the script's own tmux server.
 
-# A 254-node board with REFRESH 1 and the saver out of the way.
+# A 254-node board with REFRESH 1, the saver out of the way and no events (the nightly DOWN
+# at 04:00 would measure a bring-down that never ends instead of an idle console).
 idle_board() {  # DIR
   "$build/bbs-sim" init "$1" --nodes 254 >/dev/null
-  sed -i -e 's/^REFRESH=.*/REFRESH=1/' -e 's/^SAVER=.*/SAVER=30000/' "$1/MVMON.CFG"
+  sed -i -e 's/^REFRESH=.*/REFRESH=1/' -e 's/^SAVER=.*/SAVER=30000/' -e '/^EVENT=/d' "$1/MVMON.CFG"
   grep -q '^REFRESH=' "$1/MVMON.CFG" || printf 'REFRESH=1\r\n' >>"$1/MVMON.CFG"
   grep -q '^SAVER=' "$1/MVMON.CFG" || printf 'SAVER=30000\r\n' >>"$1/MVMON.CFG"
 }
