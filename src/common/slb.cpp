@@ -318,27 +318,38 @@ int SlbShow(platform::Platform& pf, ScreenLibrary& lib, int row, int col, std::s
 
 namespace {
 
-// The whole file, read under the stamp it has before and after; false with SlbOpen's result
-// when it cannot be read, or it is too big to keep.
-bool ReadCopy(platform::Platform& pf, std::string_view fileName, SlbCopy& copy, int& result) {
+// ReadCopy's answer for a library too big to keep: it is read through the window instead.
+constexpr int kTooBigToKeep = 1;
+
+// The whole file, read under the stamp it has before and after: kSlbOk, kTooBigToKeep, or
+// SlbOpen's result when it cannot be read.
+int ReadCopy(platform::Platform& pf, std::string_view fileName, SlbCopy& copy) {
   platform::DosFiles& files = pf.files();
   copy = {};
   platform::FileStamp before, after;
   int handle = 0;
   int err = files.Stamp(fileName, before);
-  if (err == 0 && before.size > kMaxCopyBytes) return result = kSlbOk, false;
+  if (err == 0 && before.size > kMaxCopyBytes) return kTooBigToKeep;
   if (err == 0) err = files.Open(fileName, platform::Access::kRead, platform::Share::kDenyNone, handle);
-  if (err != 0) return result = Missing(err) ? kSlbNoLibrary : kSlbDosError + err, false;
+  if (err != 0) return Missing(err) ? kSlbNoLibrary : kSlbDosError + err;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(before.size));
   std::size_t got = 0;
   err = files.ReadAt(handle, 0, bytes, got);
   files.Close(handle);
-  if (err != 0) return result = kSlbDosError + err, false;
+  if (err != 0) return kSlbDosError + err;
   bytes.resize(got);
   // Changed while read: shown this once, read again next time.
   const bool same = files.Stamp(fileName, after) == 0 && after == before;
   copy = {std::string(fileName), same ? before : platform::FileStamp{}, std::move(bytes)};
-  return true;
+  return kSlbOk;
+}
+
+int ShowThroughWindow(platform::Platform& pf, std::string_view fileName, int row, int col, std::string_view name) {
+  ScreenLibrary lib;
+  if (const int r = SlbOpen(pf, lib, fileName); r != kSlbOk) return r;
+  const int result = SlbShow(pf, lib, row, col, name);
+  SlbClose(pf, lib);
+  return result;
 }
 
 }  // namespace
@@ -349,14 +360,10 @@ int SlbShowFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName
   platform::FileStamp now;
   const bool current = !copy.file.empty() && copy.file == fileName && pf.files().Stamp(fileName, now) == 0 &&
                        now == copy.stamp;
-  int result = kSlbOk;
-  if (!current && !ReadCopy(pf, fileName, copy, result)) {
-    if (result != kSlbOk) return result;
-    ScreenLibrary lib;
-    if (const int r = SlbOpen(pf, lib, fileName); r != kSlbOk) return r;
-    result = SlbShow(pf, lib, row, col, name);
-    SlbClose(pf, lib);
-    return result;
+  if (!current) {
+    const int r = ReadCopy(pf, fileName, copy);
+    if (r == kTooBigToKeep) return ShowThroughWindow(pf, fileName, row, col, name);
+    if (r != kSlbOk) return r;
   }
   SlbScreen screen;
   if (const int r = SlbLoadFromBytes(copy.bytes, name, screen); r != kSlbOk) return r;
