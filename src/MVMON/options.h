@@ -18,6 +18,7 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--status", "", "", "print every node and the system totals once, then end"},
     {"--watch", "", "", "print one line per change until SIGTERM or SIGINT"},
     {"--json", "", "", "with --status one JSON document, with --watch one JSON object a line"},
+    {"--wide", "", "", "with --status: every field of each node, the flags by name (over 80 columns)"},
     {"--config", "", "FILE", "with --status or --watch: read FILE instead of MVMON.CFG"},
     {"--alarm-command", "", "CMD", "run CMD through /bin/sh -c on each alarm (console, --watch)"},
     {"--alarm-timeout", "", "SECONDS", "kill an alarm command still running after SECONDS (30)"},

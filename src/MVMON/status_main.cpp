@@ -72,7 +72,7 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
                  common::DosErrorText(err).c_str());
     return kUsageExitCode;
   }
-  const std::string text = options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot);
+  const std::string text = options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot, options.wide);
   const bool ok = options.json ? WriteLine(stdout, text) : std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   return ok ? 0 : 1;
 }

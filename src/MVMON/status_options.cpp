@@ -27,6 +27,7 @@ std::string Check(const StatusOptions& o, const common::ParsedArguments& args) {
   const bool reader = o.status || o.watch || args.Has("--serve");
   if (o.status && o.watch) return "--status and --watch cannot be used together";
   if (o.json && !reader) return "--json works with --status or --watch";
+  if (o.wide && (!o.status || o.json)) return "--wide works with the table of --status";
   if (args.Has("--config") && !reader) return "--config works with --status or --watch";
   if (args.Has("--config") && o.config.empty()) return "--config needs a file name";
   if ((o.status || args.Has("--serve")) && args.Has("--alarm-command")) return "--alarm-command works with the console or --watch";
@@ -43,6 +44,7 @@ StatusOptions StatusOptionsFrom(const common::ParsedArguments& args) {
   o.status = args.Has("--status");
   o.watch = args.Has("--watch");
   o.json = args.Has("--json");
+  o.wide = args.Has("--wide");
   if (args.Has("--config")) o.config = args.Value("--config");
   o.alarmCommand = args.Value("--alarm-command");
   if (args.Has("--alarm-timeout")) {
