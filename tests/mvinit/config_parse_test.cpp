@@ -124,7 +124,7 @@ TEST(ConfigText, LaterKeysSeeWhatProgAndSysnameLeave) {
   EXPECT_EQ(v.saver, 30);  // "JIM SAVERS" reads as 0
 }
 
-TEST(ConfigText, DirectoriesEndWithBackslash) {
+TEST(ConfigText, DirectoriesEndWithTheirSeparator) {
   const struct {
     const char* text;
     const char* mvDir;
@@ -134,6 +134,8 @@ TEST(ConfigText, DirectoriesEndWithBackslash) {
       {"MVDIR=c:\\bbs\r\nMVLOGDIR=C:\\BBS\\Logs\\", "c:\\bbs\\", "C:\\BBS\\Logs\\", true},
       {"MVDIR=C:\\BBS\\", "C:\\BBS\\", "", true},
       {"mvdir=/srv/bbs/", "/srv/bbs/", "", true},
+      // A host path gets a "/", and its "\" (as an older editor wrote them) become "/".
+      {"MVDIR=/srv/Bbs\r\nMVLOGDIR=/srv/bbs\\logs\\", "/srv/Bbs/", "/srv/bbs/logs/", true},
       {"MVDIR=", "", "", true},
       {"MVLOGDIR=D:", "", "D:\\", false},
       {";MVDIR=C:\\BBS", "", "", false},
