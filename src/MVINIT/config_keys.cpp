@@ -108,25 +108,13 @@ struct PaddedList {
   }
 };
 
-// The keys after SYSNAME see only the cut name.
-struct SysopNames : PaddedList<&Settings::sysopNames, kSysopNameWidth> {
-  static void Read(KeyLine& l) {
-    PaddedList::Read(l);
-    l.line = l.s.sysopNames.back();
-    l.written = Pad(l.writtenValue, kSysopNameWidth);
-  }
-};
-
-// name;command, the command as written. The keys after PROG see only its value. Entry 1,
-// the built-in shell, is never written.
+// name;command, the command as written. Entry 1, the built-in shell, is never written.
 struct Programs {
   static void Read(KeyLine& l) {
     const std::size_t semi = l.value.find(';');
     if (semi != std::string_view::npos)
       l.s.programs.push_back(
           {Pad(l.value.substr(0, semi), kProgramNameWidth), std::string(l.writtenValue.substr(semi + 1))});
-    l.line = std::string(l.value);
-    l.written = std::string(l.writtenValue);
   }
   static void Write(const Settings& s, std::string_view key, std::string& out) {
     for (std::size_t i = 1; i < s.programs.size(); ++i)
@@ -165,15 +153,15 @@ constexpr ConfigKey Key(std::string_view name, std::size_t filePlace) {
   return {name, filePlace, Kind::Read, Kind::Write};
 }
 
-// The reading order is what a line that names several keys feeds first; files the editor
-// did not write may hold such lines.
+// The reading order is what a line that names several keys ahead of its "=" feeds first;
+// files the editor did not write may hold such lines.
 constexpr ConfigKey kKeys[] = {
     Key<Directory<&Settings::mvLogDir>>("MVLOGDIR", 1),
     Key<BbsDirectory>("MVDIR", 0),
     Key<Number<&Settings::maxNode>>("MAXNODE", 2),
     Key<Number<&Settings::refresh>>("REFRESH", 3),
     Key<Programs>("PROG", 10),
-    Key<SysopNames>("SYSNAME", 11),
+    Key<PaddedList<&Settings::sysopNames, kSysopNameWidth>>("SYSNAME", 11),
     Key<PaddedList<&Settings::securityAlarms, kCallerWidth>>("SECURITY", 12),
     Key<AlarmSetting<&Settings::callerAlarm>>("CALLERALARM", 5),
     Key<AlarmSetting<&Settings::secAlarm>>("SECALARM", 9),
