@@ -127,13 +127,22 @@ std::string Column(std::string_view value, std::size_t offset, std::size_t width
   return Pad(offset < value.size() ? value.substr(offset, width) : std::string_view{}, width);
 }
 
-// The command is taken as written, as paths are.
+// The command's column: the rest of the value, blank-padded to the column's width.
+std::string CommandColumn(std::string_view command, std::size_t width) {
+  std::string text(command);
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// The command is taken as written, as paths are, and whole.
 struct Events {
   static void Read(KeyLine& l) {
     Event e;
     std::size_t offset = 0;
     for (const EventColumn& c : kEventColumns) {
-      e.*c.field = Column(c.field == &Event::command ? l.writtenValue : l.value, offset, c.width);
+      e.*c.field = c.field == &Event::command
+                       ? CommandColumn(offset < l.writtenValue.size() ? l.writtenValue.substr(offset) : "", c.width)
+                       : Column(l.value, offset, c.width);
       offset += c.width;
     }
     e.lineNumber = l.lineNumber;
@@ -142,7 +151,8 @@ struct Events {
   static void Write(const Settings& s, std::string_view key, std::string& out) {
     for (const Event& e : s.events) {
       std::string value;
-      for (const EventColumn& c : kEventColumns) value += Pad(e.*c.field, c.width);
+      for (const EventColumn& c : kEventColumns)
+        value += c.field == &Event::command ? CommandColumn(RTrim(e.command), c.width) : Pad(e.*c.field, c.width);
       AddLine(out, key, value);
     }
   }

@@ -28,7 +28,9 @@ struct ConfigKey {
   void (*write)(const Settings& s, std::string_view name, std::string& out);
 };
 
-// The columns of an EVENT line's value, in file order, each field at its full width.
+// The columns of an EVENT line's value, in file order, each field at its full width. The
+// last, the command, is at least that wide: it runs to the end of the line, as a PROG
+// command runs from its ";".
 struct EventColumn {
   std::string Event::*field;
   std::size_t width;

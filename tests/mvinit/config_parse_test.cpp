@@ -249,7 +249,7 @@ TEST(ConfigText, EventColumnsAndLineNumbers) {
   EXPECT_EQ(b.frequency, "M");
   EXPECT_EQ(b.days, Padded("", 7));
   EXPECT_EQ(b.dayOfMonth, "15");
-  EXPECT_EQ(b.command, "backup.bat  extra co");
+  EXPECT_EQ(b.command, "backup.bat  extra columns beyond seventy");  // the rest of the line
   EXPECT_EQ(b.lineNumber, 7);
 }
 
