@@ -60,9 +60,8 @@ bool IsSettingLine(std::string_view line) {
 }
 
 void SetMvDir(FrontConfig& cfg, std::string_view value) {
-  cfg.mvDir = value;
   // An empty value keeps the current directory rather than becoming the root "\".
-  if (!cfg.mvDir.empty() && cfg.mvDir.back() != '\\' && cfg.mvDir.back() != '/') cfg.mvDir += '\\';
+  cfg.mvDir = common::AsDirectory(value);
 }
 
 void SetWaitTime(FrontConfig& cfg, std::string_view value) {

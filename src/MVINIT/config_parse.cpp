@@ -38,13 +38,6 @@ std::string NormaliseConfigLine(std::string_view raw) {
   return UpperCase(common::RTrim(raw));
 }
 
-// A host path may end with "/" too.
-std::string AsDirectory(std::string_view text) {
-  std::string dir(text);
-  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  return dir;
-}
-
 bool IsSettingLine(std::string_view line) {
   const std::size_t eq = line.find('=');
   return eq != std::string_view::npos && line.substr(0, eq).find(';') == std::string_view::npos;

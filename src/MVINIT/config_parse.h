@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "MVINIT/settings.h"
+#include "common/files.h"
 
 namespace mvinit {
 
@@ -16,9 +17,7 @@ std::string UpperCase(std::string_view text);
 // Trailing blanks cut, then upper case.
 std::string NormaliseConfigLine(std::string_view raw);
 
-// A directory text ending with a separator ("\" appended); an empty text stays empty, the
-// current directory.
-std::string AsDirectory(std::string_view text);
+using common::AsDirectory;
 
 // A setting has an "=" and no ";" ahead of the first "=".
 bool IsSettingLine(std::string_view line);

@@ -8,6 +8,7 @@
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
 #include "common/down_file.h"
+#include "common/files.h"
 #include "console/console.h"
 
 namespace mvmon {
@@ -98,9 +99,8 @@ void SetFlagWithDownFile(console::Console& con, int flag, int value, int node) {
 }
 
 std::string DownFilePath(const console::Console& con, int node) {
-  std::string dir = con.settings.bbsDir;
-  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
-  return dir + common::DownFileName(node);
+  const std::string& dir = con.settings.bbsDir;
+  return (dir.empty() || dir.back() == ':' ? dir : common::AsDirectory(dir)) + common::DownFileName(node);
 }
 
 bool DownFileExists(console::Console& con, int node) {

@@ -1,6 +1,8 @@
 // File primitives over the platform's DOS file services.
 #include "common/files.h"
 
+#include <algorithm>
+
 namespace common {
 namespace {
 
@@ -78,6 +80,18 @@ int FileError(platform::Platform& pf) {
 }
 int FileErrorCode(platform::Platform& pf) {
   return pf.files().LastError();
+}
+
+std::string AsDirectory(std::string_view dir) {
+  std::string out(dir);
+  if (out.empty()) return out;
+  if (out.front() == '/') {
+    std::replace(out.begin(), out.end(), '\\', '/');
+    if (out.back() != '/') out += '/';
+  } else if (out.back() != '\\' && out.back() != '/') {
+    out += '\\';
+  }
+  return out;
 }
 
 std::string DosErrorText(int code) {

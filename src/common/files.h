@@ -36,6 +36,11 @@ int UnlockRegion(platform::Platform& pf, int handle, std::int64_t offset, std::i
 int FileError(platform::Platform& pf);
 int FileErrorCode(platform::Platform& pf);
 
+// A directory as file names are appended to it. A host path (one that starts with "/") is
+// written with "/" throughout and ends with "/"; any other is a DOS path and ends with "\"
+// (or the "/" it already ends with). Empty stays empty: the current directory.
+std::string AsDirectory(std::string_view dir);
+
 // "DOS error 61 (disk full)": the number the log and the peers know, with its words.
 std::string DosErrorText(int code);
 

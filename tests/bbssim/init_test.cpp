@@ -34,10 +34,9 @@ bool CrLfLines(const std::string& text, std::vector<std::string>& lines) {
   return true;
 }
 
-std::string DosDir(const TempDir& dir) {
-  std::string d = dir.path();
-  std::replace(d.begin(), d.end(), '/', '\\');
-  return d + "\\";
+// The folder as the BBS's files name it: a host path, ending with "/".
+std::string BbsDir(const TempDir& dir) {
+  return dir.path() + "/";
 }
 
 class Init : public ::testing::Test {
@@ -75,7 +74,7 @@ TEST_F(Init, MakemorvHoldsSysopAndDirectoryWhereTheConsoleReadsThem) {
   EXPECT_FALSE(first.empty());
   EXPECT_LE(first.size(), 15u);
   EXPECT_EQ(Values("SYSNAME").front(), first + " " + last);  // the sysop's own name is a SYSNAME
-  EXPECT_EQ(Short(f, 231), DosDir(dir));
+  EXPECT_EQ(Short(f, 231), BbsDir(dir));
 }
 
 TEST_F(Init, SeclevelRecordsAndTheAlarmLevelsExist) {
@@ -142,7 +141,7 @@ TEST_F(Init, TextFilesHaveCrLfLinesAndChatFilesWholeRecords) {
     EXPECT_EQ(f.size() % 78, 0u) << name;
     for (std::size_t at = 0; at < f.size(); at += 78) EXPECT_LE(f[at + 1], 16) << name;
   }
-  EXPECT_NE(dir.Read("MVFRONT.CFG").find("MVDIR=" + DosDir(dir) + "\r\n"), std::string::npos);
+  EXPECT_NE(dir.Read("MVFRONT.CFG").find("MVDIR=" + BbsDir(dir) + "\r\n"), std::string::npos);
 }
 
 // The console runs a node's batch file from its home folder, this one, as a program of this
@@ -183,8 +182,8 @@ TEST_F(Init, MvmonCfgLinesEachFeedOnlyTheirOwnKey) {
     EXPECT_EQ(line.substr(0, eq), found.front()) << line;
   }
   EXPECT_GE(settings, 25);
-  EXPECT_EQ(Values("MVDIR"), std::vector<std::string>{DosDir(dir)});
-  EXPECT_EQ(Values("MVLOGDIR"), std::vector<std::string>{DosDir(dir)});
+  EXPECT_EQ(Values("MVDIR"), std::vector<std::string>{BbsDir(dir)});
+  EXPECT_EQ(Values("MVLOGDIR"), std::vector<std::string>{BbsDir(dir)});
   EXPECT_EQ(Values("MAXNODE"), std::vector<std::string>{"3"});
   EXPECT_EQ(Values("USER").size(), 3u);
   EXPECT_EQ(Values("BADCALLER").size(), 2u);

@@ -20,8 +20,8 @@ TEST(ConfigEditor, ShowsEveryValueAtItsPlace) {
     int row, col;
     std::string text;
   } cells[] = {
-      {5, 32, common::Pad(Upper(run.Dir()) + "\\", 43)},
-      {6, 32, common::Pad(Upper(run.Dir()) + "\\", 43)},
+      {5, 32, common::Pad(Upper(run.Dir()) + "/", 43)},
+      {6, 32, common::Pad(Upper(run.Dir()) + "/", 43)},
       {8, 30, "OFF      "},
       {9, 30, "On - 7   "},
       {10, 30, "On - 9   "},
@@ -192,8 +192,9 @@ TEST(ConfigEditor, TextItemsLoseTrailingBlanksAndABlankPrefixWritesNoLine) {
   EXPECT_NE(cfg.find("BYECHAT=See You Later\r\n"), std::string::npos);  // capitalised words
 }
 
-TEST(ConfigEditor, DirectoryTypedWithOrWithoutBackslashEndsWithOne) {
-  for (const std::string end : {"", "\\"}) {
+// A host path gets a "/" (and keeps "/" throughout) where a DOS path gets its "\".
+TEST(ConfigEditor, HostDirectoryTypedWithOrWithoutSeparatorEndsWithSlash) {
+  for (const std::string end : {"", "/", "\\"}) {
     EditorRun run;
     std::filesystem::create_directory(run.bbs.dir.File("LOGS"));
     for (const char* f : {"MAKEMORV.DAT", "SECLEVEL.DAT"})
@@ -204,7 +205,7 @@ TEST(ConfigEditor, DirectoryTypedWithOrWithoutBackslashEndsWithOne) {
     run.Keys(run.Dir() + "/LOGS" + end + "\r");
     run.Key(kF2);
     run.tc.Run();
-    const std::string want = run.Dir() + "/LOGS\\";  // the case as typed
+    const std::string want = run.Dir() + "/LOGS/";  // the case as typed
     EXPECT_NE(run.Config().find("MVLOGDIR=" + want + "\r\n"), std::string::npos) << end << run.Config();
   }
 }
@@ -227,7 +228,7 @@ TEST(ConfigEditor, NodeInfoFoundInTheLogDirectoryBecomesTheBbsDirectory) {
   run.Key(kF2);
   EXPECT_EQ(run.tc.Run(), -1);
   EXPECT_EQ(run.Config(), KnownConfig(run.Dir()));
-  EXPECT_EQ(run.tc.con->settings.bbsDir, Upper(run.Dir()) + "\\");
+  EXPECT_EQ(run.tc.con->settings.bbsDir, Upper(run.Dir()) + "/");
 }
 
 TEST(ConfigEditor, EscapeOnADirectoryWhoseFileIsMissingEndsTheProgram) {

@@ -29,8 +29,9 @@ TEST(ConfigScreen, EachListCountsItsOwnEntriesAndEachFolderIsItsOwn) {
   } cells[] = {{13, "1 Active  "}, {14, "2 Active  "}, {15, "3 Active  "},
                {16, "4 Active  "}, {18, "Inactive  "}, {19, "5 Active  "}};  // the shell counts
   for (const auto& c : cells) EXPECT_EQ(run.Cell(c.row, 30, c.text.size()), c.text) << c.row;
-  EXPECT_EQ(run.Cell(5, 32, 43), common::Pad(Upper(run.Dir()) + "\\", 43));
-  EXPECT_EQ(run.Cell(6, 32, 43), common::Pad(Upper(run.Dir()) + "\\LOGS\\", 43));
+  // Host paths written with "\" by an older editor are shown with "/".
+  EXPECT_EQ(run.Cell(5, 32, 43), common::Pad(Upper(run.Dir()) + "/", 43));
+  EXPECT_EQ(run.Cell(6, 32, 43), common::Pad(Upper(run.Dir()) + "/LOGS/", 43));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ inline std::string Upper(std::string text) {
 // A configuration in the order the editor writes it, so that saving it unchanged gives it back.
 inline std::string KnownConfig(const std::string& dir, const std::string& refresh = "5",
                                const std::string& batPref = "NB") {
-  std::string text = "MVDIR=" + dir + "\\\r\nMVLOGDIR=" + dir + "\\\r\nMAXNODE=3\r\nREFRESH=" + refresh +
+  std::string text = "MVDIR=" + dir + "/\r\nMVLOGDIR=" + dir + "/\r\nMAXNODE=3\r\nREFRESH=" + refresh +
                      "\r\nSAVER=30\r\nCALLERALARM=0\r\nPAGEALARM=7\r\nHUNGALARM=9\r\n"
                      "HUNGTOLERANCE=600\r\nSECALARM=5\r\nPROG=EDITOR;EDIT.COM /X\r\nSYSNAME=JOHN DOE\r\n"
                      "SECURITY=TWIT\r\nUSER=ALICE SMITH\r\nBADCALLER=EVIL EDDIE\r\nHELLOCHAT=Hello there\r\n"

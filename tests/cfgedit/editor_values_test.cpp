@@ -131,7 +131,7 @@ TEST(EditorValues, ADirectoryLongerThanItsFieldIsKept) {
   const std::string deep = std::string("BBS-FILES-ON-THE-SHARED-DRIVE-OF-THE-OFFICE-") + std::string(30, 'X');
   std::filesystem::create_directory(run.bbs.dir.File(deep));
   std::filesystem::copy_file(run.bbs.dir.File("NODEINFO.DAT"), run.bbs.dir.File(deep + "/NODEINFO.DAT"));
-  const std::string mvdir = "MVDIR=" + Upper(run.Dir()) + "/" + deep + "\\";
+  const std::string mvdir = "MVDIR=" + Upper(run.Dir()) + "/" + deep + "/";
   ASSERT_GT(mvdir.size(), 66u);
   run.bbs.dir.Write("MVMON.CFG", WithLine(KnownConfig(run.Dir()), "MVDIR", mvdir));
   run.Keys("a\r");

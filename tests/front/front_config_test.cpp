@@ -26,6 +26,8 @@ TEST(FrontConfig, LinesAsTheLoaderReadsThem) {
       {"NODE MVDIR=D:\\NET\r\n", "D:\\NET\\", 0},              // the key anywhere in the line
       {"MVDIR C:\\X\r\n", "", 0},                              // no "="
       {"MVDIR=\r\n", "", 0},                                   // empty stays the current directory
+      {"MVDIR=/srv/bbs\r\n", "/srv/bbs/", 0},                  // a host path gets a "/"
+      {"MVDIR=/srv/bbs\\nodes\\\r\n", "/srv/bbs/nodes/", 0},
       {"WAITTIME=2.6\r\n", "", 3},
       {"WAITTIME=1.4\r\n", "", 1},
       {"WAITTIME = 4\r\n", "", 4},

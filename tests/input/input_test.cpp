@@ -107,7 +107,7 @@ TEST(Paste, SixtyCharactersFillTheBbsDirectory) {
   e.term().Pass(0.2);
   e.term().Paste(dir + "TOO LONG");
   const std::string tail(60 - e.bbs.dir.path().size() - 1, 'N');
-  EXPECT_NE(Upper(e.Saved()).find("MVDIR=DIR/" + tail + "\\\r\n"), std::string::npos);
+  EXPECT_NE(Upper(e.Saved()).find("MVDIR=DIR/" + tail + "/\r\n"), std::string::npos);
 }
 
 // A console whose sysop has joined the group chat.

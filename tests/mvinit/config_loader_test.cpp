@@ -124,6 +124,17 @@ TEST_F(LoaderTest, HostPathsSurviveUpperCasing) {
   EXPECT_EQ(host, dir.path() + "/Nodes/NodeInfo.Dat");
 }
 
+// Host paths end with "/", so the log names the file as the sysop would type it.
+TEST_F(LoaderTest, AHostPathNamesItsFilesWithSlashes) {
+  const std::string bbs = dir.path() + "/bbs";
+  PrepareWithout("bbs/NODEINFO.DAT", "MVLOGDIR=" + bbs + "\r\nMVDIR=" + bbs + "\r\n");
+  con.upCalls.runConfigEditor = [&] { WriteBbs(); };
+  LoadConfiguration(con);
+  EXPECT_NE(Log().find(" Morvane Nodeinfo file [" + bbs + "/NODEINFO.DAT] was not found!\r\n"), std::string::npos)
+      << Log();
+  EXPECT_EQ(con.settings.nodeInfoPath, bbs + "/NODEINFO.DAT");
+}
+
 TEST_F(LoaderTest, ShortMakemorvGivesWhatItHoldsAndLimitsApply) {
   WriteBbs();
   dir.Write("bbs/MAKEMORV.DAT", MakemorvBytes("Al", "Bo", "").substr(0, 30));  // names only

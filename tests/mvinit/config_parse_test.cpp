@@ -160,7 +160,7 @@ TEST(ConfigText, SaveAndReloadAddsNothing) {
   EXPECT_EQ(events, 1u) << once;
 }
 
-TEST(ConfigText, DirectoriesEndWithBackslash) {
+TEST(ConfigText, DirectoriesEndWithTheirSeparator) {
   const struct {
     const char* text;
     const char* mvDir;
@@ -170,6 +170,8 @@ TEST(ConfigText, DirectoriesEndWithBackslash) {
       {"MVDIR=c:\\bbs\r\nMVLOGDIR=C:\\BBS\\Logs\\", "c:\\bbs\\", "C:\\BBS\\Logs\\", true},
       {"MVDIR=C:\\BBS\\", "C:\\BBS\\", "", true},
       {"mvdir=/srv/bbs/", "/srv/bbs/", "", true},
+      // A host path gets a "/", and its "\" (as an older editor wrote them) become "/".
+      {"MVDIR=/srv/Bbs\r\nMVLOGDIR=/srv/bbs\\logs\\", "/srv/Bbs/", "/srv/bbs/logs/", true},
       {"MVDIR=", "", "", true},
       {"MVLOGDIR=D:", "", "D:\\", false},
       {";MVDIR=C:\\BBS", "", "", false},

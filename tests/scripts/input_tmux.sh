@@ -112,7 +112,7 @@ paste "ABCDEFGH"
 sleep 0.5
 t send-keys F2
 wait_for "Node List" 10
-tr -d '\r' <"$bbs/MVMON.CFG" | grep -qixF "MVDIR=$long\\" || fail "MVDIR is not the pasted path: $(grep MVDIR= "$bbs/MVMON.CFG")"
+tr -d '\r' <"$bbs/MVMON.CFG" | grep -qixF "MVDIR=$long/" || fail "MVDIR is not the pasted path: $(grep MVDIR= "$bbs/MVMON.CFG")"
 tr -d '\r' <"$bbs/MVMON.CFG" | grep -qx "NODEBATPREF=ABCDE" || fail "NODEBATPREF: $(grep NODEBATPREF "$bbs/MVMON.CFG")"
 tr -d '\r' <"$bbs/MVMON.CFG" | grep -qxF "$secalarm" || fail "the paste changed $secalarm: $(grep ALARM "$bbs/MVMON.CFG")"
 

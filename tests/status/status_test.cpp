@@ -214,7 +214,7 @@ TEST_F(Status, ALockedBbsConfigurationIsNamedWithTheErrorInWords) {
   const RunResult r = RunMvmon(dir.path(), "--status");
   EXPECT_EQ(r.code, 2);
   EXPECT_TRUE(r.err.starts_with("MVMON: " + dir.path())) << r.err;
-  EXPECT_TRUE(r.err.ends_with("MAKEMORV.DAT) could not be read (DOS error 70 (locked or write-protected))\n"))
+  EXPECT_TRUE(r.err.ends_with("/MAKEMORV.DAT could not be read (DOS error 70 (locked or write-protected))\n"))
       << r.err;
   EXPECT_EQ(r.out, "");
 }

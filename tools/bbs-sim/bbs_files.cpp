@@ -86,14 +86,7 @@ Board MakeBoard(std::uint64_t seed) {
   return b;
 }
 
-std::string DosPath(std::string_view hostDir) {
-  std::string out(hostDir);
-  std::replace(out.begin(), out.end(), '/', '\\');
-  if (out.empty() || out.back() != '\\') out += '\\';
-  return out;
-}
-
-std::vector<std::uint8_t> MakeMakemorv(const Board& board, std::string_view dosDir) {
+std::vector<std::uint8_t> MakeMakemorv(const Board& board, std::string_view bbsDir) {
   std::vector<std::uint8_t> f(kMakemorvLength, ' ');
   PutText(f, 0, 6, "MV410 ");  // the BBS's own version mark
   PutShortPadded(f, makemorv::kSysopFirst, 15, board.sysopFirst);
@@ -103,7 +96,7 @@ std::vector<std::uint8_t> MakeMakemorv(const Board& board, std::string_view dosD
   PutShortPadded(f, 121, 40, "C:\\BBS\\MSGS\\");
   PutShortPadded(f, 162, 30, "ATZ|ATM0S0=0|");
   PutText(f, 193, 38, "COM1 38400 8N1 RTS/CTS  NODES 01-16   ");
-  PutShortPadded(f, makemorv::kBbsDirectory, 59, dosDir);
+  PutShortPadded(f, makemorv::kBbsDirectory, 59, bbsDir);
   PutText(f, 291, kMakemorvLength - 291, "REG#4417-2290 MORVANE! BULLETIN BOARD SYSTEM");
   return f;
 }
@@ -240,14 +233,14 @@ std::string MakeActivityHistory(int node, const Board& board, Rng& rng, std::tim
   return out;
 }
 
-std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes) {
+std::string MakeMvmonCfg(const Board& board, std::string_view bbsDir, int nodes) {
   std::string c;
   auto line = [&c](std::string_view key, std::string_view value) {
     c += std::string(key) + "=" + std::string(value) + std::string(kCrLf);
   };
   c += "; Morvane! Monitor configuration, written by bbs-sim for " + board.bbsName + std::string(kCrLf);
-  line("MVDIR", dosDir);
-  line("MVLOGDIR", dosDir);
+  line("MVDIR", bbsDir);
+  line("MVLOGDIR", bbsDir);
   line("MAXNODE", std::to_string(nodes));
   line("REFRESH", "3");
   line("SAVER", "600");
@@ -280,8 +273,8 @@ std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes)
   return c;
 }
 
-std::string MakeMvfrontCfg(std::string_view dosDir) {
-  return "; Morvane! node loader configuration, written by bbs-sim\r\nMVDIR=" + std::string(dosDir) +
+std::string MakeMvfrontCfg(std::string_view bbsDir) {
+  return "; Morvane! node loader configuration, written by bbs-sim\r\nMVDIR=" + std::string(bbsDir) +
          "\r\nWAITTIME=1\r\n";
 }
 

@@ -54,16 +54,13 @@ struct Board {
 Board MakeBoard(std::uint64_t seed);
 std::vector<Level> DefaultLevels();
 
-// A host directory as a DOS path: "/srv/bbs" -> "\srv\bbs\".
-std::string DosPath(std::string_view hostDir);
-
-std::vector<std::uint8_t> MakeMakemorv(const Board& board, std::string_view dosDir);
+std::vector<std::uint8_t> MakeMakemorv(const Board& board, std::string_view bbsDir);
 std::vector<std::uint8_t> MakeSeclevel(const std::vector<Level>& levels);
 // The records of NODEINFO.DAT as the BBS leaves them after a quiet shutdown.
 Record MakeSystemRecord(const Board& board, Rng& rng, std::time_t now);
 Record MakeNodeRecord(int nodeNumber, Rng& rng, std::time_t now);
-std::string MakeMvmonCfg(const Board& board, std::string_view dosDir, int nodes);
-std::string MakeMvfrontCfg(std::string_view dosDir);
+std::string MakeMvmonCfg(const Board& board, std::string_view bbsDir, int nodes);
+std::string MakeMvfrontCfg(std::string_view bbsDir);
 // A node's batch file as the console runs it on Linux: a shell script (the DOS node loop in
 // its comments) that shows the node's latest activity and waits for Enter.
 std::string MakeNodeBatch(int node);

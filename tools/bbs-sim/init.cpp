@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "bbs_files.h"
+#include "common/files.h"
 #include "commands.h"
 #include "names.h"
 
@@ -40,8 +41,8 @@ bool WriteFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   return WriteFile(path, bytes.data(), bytes.size());
 }
 
-void WarnAboutKeys(std::string_view dosDir) {
-  std::string upper(dosDir);
+void WarnAboutKeys(std::string_view bbsDir) {
+  std::string upper(bbsDir);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (std::string_view key : kCfgKeys) {
     if (key == "MVDIR" || key == "MVLOGDIR") continue;
@@ -81,9 +82,9 @@ int InitCommand(const Options& o) {
       return 1;
     }
   }
-  const std::string dosDir = DosPath(dir.string());
-  WarnAboutKeys(dosDir);
-  if (dosDir.size() > 59)
+  const std::string bbsDir = common::AsDirectory(dir.string());
+  WarnAboutKeys(bbsDir);
+  if (bbsDir.size() > 59)
     std::fprintf(
         stderr,
         "bbs-sim: note: the directory is longer than MAKEMORV.DAT holds; MVMON.CFG gives it in full\n");
@@ -91,7 +92,7 @@ int InitCommand(const Options& o) {
   const Board board = MakeBoard(o.seed);
   Rng rng(o.seed * 7919 + 17);
   const std::time_t now = std::time(nullptr);
-  bool ok = WriteFile(dir / "MAKEMORV.DAT", MakeMakemorv(board, dosDir));
+  bool ok = WriteFile(dir / "MAKEMORV.DAT", MakeMakemorv(board, bbsDir));
   ok &= WriteFile(dir / "SECLEVEL.DAT", MakeSeclevel(board.levels));
   std::vector<std::uint8_t> info;
   const Record sys = MakeSystemRecord(board, rng, now);
@@ -111,8 +112,8 @@ int InitCommand(const Options& o) {
                     fs::perm_options::add, ec);
   }
   ok &= WriteFile(dir / ChatName(0), ChatHistory(0, nodes, rng));
-  ok &= WriteFile(dir / "MVMON.CFG", MakeMvmonCfg(board, dosDir, nodes));
-  ok &= WriteFile(dir / "MVFRONT.CFG", MakeMvfrontCfg(dosDir));
+  ok &= WriteFile(dir / "MVMON.CFG", MakeMvmonCfg(board, bbsDir, nodes));
+  ok &= WriteFile(dir / "MVFRONT.CFG", MakeMvfrontCfg(bbsDir));
   // The loader reads its screen library from the current directory, which is this one.
   const fs::path slb = fs::path(ProgramDir()) / "MVFRONT.SLB";
   if (fs::exists(slb)) fs::copy_file(slb, dir / "MVFRONT.SLB", fs::copy_options::overwrite_existing, ec);
