@@ -12,6 +12,7 @@
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/action_log.h"
 #include "MVMON/node_control.h"
 #include "MVMON/system_menu.h"
 #include "common/dates.h"
@@ -149,11 +150,17 @@ DueOff StartDueOff(Console& con, const mvfile::NodeEntry& node) {
   return due;
 }
 
-void WriteDueOff(Console& con, int node, const DueOff& due) {
+int WriteDueOff(Console& con, int node, const DueOff& due) {
   const mvfile::Stamp stamp{mvfile::StoredDay(due.day), static_cast<std::int32_t>(due.seconds)};
-  mvfile::UpdateNodeRecord(con, node + 1, [&stamp](mvfile::RecordSpan rec) {
+  return mvfile::UpdateNodeRecord(con, node + 1, [&stamp](mvfile::RecordSpan rec) {
     mvfile::PutStamp(rec, mvfile::node_offset::kDueOffStamp, stamp);
   });
+}
+
+// "LISA YOUNG on node 3", as the node list showed the caller when the sysop chose.
+std::string CallerOnNode(const Console& con, int node) {
+  const std::string name = common::RTrim(con.nodes[node].callerName);
+  return (name.empty() ? std::string("the caller") : name) + " on node " + std::to_string(node);
 }
 
 struct UserItem {
@@ -206,9 +213,11 @@ console::Redraw ChooseSecurityLevel(Console& con) {
   const int node = con.state.currentNode;
   if (choice >= 1 && choice <= static_cast<int>(levels.size()) && ValidNode(con, node)) {
     const std::string name = LevelName(levels[static_cast<std::size_t>(choice - 1)]);
-    mvfile::UpdateNodeRecord(con, node + 1, [&name](mvfile::RecordSpan rec) {
+    const int error = mvfile::UpdateNodeRecord(con, node + 1, [&name](mvfile::RecordSpan rec) {
       mvfile::PutShortString(rec, mvfile::node_offset::kSecLevel, name);
     });
+    LogAction(con, "Sysop: security level of " + CallerOnNode(con, node) + " set to " + name,
+              ActionResult::OnNode(node, error));
   }
   return console::Redraw::kRefresh;
 }
@@ -232,15 +241,25 @@ void ChangeDueOffTime(Console& con) {
     DropRepeats(con.pf.keys, key);
   }
   if (key.ascii == 13) {
+    const std::string caller = CallerOnNode(con, node);
     mvfile::RefreshNodeInfo(con);
-    if (CallerOnLine(con, node)) WriteDueOff(con, node, due);  // not when the caller has left meanwhile
+    // Not when the caller has left meanwhile: the next caller's time is not the sysop's choice.
+    const std::string what = "Sysop: due-off time of " + caller + " set to " +
+                             common::SecsToTime(static_cast<double>(due.seconds)) + " " + common::DayToDate(due.day);
+    if (CallerOnLine(con, node))
+      LogAction(con, what, ActionResult::OnNode(node, WriteDueOff(con, node, due)));
+    else
+      LogAction(con, what + " failed: the caller has left the node");
   }
   mvdisp::StoreScreen(con, mvdisp::kSlotDialog, 0, whole);
 }
 
 console::Redraw LogOffCallerNow(Console& con) {
   if (!ConfirmBox(con)) return console::Redraw::kNothing;
-  LogOffCaller(con, con.state.currentNode);
+  const int node = con.state.currentNode;
+  if (!ValidNode(con, node)) return console::Redraw::kRefresh;
+  const std::string caller = CallerOnNode(con, node);
+  LogAction(con, "Sysop: " + caller + " logged off", ActionResult::OnNode(node, LogOffCaller(con, node)));
   return console::Redraw::kRefresh;
 }
 

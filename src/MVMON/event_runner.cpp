@@ -14,6 +14,7 @@
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_keys.h"
 #include "MVINIT/config_parse.h"
+#include "MVMON/action_log.h"
 #include "MVMON/alarm_command.h"
 #include "MVMON/system_control.h"
 #include "common/dates.h"
@@ -68,19 +69,19 @@ RecordProblem RecordRun(Console& con, mvinit::Event& e, const std::string& today
   return {};
 }
 
+// Runs the command, then logs that it ran: what a built-in word could not write, the exit
+// code of a command line.
 void RunCommand(Console& con, const mvinit::Event& e) {
   // The command keeps the case it was written in; the three built-in words are words in any case.
   const std::string command = common::RTrim(e.command);
   const std::string word = mvinit::UpperCase(command);
-  if (word == "DOWN") {
-    StartSystemDown(con);
-  } else if (word == "UP") {
-    BringSystemBackUp(con);
-  } else if (word == "REBOOT") {
-    RebootAllNodes(con);
-  } else if (!command.empty()) {
-    con.pf.RunCommand(e.command);
-  }
+  const std::string ran = "Event " + common::RTrim(e.name) + " ran: ";
+  if (word == "DOWN") return LogAction(con, ran + command, StartSystemDown(con));
+  if (word == "UP") return LogAction(con, ran + command, BringSystemBackUp(con));
+  if (word == "REBOOT") return LogAction(con, ran + command, RebootAllNodes(con));
+  if (command.empty()) return LogAction(con, ran + "(no command)");
+  const int code = con.pf.RunCommand(e.command);
+  LogAction(con, ran + command + (code < 0 ? " (could not be started)" : " (exit code " + std::to_string(code) + ")"));
 }
 
 void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {

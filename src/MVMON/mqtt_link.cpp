@@ -1,10 +1,12 @@
 #include "MVMON/mqtt_link.h"
 
+#include "MVMON/action_log.h"
 #include "MVMON/alarm_command.h"
 #include "MVMON/mqtt_publish.h"
 #include "MVMON/mqtt_snapshot.h"
 #include "MVMON/node_control.h"
 #include "MVMON/status_json.h"
+#include "common/files.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
 
@@ -30,7 +32,7 @@ int NodeOfTopic(const std::string& topic, const std::string& prefix) {
 
 struct CommandEntry {
   std::string_view name;
-  void (*run)(Console&, int node);
+  int (*run)(Console&, int node);  // 0 or the DOS error of a write that failed
 };
 
 // The System Control Menu's node items and the User Control Menu's log-off run these.
@@ -99,9 +101,11 @@ void MqttLink::Command(Console& con, const MqttMessage& m) {
                                    ": not one of down, down-after-logoff, reboot, up, logoff");
     return Answer(node, payload, "ignored", "not a command");
   }
-  command->run(con, node);
-  console::WriteLogLine(con, "MQTT: " + std::string(command->name) + " on node " + std::to_string(node) + " (" + topic + ")");
-  Answer(node, command->name, "done", std::string(command->name) + " on node " + std::to_string(node));
+  const ActionResult result = ActionResult::OnNode(node, command->run(con, node));
+  const std::string done = std::string(command->name) + " on node " + std::to_string(node);
+  LogAction(con, "MQTT: " + done + " (" + topic + ")", result);
+  if (result.ok()) return Answer(node, command->name, "done", done);
+  Answer(node, command->name, "failed", done + " failed (" + common::DosErrorText(result.error) + ")");
 }
 
 }  // namespace mvmon

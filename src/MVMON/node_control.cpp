@@ -18,12 +18,16 @@ bool ValidNode(const console::Console& con, int node) {
   return node >= 1 && node <= con.nodes.MaxNode();
 }
 
+int FirstError(int first, int second) {
+  return first != 0 ? first : second;
+}
+
 }  // namespace
 
-void SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::UpdateBudget* budget) {
-  if (flag < 1 || flag > mvfile::kNodeFlagCount || !ValidNode(con, node)) return;
+int SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::UpdateBudget* budget) {
+  if (flag < 1 || flag > mvfile::kNodeFlagCount || !ValidNode(con, node)) return 0;
   con.nodes[node].flag[static_cast<std::size_t>(flag)] = value;
-  mvfile::UpdateNodeRecord(
+  return mvfile::UpdateNodeRecord(
       con, node + 1, [&](mvfile::RecordSpan record) { mvfile::PutNodeFlag(record, flag, value != 0); },
       budget);
 }
@@ -52,50 +56,52 @@ void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& c
       budget);
 }
 
-void LogOffCaller(console::Console& con, int node) {
-  if (!ValidNode(con, node)) return;
-  SetNodeFlag(con, mvfile::kFlagLogoffCaller, -1, node);
+int LogOffCaller(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return 0;
+  const int error = SetNodeFlag(con, mvfile::kFlagLogoffCaller, -1, node);
   con.nodes[node].DownRequest = mvfile::kLogoffNow;
+  return error;
 }
 
-void NodeDownAfterLogoff(console::Console& con, int node) {
-  if (!ValidNode(con, node)) return;
-  SetNodeFlag(con, mvfile::kFlagNextDown, -1, node);
-  CreateDownFile(con, node);
+int NodeDownAfterLogoff(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return 0;
+  const int flagged = SetNodeFlag(con, mvfile::kFlagNextDown, -1, node);
+  const int created = CreateDownFile(con, node);
   con.nodes[node].DownRequest = mvfile::kDownAfterLogoff;
+  return FirstError(flagged, created);
 }
 
-void NodeDownNow(console::Console& con, int node) {
-  if (!ValidNode(con, node)) return;
-  SetNodeFlag(con, mvfile::kFlagNextDown, -1, node);
-  LogOffCaller(con, node);
-  CreateDownFile(con, node);
+int NodeDownNow(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return 0;
+  const int flagged = SetNodeFlag(con, mvfile::kFlagNextDown, -1, node);
+  const int loggedOff = LogOffCaller(con, node);
+  const int created = CreateDownFile(con, node);
+  return FirstError(FirstError(flagged, loggedOff), created);
 }
 
-void NodeDownAndReboot(console::Console& con, int node) {
-  if (!ValidNode(con, node)) return;
-  NodeDownNow(con, node);
-  MarkReboot(con, node);
+int NodeDownAndReboot(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return 0;
+  const int down = NodeDownNow(con, node);
+  const int marked = MarkReboot(con, node);
   con.nodes[node].DownRequest = mvfile::kDownAndReboot;
+  return FirstError(down, marked);
 }
 
-void NodeUp(console::Console& con, int node) {
-  if (!ValidNode(con, node)) return;
-  DeleteDownFile(con, node);
-  SetNodeFlag(con, mvfile::kFlagNextDown, 0, node);
+int NodeUp(console::Console& con, int node) {
+  if (!ValidNode(con, node)) return 0;
+  const int deleted = DeleteDownFile(con, node);
+  const int flagged = SetNodeFlag(con, mvfile::kFlagNextDown, 0, node);
   con.nodes[node].DownRequest = mvfile::kNoRequest;
-  SetNodeFlag(con, mvfile::kFlagLogoffCaller, 0, node);
+  const int cleared = SetNodeFlag(con, mvfile::kFlagLogoffCaller, 0, node);
+  return FirstError(FirstError(deleted, flagged), cleared);
 }
 
-void SetFlagWithDownFile(console::Console& con, int flag, int value, int node) {
-  if (!ValidNode(con, node)) return;
-  if (flag == mvfile::kFlagNextDown) {
-    if (value != 0)
-      CreateDownFile(con, node);
-    else
-      DeleteDownFile(con, node);
-  }
-  SetNodeFlag(con, flag, value, node);
+int SetFlagWithDownFile(console::Console& con, int flag, int value, int node) {
+  if (!ValidNode(con, node)) return 0;
+  int fileError = 0;
+  if (flag == mvfile::kFlagNextDown) fileError = value != 0 ? CreateDownFile(con, node) : DeleteDownFile(con, node);
+  const int flagged = SetNodeFlag(con, flag, value, node);
+  return FirstError(fileError, flagged);
 }
 
 std::string DownFilePath(const console::Console& con, int node) {
@@ -107,30 +113,35 @@ bool DownFileExists(console::Console& con, int node) {
   return con.pf.files().Exists(DownFilePath(con, node));
 }
 
-void CreateDownFile(console::Console& con, int node) {
+int CreateDownFile(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (files.Create(DownFilePath(con, node), handle) == 0) files.Close(handle);
+  const int error = files.Create(DownFilePath(con, node), handle);
+  if (error == 0) files.Close(handle);
+  return error;
 }
 
-void MarkReboot(console::Console& con, int node) {
+int MarkReboot(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle) !=
-      0)
-    return;
+  if (const int error =
+          files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle))
+    return error;
   const std::uint8_t blank = ' ';
   std::size_t put = 0;
-  files.WriteAt(handle, 0, {&blank, 1}, put);
+  const int error = files.WriteAt(handle, 0, {&blank, 1}, put);
   files.Close(handle);
+  return error;
 }
 
-void DeleteDownFile(console::Console& con, int node) {
+int DeleteDownFile(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   const std::string path = DownFilePath(con, node);
-  if (!files.Exists(path)) return;
+  if (!files.Exists(path)) return 0;
+  int error = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt)
-    if (files.Delete(path) == 0) return;
+    if ((error = files.Delete(path)) == 0) return 0;
+  return error;
 }
 
 }  // namespace mvmon

@@ -23,8 +23,8 @@ inline constexpr int kDeleteAttempts = 11;
 // Stores value in the node's flag and writes that one bit into the node's record, changed
 // in the record as read under the record's lock, so flags the BBS changed meanwhile stay.
 // A budget, when given, bounds the wait of a whole run of writes (see UpdateBudget).
-void SetNodeFlag(console::Console& con, int flag, int value, int node,
-                 mvfile::UpdateBudget* budget = nullptr);
+// Returns 0, or the DOS error of the write that failed.
+int SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::UpdateBudget* budget = nullptr);
 using mvfile::FlagChange;
 // The load or exit settings (printer, page, bell, keyboard: flags 2-5) as flag changes:
 // setting 0 leaves the flag; -1 sets it; anything else clears it (UP*/DN* settings).
@@ -36,29 +36,32 @@ void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& c
 // The down protocol of one node. Flag 9 (Next Down) and the down-request file MVMDN.<node>
 // hold the node down, flag 10 (Logoff Caller) ends the caller's call first, and DownRequest
 // keeps what was asked so the refresh sets the flags again while the file stands. Each call
-// does nothing for a node outside 1..MAXNODE.
+// does nothing for a node outside 1..MAXNODE, and returns 0 or the DOS error of the first
+// write (record or down file) that failed; the others are still made.
 //
 // Flag 10 on, DownRequest -2 (kLogoffNow).
-void LogOffCaller(console::Console& con, int node);
+int LogOffCaller(console::Console& con, int node);
 // Flag 9 on, the down file, DownRequest -1 (kDownAfterLogoff).
-void NodeDownAfterLogoff(console::Console& con, int node);
+int NodeDownAfterLogoff(console::Console& con, int node);
 // Flag 9 on, the caller logged off, the down file.
-void NodeDownNow(console::Console& con, int node);
+int NodeDownNow(console::Console& con, int node);
 // Down now with the reboot mark in the down file, DownRequest -3 (kDownAndReboot).
-void NodeDownAndReboot(console::Console& con, int node);
+int NodeDownAndReboot(console::Console& con, int node);
 // The down file deleted, flags 9 and 10 off, DownRequest 0.
-void NodeUp(console::Console& con, int node);
+int NodeUp(console::Console& con, int node);
 // SetNodeFlag, with flag 9's down file made (value not 0) or deleted (0) first.
-void SetFlagWithDownFile(console::Console& con, int flag, int value, int node);
+int SetFlagWithDownFile(console::Console& con, int flag, int value, int node);
 
 // BBS directory + "MVMDN." + node number without leading zeros.
 std::string DownFilePath(const console::Console& con, int node);
 bool DownFileExists(console::Console& con, int node);
-// Creates the file or cuts an existing one to length 0. Failures are not reported.
-void CreateDownFile(console::Console& con, int node);
-// Writes one blank at the file's first byte: the loader reboots the node.
-void MarkReboot(console::Console& con, int node);
-// Deletes the file when it exists, with up to 11 attempts; then gives up silently.
-void DeleteDownFile(console::Console& con, int node);
+// Creates the file or cuts an existing one to length 0. Nothing is shown; returns 0 or the
+// DOS error.
+int CreateDownFile(console::Console& con, int node);
+// Writes one blank at the file's first byte: the loader reboots the node. 0 or the error.
+int MarkReboot(console::Console& con, int node);
+// Deletes the file when it exists, with up to 11 attempts; then gives up, with the error
+// of the last attempt.
+int DeleteDownFile(console::Console& con, int node);
 
 }  // namespace mvmon

@@ -15,24 +15,31 @@ using mvdisp::kDownTextCol;
 using mvdisp::kDownTextRow;
 constexpr char kFrameLine = '\xC4';
 
+using NodeRequest = int (*)(console::Console&, int);
+
+ActionResult ForNodes(console::Console& con, int last, NodeRequest request) {
+  ActionResult result = ActionResult::OnEveryNode();
+  for (int n = 1; n <= last; ++n) result.Note(n, request(con, n));
+  return result;
+}
+
 // No down request for a node the BBS lacks.
-void ForEachNodeInFile(console::Console& con, void (*request)(console::Console&, int)) {
-  const int last = mvfile::LastNodeInFile(con);
-  for (int n = 1; n <= last; ++n) request(con, n);
+ActionResult ForEachNodeInFile(console::Console& con, NodeRequest request) {
+  return ForNodes(con, mvfile::LastNodeInFile(con), request);
 }
 
 }  // namespace
 
-void DownAllAfterLogoff(console::Console& con) {
-  ForEachNodeInFile(con, NodeDownAfterLogoff);
+ActionResult DownAllAfterLogoff(console::Console& con) {
+  return ForEachNodeInFile(con, NodeDownAfterLogoff);
 }
 
-void DownAllNow(console::Console& con) {
-  ForEachNodeInFile(con, NodeDownNow);
+ActionResult DownAllNow(console::Console& con) {
+  return ForEachNodeInFile(con, NodeDownNow);
 }
 
-void RebootAllNodes(console::Console& con) {
-  ForEachNodeInFile(con, NodeDownAndReboot);
+ActionResult RebootAllNodes(console::Console& con) {
+  return ForEachNodeInFile(con, NodeDownAndReboot);
 }
 
 void MarkSystemDown(console::Console& con, std::string_view text) {
@@ -40,20 +47,22 @@ void MarkSystemDown(console::Console& con, std::string_view text) {
   common::FastPrint(con.pf, text, kDownTextRow, kDownTextCol, con.colours.alert);
 }
 
-void StartSystemDown(console::Console& con) {
-  DownAllNow(con);
+ActionResult StartSystemDown(console::Console& con) {
+  ActionResult result = DownAllNow(con);
   MarkSystemDown(con, mvdisp::kBringingDownText);
+  return result;
 }
 
-void BringAllNodesUp(console::Console& con) {
-  for (int n = 1; n <= con.nodes.MaxNode(); ++n) NodeUp(con, n);
+ActionResult BringAllNodesUp(console::Console& con) {
+  return ForNodes(con, con.nodes.MaxNode(), NodeUp);
 }
 
-void BringSystemBackUp(console::Console& con) {
-  BringAllNodesUp(con);
+ActionResult BringSystemBackUp(console::Console& con) {
+  ActionResult result = BringAllNodesUp(con);
   con.state.SystemDownState = console::SystemDown::kNormal;
   common::FastPrint(con.pf, std::string(mvdisp::kDownTextWidth, kFrameLine), kDownTextRow, kDownTextCol,
                     mvinit::kListColour);
+  return result;
 }
 
 }  // namespace mvmon

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/action_log.h"
 #include "MVMON/node_control.h"
 #include "MVMON/system_control.h"
 #include "common/dates.h"
@@ -73,42 +75,62 @@ YesNo AskInBox(Console& con, std::initializer_list<std::string_view> lines) {
 constexpr std::size_t kSystemItemWidth = 46;
 constexpr int kUpLabelRow = 24, kUpLabelCol = 43;
 
-template <void (*request)(Console&, int)>
-void OnCurrentNode(Console& con) {
-  request(con, con.state.currentNode);
+std::string NodeText(int node) {
+  return "node " + std::to_string(node);
 }
 
-void SystemDownAfterLogoff(Console& con) {
-  if (!ConfirmBox(con)) return;
-  DownAllAfterLogoff(con);
+// Each item's action: what it could not write, or nothing when it was not confirmed.
+using ItemResult = std::optional<ActionResult>;
+
+template <int (*request)(Console&, int)>
+ItemResult OnCurrentNode(Console& con) {
+  const int node = con.state.currentNode;
+  if (node < 1 || node > con.nodes.MaxNode()) return std::nullopt;
+  return ActionResult::OnNode(node, request(con, node));
+}
+
+ItemResult SystemDownAfterLogoff(Console& con) {
+  if (!ConfirmBox(con)) return std::nullopt;
+  ActionResult result = DownAllAfterLogoff(con);
   MarkSystemDown(con, mvdisp::kBringingDownText);
   common::FastPrint(con.pf, " Up ", kUpLabelRow, kUpLabelCol, con.colours.field);
+  return result;
 }
 
-void SystemDownNow(Console& con) {
-  if (ConfirmBox(con)) StartSystemDown(con);
+ItemResult SystemDownNow(Console& con) {
+  if (!ConfirmBox(con)) return std::nullopt;
+  return StartSystemDown(con);
 }
 
-void SystemDownAndReboot(Console& con) {
-  if (!ConfirmBox(con)) return;
-  RebootAllNodes(con);
+ItemResult SystemDownAndReboot(Console& con) {
+  if (!ConfirmBox(con)) return std::nullopt;
+  ActionResult result = RebootAllNodes(con);
   MarkSystemDown(con, kSystemRebootText);
+  return result;
+}
+
+ItemResult SystemBackUp(Console& con) {
+  return BringSystemBackUp(con);
 }
 
 struct SystemItem {
   const char* text;
-  void (*run)(Console&);
+  bool everyNode;    // acts on every node, else on currentNode
+  const char* done;  // for the log, after "Sysop: node 3 " or "Sysop: every node "
+  ItemResult (*run)(Console&);
 };
 
 constexpr std::array<SystemItem, kSystemMenuItems> kSystemItems{{
-    {"Down This node when user logs off", OnCurrentNode<NodeDownAfterLogoff>},
-    {"Down This node NOW!", OnCurrentNode<NodeDownNow>},
-    {"Down This node NOW! AND Reboot Node", OnCurrentNode<NodeDownAndReboot>},
-    {"Bring entire system down as users log off", SystemDownAfterLogoff},
-    {"Bring Entire system Down NOW!", SystemDownNow},
-    {"Bring Entire system Down NOW! and reboot nodes", SystemDownAndReboot},
-    {"Bring This Node Back up", OnCurrentNode<NodeUp>},
-    {"Bring All Downed Nodes Back up", BringSystemBackUp},
+    {"Down This node when user logs off", false, "down when its caller logs off", OnCurrentNode<NodeDownAfterLogoff>},
+    {"Down This node NOW!", false, "down now", OnCurrentNode<NodeDownNow>},
+    {"Down This node NOW! AND Reboot Node", false, "down now and marked for a reboot",
+     OnCurrentNode<NodeDownAndReboot>},
+    {"Bring entire system down as users log off", true, "down as its caller logs off", SystemDownAfterLogoff},
+    {"Bring Entire system Down NOW!", true, "down now", SystemDownNow},
+    {"Bring Entire system Down NOW! and reboot nodes", true, "down now and marked for a reboot",
+     SystemDownAndReboot},
+    {"Bring This Node Back up", false, "up", OnCurrentNode<NodeUp>},
+    {"Bring All Downed Nodes Back up", true, "up", SystemBackUp},
 }};
 
 // Node flag menu items: "Toggle <name>" for these flags, then the total-calls reset.
@@ -124,28 +146,37 @@ constexpr std::array<int, kFlagMenuItems - 1> kFlagItems{
     mvfile::kFlagNo2400Baud,
 };
 
+std::string FlagDone(int flag, int value) {
+  return "flag " + std::string(mvfile::NodeFlagName(flag)) + (value != 0 ? " set on " : " cleared on ");
+}
+
 void ToggleNodeFlag(Console& con, int flag, int node) {
   if (node < 1 || node > con.nodes.MaxNode()) return;
   const int value = con.nodes[node].flag[static_cast<std::size_t>(flag)] == 0 ? -1 : 0;
-  SetFlagWithDownFile(con, flag, value, node);
+  const int error = SetFlagWithDownFile(con, flag, value, node);
+  LogAction(con, "Sysop: " + FlagDone(flag, value) + NodeText(node), ActionResult::OnNode(node, error));
 }
 
 void SetFlagOfAllNodes(Console& con, int flag) {
   const int answer = FlagQuestion(con);
   if (answer < 0) return;
   const int last = mvfile::LastNodeInFile(con);
-  for (int n = 1; n <= last; ++n) SetFlagWithDownFile(con, flag, answer, n);
+  ActionResult result = ActionResult::OnEveryNode();
+  for (int n = 1; n <= last; ++n) result.Note(n, SetFlagWithDownFile(con, flag, answer, n));
+  LogAction(con, "Sysop: " + FlagDone(flag, answer) + "every node", result);
 }
 
 void ResetTotalCalls(Console& con, bool allNodes) {
   if (!ConfirmBox(con)) return;
   const int first = allNodes ? 1 : con.state.currentNode;
   const int last = allNodes ? con.nodes.MaxNode() : con.state.currentNode;
+  ActionResult result = allNodes ? ActionResult::OnEveryNode() : ActionResult{};
   for (int n = std::max(first, 1); n <= std::min(last, con.nodes.MaxNode()); ++n) {
-    mvfile::UpdateNodeRecord(con, n + 1, [](mvfile::RecordSpan rec) {
+    result.Note(n, mvfile::UpdateNodeRecord(con, n + 1, [](mvfile::RecordSpan rec) {
       mvfile::PutInt32(rec, mvfile::node_offset::kTotalCalls, 0);
-    });
+    }));
   }
+  LogAction(con, "Sysop: total calls of " + (allNodes ? std::string("every node") : NodeText(first)) + " reset", result);
 }
 
 template <std::size_t N, typename Item, typename Text>
@@ -184,7 +215,10 @@ int FlagQuestion(Console& con) {
 }
 
 void RunSystemControlItem(Console& con, int item) {
-  if (item >= 1 && item <= kSystemMenuItems) kSystemItems[static_cast<std::size_t>(item - 1)].run(con);
+  if (item < 1 || item > kSystemMenuItems) return;
+  const SystemItem& i = kSystemItems[static_cast<std::size_t>(item - 1)];
+  const std::string who = i.everyNode ? "every node" : NodeText(con.state.currentNode);
+  if (const ItemResult result = i.run(con)) LogAction(con, "Sysop: " + who + " " + i.done, *result);
 }
 
 console::Redraw SystemControlMenu(Console& con) {
@@ -215,11 +249,11 @@ console::Redraw NodeFlagMenu(Console& con, bool allNodes) {
   return console::Redraw::kRefresh;
 }
 
-void ResetSystemStats(Console& con) {
+int ResetSystemStats(Console& con) {
   const platform::Now now = con.pf.clock().Read();
   const int day = common::DateToDay(common::DateText(now.date));
   const mvfile::Stamp stamp{mvfile::StoredDay(day), static_cast<std::int32_t>(now.seconds)};
-  mvfile::UpdateNodeRecord(con, 1, [&stamp](mvfile::RecordSpan rec) {
+  return mvfile::UpdateNodeRecord(con, 1, [&stamp](mvfile::RecordSpan rec) {
     using namespace mvfile::system_offset;
     for (int i = 0; i < 4; ++i) mvfile::PutInt16(rec, kPeriodCount1 + 2 * static_cast<std::size_t>(i), 0);
     mvfile::PutStamp(rec, kPeriodResetStamp, stamp);
@@ -228,7 +262,8 @@ void ResetSystemStats(Console& con) {
 
 console::Redraw ResetStatsKey(Console& con) {
   if (!ConfirmBox(con)) return console::Redraw::kView;
-  ResetSystemStats(con);
+  const int error = ResetSystemStats(con);
+  LogAction(con, "Sysop: system statistics reset", ActionResult::OnNode(0, error));  // 0: the system record
   return console::Redraw::kRefresh;  // the zeroed counters show at once
 }
 

@@ -1,6 +1,6 @@
 // The node-control menus: the System Control Menu (F6), the node flag menu for one node or
 // for all nodes (F3), the reset of the system statistics (F4), and the yes/no pop-ups they
-// ask with.
+// ask with. Each action done writes its line to MVMON.LOG.
 #pragma once
 
 namespace console {
@@ -31,8 +31,9 @@ void RunSystemControlItem(console::Console& con, int item);
 console::Redraw SystemControlMenu(console::Console& con);
 // For currentNode, or for every node when allNodes is set.
 console::Redraw NodeFlagMenu(console::Console& con, bool allNodes);
-// Zeroes the period counts of the system record and stamps the reset with now.
-void ResetSystemStats(console::Console& con);
+// Zeroes the period counts of the system record and stamps the reset with now; 0 or the
+// DOS error of the write.
+int ResetSystemStats(console::Console& con);
 // F4 on the statistics: the reset, once the sysop confirms it.
 console::Redraw ResetStatsKey(console::Console& con);
 

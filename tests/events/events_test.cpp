@@ -11,7 +11,9 @@
 #include "MVMON/event_runner.h"
 #include "MVMON/system_menu.h"
 #include "common/format.h"
+#include "common/files.h"
 #include "support/file_limit.h"
+#include "support/held_lock.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -247,6 +249,28 @@ TEST(EventRunner, DownThenUpEventsWriteAndClearTheDownRequests) {
     EXPECT_EQ(rig.tc.con->nodes[n].DownRequest, mvfile::kNoRequest);
   }
   EXPECT_EQ(rig.tc.con->state.SystemDownState, console::SystemDown::kNormal);
+}
+
+// Each run leaves one line naming the event and its command once the command is done: the
+// exit code of a command line, the nodes a built-in word could not write.
+TEST(EventRunner, EachRunIsLoggedWithItsNameAndCommandOnceDone) {
+  const EventSpec down{"NIGHTLY DOWN", "", "01:00", "01:10", "D", "1111111", "", "DOWN"};
+  const EventSpec backup{"NIGHTLY BACKUP", "", "02:00", "02:10", "D", "1111111", "", "backup.sh --all"};
+  Rig rig(EventLine(down) + EventLine(backup), {2026, 12, 22}, 0.5, 3);
+  rig.tc.vm.shell->exitCode = 3;
+  const auto lastLine = [&] {
+    const std::string log = rig.bbs.Log();
+    const std::size_t start = log.rfind("\r\n", log.size() - 3) + 2;
+    return log.substr(start + 20);  // after "mm-dd-yyyy hh:mm:ss "
+  };
+  {
+    const testing_support::HeldLock lock(rig.bbs.dir.File("NODEINFO.DAT"), 3);  // node 2's record
+    rig.tc.vm.terminal->Pass(30);  // the writes' waits for the lock
+    EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 3600.0));
+  }
+  EXPECT_EQ(lastLine(), "Event NIGHTLY DOWN ran: DOWN failed for node 2 (" + common::DosErrorText(70) + ")\r\n");
+  EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 2 * 3600.0));
+  EXPECT_EQ(lastLine(), "Event NIGHTLY BACKUP ran: backup.sh --all (exit code 3)\r\n");
 }
 
 TEST(EventRunner, RebootEventMarksEveryNodeForAReboot) {

@@ -14,7 +14,7 @@
 #include "MVMON/mqtt_link.h"
 #include "MVMON/mqtt_publish.h"
 #include "broker.h"
-#include "held_lock.h"
+#include "support/held_lock.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -182,7 +182,7 @@ TEST_F(MqttConsole, ARecordTheBbsKeepsLockedLeavesTheBrokersStateAsItWas) {
   Subscriber sub(broker.Port(), Topic("node/2/#"));
   ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "ERIN"); }));
   {
-    const mqtt_test::HeldLock lock(bbs.dir.File("NODEINFO.DAT"), 3);
+    const testing_support::HeldLock lock(bbs.dir.File("NODEINFO.DAT"), 3);
     bbs.WriteNode(2, Caller("FRANK"));  // under the lock: not read until it is released
     for (int pass = 0; pass < 4; ++pass) {
       tc->vm.terminal->Pass(1);
@@ -367,6 +367,28 @@ TEST_F(MqttConsole, UpAndLogoffAsTheMenusDo) {
   EXPECT_FALSE(bbs.ReadNode(2).flags[mvfile::kFlagNextDown]);
   EXPECT_FALSE(bbs.ReadNode(2).flags[mvfile::kFlagLogoffCaller]);
   EXPECT_EQ(tc->con->nodes[2].DownRequest, mvfile::kNoRequest);
+}
+
+// A command whose record stays locked is answered as failed, and the log says why.
+TEST_F(MqttConsole, ACommandThatCannotBeWrittenIsAnsweredAsFailed) {
+  Broker broker(kUser, kPassword);
+  TestBbs bbs(3);
+  Start(bbs, broker, true);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  Subscriber sub(broker.Port(), Topic("node/2/result"), kUser, kPassword);
+  const testing_support::HeldLock lock(bbs.dir.File("NODEINFO.DAT"), 3);
+  sub.Publish(Topic("node/2/set"), "logoff", false);
+  const auto failed = [&] { return Has(sub.Messages(), Topic("node/2/result"), "\"failed\""); };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!failed() && std::chrono::steady_clock::now() < end) {
+    tc->vm.terminal->Pass(30);  // the write's wait for the lock, on the console's clock
+    tc->Run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(failed());
+  EXPECT_NE(bbs.Log().find("MQTT: logoff on node 2 (" + Topic("node/2/set") + ") failed (DOS error 70"),
+            std::string::npos)
+      << bbs.Log();
 }
 
 TEST_F(MqttConsole, WithoutControlACommandChangesNothing) {

@@ -13,12 +13,12 @@
 #include "MVMON/status_events.h"
 #include "MVMON/status_json.h"
 #include "common/dates.h"
-#include "held_lock.h"
+#include "support/held_lock.h"
 #include "support/test_bbs.h"
 
 namespace {
 
-using mqtt_test::HeldLock;
+using testing_support::HeldLock;
 using testing_support::Caller;
 using testing_support::TestBbs;
 using testing_support::TestConsole;

@@ -10,7 +10,7 @@
 
 #include "MVFILE/node_record.h"
 
-namespace mqtt_test {
+namespace testing_support {
 
 struct HeldLock {
   HeldLock(const std::string& path, int recno) : fd(open(path.c_str(), O_RDWR)) {
@@ -27,4 +27,4 @@ struct HeldLock {
   int fd;
 };
 
-}  // namespace mqtt_test
+}  // namespace testing_support
