@@ -72,6 +72,40 @@ class LockHolder {
   bool locked_ = false;
 };
 
+// Another program holding a write lease on a file until it is killed, as Samba takes a kernel
+// oplock for a Windows client: every open of the file by another program is refused
+// (EWOULDBLOCK) until the lease is given up.
+class LeaseHolder {
+ public:
+  explicit LeaseHolder(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      signal(SIGIO, SIG_IGN);  // told of each open the lease refuses; it keeps the lease
+      const int fd = open(path.c_str(), O_RDONLY);
+      if (fd < 0 || fcntl(fd, F_SETLEASE, F_WRLCK) != 0) _exit(1);
+      const char ok = 'L';
+      if (write(ready[1], &ok, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    leased_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+  }
+  ~LeaseHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Leased() const { return leased_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool leased_ = false;
+};
+
 // Writes one node's record into a node file in place, as a node of the BBS does.
 void PutNode(const std::string& path, int node, const mvfile::NodeRecord& node_record) {
   mvfile::RecordBytes rec{};
@@ -253,6 +287,26 @@ TEST(VanishedFile, SaidOnScreenAndInTheLogOnceAndRecovered) {
     EXPECT_EQ(tc.Row(6, 32, 10), "BACK AGAIN");
     EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can be read again"), 1);
   }
+}
+
+// The node file held open by another program (a lease): a sharing violation, not a device
+// error, on screen as the file missing and in the log by its number and words.
+TEST(LeasedFile, AnOpenRefusedIsASharingViolation) {
+  TestBbs bbs(2, "REFRESH=1\r\n");
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  LeaseHolder holder(bbs.dir.File("NODEINFO.DAT"));
+  if (!holder.Leased()) GTEST_SKIP() << "no file leases here";
+  int handle = -1;
+  EXPECT_EQ(tc.vm.platform->files().Open(bbs.dir.File("NODEINFO.DAT"), platform::Access::kRead,
+                                         platform::Share::kDenyNone, handle),
+            platform::doserr::kSharing);
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kNoFileWord);
+  EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT could not be opened (DOS error 86 (sharing violation))"), 1)
+      << bbs.Log();
 }
 
 // Makes folder `view` a read-only view of folder `data`. As root, permissions mean nothing,
