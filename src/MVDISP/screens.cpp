@@ -61,9 +61,9 @@ void ShowFrameTexts(Console& con) {
     common::FastPrint(pf, "Next Event at " + s.NextEventText, 1, 3, con.colours.alert);
   else
     common::FastPrint(pf, std::string(19, '\xC4'), 1, 3, mvinit::kListColour);
+  // While the system is being brought down, the key bar shows " Up " over F6 itself.
   if (s.SystemDownState == console::SystemDown::kRequested) {
     common::FastPrint(pf, kBringingDownText, kDownTextRow, kDownTextCol, con.colours.alert);
-    if (s.viewMode == console::kViewNodeList) common::FastPrint(pf, " Up ", 24, 43, con.colours.field);
   } else if (s.SystemDownState == console::SystemDown::kNormal) {
     common::FastPrint(pf, std::string(kDownTextWidth, '\xC4'), kDownTextRow, kDownTextCol, mvinit::kListColour);
   } else {
