@@ -86,9 +86,13 @@ void ShowListPlace(console::Console& con, int i) {
   if (node >= 1 && node <= n) ShowListRow(con, node, i + kListFirstRow - 1);
 }
 
+// The bar over the node under the cursor; over a row of an earlier pass it keeps that row's
+// grey, so a stale node never looks live.
 void MarkCursorRow(console::Console& con) {
   const int row = con.state.cursorRow + kListFirstRow - 1;
-  common::PaintBox(con.pf, row, 2, row, 79, con.colours.highlight);
+  const int n = con.state.currentNode;
+  const bool stale = n >= 1 && n <= NodeCount(con) && con.nodes[n].stale;
+  common::PaintBox(con.pf, row, 2, row, 79, stale ? con.colours.staleBar : con.colours.highlight);
 }
 
 void ShowNodeList(console::Console& con) {

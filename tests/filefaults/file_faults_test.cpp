@@ -175,6 +175,34 @@ TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
   EXPECT_EQ(tc.Row(2, 60, 7), "UPDFAIL");
 }
 
+// A row of an earlier pass under the cursor bar is grey on the bar's colour, so it never
+// looks like a live row under the bar; moved off, it is grey on the list's blue again.
+TEST(StuckLock, AStaleRowUnderTheCursorBarStaysGrey) {
+  TestBbs bbs(3, "REFRESH=1\r\n");
+  bbs.WriteNode(1, Caller("ANNE"));
+  bbs.WriteNode(2, Caller("BERT"));
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), kRec, kRec);  // node 1, from now on
+  ASSERT_TRUE(holder.Locked());
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  const int bar = tc.con->colours.highlight;
+  const int staleBar = (bar & 0xF0) | 7;
+  ASSERT_TRUE(tc.con->nodes[1].stale);
+  EXPECT_EQ(tc.Row(6, 32, 4), "ANNE");
+  for (const int col : {2, 32, 79}) EXPECT_EQ(tc.Attr(6, col), staleBar) << col;
+  tc.vm.terminal->Extended(sc::kDown);
+  tc.Run();
+  EXPECT_EQ(tc.Attr(7, 32), bar);  // node 2 is live
+  EXPECT_EQ(tc.Attr(6, 32), 23);
+  tc.vm.terminal->Extended(sc::kUp);
+  tc.Run();
+  EXPECT_EQ(tc.Attr(6, 32), staleBar);
+  EXPECT_EQ(tc.Attr(7, 32), mvinit::kListColour);
+}
+
 // The whole file locked for good: start-up and F10 each wait one bounded wait in all, and
 // F10 ends the program while the lock is still held; the settings it could not write are
 // logged once, by node.
