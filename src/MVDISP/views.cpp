@@ -102,18 +102,35 @@ void ShowNodeList(console::Console& con) {
   MarkCursorRow(con);
 }
 
+// A number's place: its field, and the columns of blank frame beside it that a number too
+// wide for the field takes, up to one blank before the frame's next text. A number that needs
+// more than that loses its separators; it is never cut.
+struct NumberPlace {
+  int row, col, width, lastCol;
+};
+
+void ShowNumber(console::Console& con, const std::string& text, const NumberPlace& p) {
+  const auto room = static_cast<std::size_t>(p.lastCol - p.col + 1);
+  const std::string shown = common::FitNumber(text, room);
+  const std::size_t width = std::max(static_cast<std::size_t>(p.width), shown.size());
+  FastPrint(con.pf, Pad(shown, width), p.row, p.col, con.colours.field);
+  // What a wider number took before is frame again.
+  if (width < room)
+    FastPrint(con.pf, std::string(room - width, ' '), p.row, p.col + static_cast<int>(width), mvinit::kListColour);
+}
+
 void ShowStats(console::Console& con) {
-  platform::Platform& pf = con.pf;
   const mvfile::SystemStats& st = con.stats;
-  const int a = con.colours.field;
   const struct {
     const std::string& text;
-    int row, col;
-  } fields[] = {{st.sysCounter1, 9, 32},  {st.sysCounter4, 10, 34}, {st.sysCounter3, 11, 34},
-                {st.sysCounter2, 12, 34}, {st.sysCounter5, 17, 29}, {st.sysCounter8, 18, 29},
-                {st.sysCounter7, 19, 29}, {st.sysCounter6, 20, 29}, {st.sysDate, 16, 27},
-                {st.sysTime, 16, 41}};
-  for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
+    NumberPlace place;
+  } counters[] = {{st.sysCounter1, {9, 32, 11, 48}},  {st.sysCounter4, {10, 34, 9, 48}},
+                  {st.sysCounter3, {11, 34, 9, 48}},  {st.sysCounter2, {12, 34, 9, 48}},
+                  {st.sysCounter5, {17, 29, 7, 46}},  {st.sysCounter8, {18, 29, 7, 46}},
+                  {st.sysCounter7, {19, 29, 7, 46}},  {st.sysCounter6, {20, 29, 7, 46}}};
+  for (const auto& c : counters) ShowNumber(con, c.text, c.place);
+  FastPrint(con.pf, st.sysDate, 16, 27, con.colours.field);
+  FastPrint(con.pf, st.sysTime, 16, 41, con.colours.field);
 }
 
 struct Place {
@@ -136,12 +153,13 @@ void ShowDetail(console::Console& con) {
   } fields[] = {
       {e.statusText, 6, 34}, {e.chatText, 6, 57},      {e.activityText, 7, 34}, {e.extraText, 7, 57},
       {e.callerName, 9, 14}, {e.callerExtra, 9, 49},   {e.secLevel, 10, 19},    {e.time1, 10, 43},
-      {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.number1, 11, 23},     {e.time3, 11, 43},
-      {e.date3, 11, 52},     {e.activityDesc, 13, 16}, {e.time2, 14, 17},       {e.date2, 14, 28}};
+      {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.time3, 11, 43},       {e.date3, 11, 52},
+      {e.activityDesc, 13, 16}, {e.time2, 14, 17},     {e.date2, 14, 28}};
   FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
   FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 12, mvinit::kListColour);
   for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
-  FastPrint(pf, Pad(e.number2, 11), 22, 20, a);
+  ShowNumber(con, e.number1, {11, 23, 4, 32});
+  ShowNumber(con, e.number2, {22, 20, 11, 38});
   for (int flag = 1; flag <= mvfile::kNodeFlagCount; ++flag) {
     const Place& p = kFlagPlaces[flag];
     if (p.row) FastPrint(pf, e.flag[static_cast<std::size_t>(flag)] ? "True " : "False", p.row, p.col, a);

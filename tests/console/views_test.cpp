@@ -2,9 +2,12 @@
 // value, so that two fields swapped or a field in the wrong place shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "MVDISP/screens.h"
 #include "common/dates.h"
+#include "common/format.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -115,6 +118,93 @@ TEST(NodeDetailView, EachFlagInItsPlace) {
       const bool on = p.flag != mvfile::kFlagPagingSysop && ((p.flag >> bit) & 1);
       EXPECT_EQ(tc.Row(p.row, p.col, 5), on ? "True " : "False") << "flag " << p.flag << " bit " << bit;
     }
+  }
+}
+
+// Every counter at the widest values it can hold keeps every digit: a number too wide for
+// its field takes the blank frame beside it, which is blank again once the number is short,
+// and the frame's texts around are never written over.
+struct WideCase {
+  std::int32_t value;           // all four totals and the node's total calls
+  const char *total1, *total;   // the calls total (11 wide), the other totals (9 wide)
+  const char* calls;            // the node's total calls (11 wide, on the detail)
+  int period;                   // the four counters since the reset (16 bits, 7 wide)
+  const char* periodText;
+  int minutes;                  // the detail's signed 16-bit number (4 wide)
+  const char* minutesText;
+};
+
+const WideCase kWideCases[] = {
+    {0, "         0 ", "       0 ", "       0   ", 0, "      0", 0, "0   "},
+    {999999, "   999,999 ", " 999,999 ", " 999,999   ", 32767, " 32,767", 32767, "32767"},
+    {1000000, " 1,000,000 ", "1,000,000", "1,000,000  ", 65535, " 65,535", -32768, "-32768"},
+    {INT32_MAX, "2,147,483,647", "2,147,483,647", "2,147,483,647", 65535, " 65,535", 32767, "32767"},
+    {INT32_MIN, "-2,147,483,648", "-2,147,483,648", "-2,147,483,648", 0, "      0", -32768, "-32768"},
+    {0, "         0 ", "       0 ", "       0   ", 0, "      0", 0, "0   "},  // short again
+};
+
+struct Place {
+  int row, col, lastCol;
+};
+
+// The number at its place in the field colour, blank frame to lastCol, and every character
+// of the library's frame outside that place as it was.
+void ExpectNumber(const TestConsole& tc, const std::string& frameRow, const Place& p, const std::string& text) {
+  const auto room = static_cast<std::size_t>(p.lastCol - p.col + 1);
+  const std::string shown = tc.Row(p.row);
+  EXPECT_EQ(shown.substr(static_cast<std::size_t>(p.col - 1), room), common::Pad(text, std::max(room, text.size())))
+      << p.row << "," << p.col;
+  EXPECT_EQ(tc.Attr(p.row, p.col + static_cast<int>(text.size()) - 1), tc.con->colours.field) << p.row;
+  if (text.size() < room) {
+    EXPECT_EQ(tc.Attr(p.row, p.lastCol), mvinit::kListColour) << p.row;
+  }
+  for (std::size_t i = 0; i < frameRow.size(); ++i) {
+    const bool inPlace = i + 1 >= static_cast<std::size_t>(p.col) && i < static_cast<std::size_t>(p.lastCol);
+    if (!inPlace && frameRow[i] != ' ') {
+      EXPECT_EQ(shown[i], frameRow[i]) << p.row << "," << i + 1;
+    }
+  }
+}
+
+std::vector<std::string> FrameOf(TestConsole& tc, const char* screen) {
+  std::vector<std::string> rows{""};
+  EXPECT_TRUE(mvdisp::ShowLibraryScreen(*tc.con, screen));
+  for (int row = 1; row <= 25; ++row) rows.push_back(tc.Row(row));
+  return rows;
+}
+
+TEST(NumberFields, EveryCounterKeepsEveryDigitAndTheFrameAroundIt) {
+  TestBbs bbs(1);
+  TestConsole tc(bbs);
+  const std::vector<std::string> stats = FrameOf(tc, "SYSSTAT");
+  const std::vector<std::string> detail = FrameOf(tc, "NODEDETAIL");
+  for (const WideCase& c : kWideCases) {
+    SCOPED_TRACE(c.value);
+    mvfile::SystemRecord sys;
+    sys.totalCount = {c.value, c.value, c.value, c.value};
+    sys.periodCount = {c.period, c.period, c.period, c.period};
+    mvfile::RecordBytes rec{};
+    mvfile::EncodeSystemRecord(sys, rec);
+    bbs.WriteRecord(1, rec);
+    mvfile::NodeRecord r = Caller("ALICE");
+    r.totalCalls = c.value;
+    r.detailNumber = c.minutes;
+    bbs.WriteNode(1, r);
+
+    tc.vm.terminal->Extended(sc::F(2));  // the statistics
+    tc.vm.terminal->Keys(" ");           // read again now
+    tc.Run();
+    ExpectNumber(tc, stats[9], {9, 32, 48}, c.total1);
+    for (std::size_t row = 10; row <= 12; ++row) ExpectNumber(tc, stats[row], {static_cast<int>(row), 34, 48}, c.total);
+    for (std::size_t row = 17; row <= 20; ++row)
+      ExpectNumber(tc, stats[row], {static_cast<int>(row), 29, 46}, c.periodText);
+
+    tc.vm.terminal->Keys("\r");  // back to the node list, then the node's detail
+    tc.vm.terminal->Keys("\r");
+    tc.Run();
+    ExpectNumber(tc, detail[22], {22, 20, 38}, c.calls);
+    ExpectNumber(tc, detail[11], {11, 23, 32}, c.minutesText);
+    tc.vm.terminal->Keys("\r");  // the node list again for the next case
   }
 }
 
