@@ -68,7 +68,11 @@ constexpr std::size_t kDays = EventColumnWidth(&mvinit::Event::days);
 constexpr std::size_t kDayOfMonth = EventColumnWidth(&mvinit::Event::dayOfMonth);
 constexpr std::size_t kEventCommand = EventColumnWidth(&mvinit::Event::command);
 constexpr std::size_t kDetailWidth = 28;
-constexpr int kProgramCommandShown = 30, kProgramCommandMax = 50;
+constexpr int kProgramCommandShown = 30;
+// A command field holds at least this much, and a longer command from the file whole.
+constexpr int kCommandMax = 50;
+constexpr int kEventCommandShown = 34;
+constexpr std::size_t kFormCommandShown = 37;  // the rest of the event form's line
 // Command lines keep the case they are typed in: Linux is not case-blind.
 constexpr const char* kAsTypedMask = "X";
 
@@ -85,6 +89,11 @@ bool EditText(console::Console& con, const Field& f, std::string& text, int norm
   const mvcursor::FieldEnd end =
       mvcursor::EditField(con.pf, spec, text, start, con.colours.input, normalAttr, con.colours.highlight);
   return !end.escaped || end.backedOut;
+}
+
+// A longer command from the file gets a field that holds it whole.
+int CommandRoom(const std::string& command) {
+  return std::max(kCommandMax, static_cast<int>(command.size()));
 }
 
 bool Blank(std::string_view text) {
@@ -171,7 +180,8 @@ void DrawEventForm(console::Console& con, const mvinit::Event& e) {
   const std::array<std::string, 6> lines{
       "A -       Event name: " + e.name,           "B -   Event last ran: " + e.lastRan,
       "C - Event Start Time: " + e.startTime,      "D -   Event End Time: " + e.endTime,
-      "E -  Event Frequency: " + FrequencyText(e), "F -    Event Command: " + e.command,
+      "E -  Event Frequency: " + FrequencyText(e),
+      "F -    Event Command: " + common::Pad(e.command, kFormCommandShown),
   };
   for (std::size_t i = 0; i < lines.size(); ++i) Print(con, lines[i], 11 + static_cast<int>(i), 11);
 }
@@ -220,9 +230,9 @@ bool ValidDate(std::string_view d) {
          day <= 31 && year >= 1980 && year <= 2050;
 }
 
-// The text to store, or nothing when the field is refused.
+// The text to store, blank-padded to at least width, or nothing when the field is refused.
 std::optional<std::string> CheckedEventValue(EventCheck check, const std::string& typed, std::size_t width) {
-  const std::string text = common::RTrim(typed);
+  std::string text = common::RTrim(typed);
   switch (check) {
     case EventCheck::kText:
       break;
@@ -235,7 +245,8 @@ std::optional<std::string> CheckedEventValue(EventCheck check, const std::string
       if (!ValidDate(text)) return std::nullopt;
       break;
   }
-  return common::Pad(text, width);
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
 }
 
 void ShowFormMessage(console::Console& con, std::string_view text) {
@@ -244,12 +255,13 @@ void ShowFormMessage(console::Console& con, std::string_view text) {
   common::WaitKey(con.pf, kFormMessageSeconds);  // a key typed meanwhile stays for the form
 }
 
-// One field of the record, kept at its full width. A refused value leaves the old one.
+// One field of the record, kept at least as wide as it was (a command may grow). A refused
+// value leaves the old one.
 void EditEventField(console::Console& con, const Field& f, std::string& value,
                     EventCheck check = EventCheck::kText) {
   std::string text = value;
   if (!EditText(con, f, text, con.colours.value)) return;
-  if (const auto checked = CheckedEventValue(check, text, static_cast<std::size_t>(f.maxLen))) {
+  if (const auto checked = CheckedEventValue(check, text, value.size())) {
     value = *checked;
   } else {
     ShowFormMessage(con, check == EventCheck::kTime ? kTimeRefused : kDateRefused);
@@ -458,7 +470,7 @@ void EditEvent(console::Console& con, int entry, bool adding) {
     } else if (c == 'F') {
       Window(con, 11, 15, 15, 65);
       Print(con, "Enter DOS Command Line for this event", 14, 25);
-      EditEventField(con, {12, 30, 20, static_cast<int>(kEventCommand), kAsTypedMask}, e.command);
+      EditEventField(con, {12, 30, kEventCommandShown, CommandRoom(e.command), kAsTypedMask}, e.command);
     } else {
       for (const EventFieldItem& f : kEventFields)
         if (f.letter == c) EditEventField(con, f.field, e.*f.member, f.check);
@@ -489,9 +501,8 @@ void EditProgram(console::Console& con, int entry, bool adding) {
         p.name = common::Pad(text, mvinit::kProgramNameWidth);
     } else if (c == 'B') {
       std::string text = p.command;
-      // A longer command from the file gets a field that holds it whole.
-      const int maxLen = std::max(kProgramCommandMax, static_cast<int>(p.command.size()));
-      if (EditText(con, {13, 33, kProgramCommandShown, maxLen, kAsTypedMask}, text, con.colours.window))
+      if (EditText(con, {13, 33, kProgramCommandShown, CommandRoom(p.command), kAsTypedMask}, text,
+                   con.colours.window))
         p.command = text;
     }
   }

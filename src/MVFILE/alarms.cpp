@@ -1,6 +1,7 @@
 // Alarm detection for one node of a refresh pass.
 #include "MVFILE/alarms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "MVFILE/node_record.h"
@@ -16,6 +17,15 @@ namespace {
 constexpr int kMidnightDelayTicks = 18;
 
 // Without trailing blanks, as a view: the checks run for every node of every pass.
+char FoldAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+}
+
 std::string_view TrimmedEnd(std::string_view text) {
   const auto end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
@@ -90,12 +100,14 @@ std::string SecTrapLogLine(std::string_view callerName, std::string_view secLeve
          " detected on system";
 }
 
+// The lists are held upper-cased as read from MVMON.CFG, while the BBS writes names and
+// levels as it pleases ("Sysop"): letter case never decides a match.
 int MatchList(std::string_view text, const std::vector<std::string>& list) {
   if (list.empty()) return 0;
   const std::string_view wanted = TrimmedEnd(text);
   if (wanted.empty()) return 0;
   for (const std::string& entry : list)
-    if (TrimmedEnd(entry) == wanted) return -1;
+    if (SameIgnoringAsciiCase(TrimmedEnd(entry), wanted)) return -1;
   return 0;
 }
 

@@ -15,8 +15,8 @@ struct Console;
 
 namespace mvfile {
 
-// -1 when text without trailing blanks is not empty and equals, with case, some entry
-// without its trailing blanks; else 0.
+// -1 when text without trailing blanks is not empty and equals some entry without its
+// trailing blanks, ASCII letters compared without regard to case; else 0.
 int MatchList(std::string_view text, const std::vector<std::string>& list);
 
 // The hung rule on the shown due-off texts (date3 mm-dd-yyyy, time3 hh:mm): past the due-off

@@ -108,25 +108,13 @@ struct PaddedList {
   }
 };
 
-// The keys after SYSNAME see only the cut name.
-struct SysopNames : PaddedList<&Settings::sysopNames, kSysopNameWidth> {
-  static void Read(KeyLine& l) {
-    PaddedList::Read(l);
-    l.line = l.s.sysopNames.back();
-    l.written = Pad(l.writtenValue, kSysopNameWidth);
-  }
-};
-
-// name;command, the command as written. The keys after PROG see only its value. Entry 1,
-// the built-in shell, is never written.
+// name;command, the command as written. Entry 1, the built-in shell, is never written.
 struct Programs {
   static void Read(KeyLine& l) {
     const std::size_t semi = l.value.find(';');
     if (semi != std::string_view::npos)
       l.s.programs.push_back(
           {Pad(l.value.substr(0, semi), kProgramNameWidth), std::string(l.writtenValue.substr(semi + 1))});
-    l.line = std::string(l.value);
-    l.written = std::string(l.writtenValue);
   }
   static void Write(const Settings& s, std::string_view key, std::string& out) {
     for (std::size_t i = 1; i < s.programs.size(); ++i)
@@ -139,13 +127,22 @@ std::string Column(std::string_view value, std::size_t offset, std::size_t width
   return Pad(offset < value.size() ? value.substr(offset, width) : std::string_view{}, width);
 }
 
-// The command is taken as written, as paths are.
+// The command's column: the rest of the value, blank-padded to the column's width.
+std::string CommandColumn(std::string_view command, std::size_t width) {
+  std::string text(command);
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// The command is taken as written, as paths are, and whole.
 struct Events {
   static void Read(KeyLine& l) {
     Event e;
     std::size_t offset = 0;
     for (const EventColumn& c : kEventColumns) {
-      e.*c.field = Column(c.field == &Event::command ? l.writtenValue : l.value, offset, c.width);
+      e.*c.field = c.field == &Event::command
+                       ? CommandColumn(offset < l.writtenValue.size() ? l.writtenValue.substr(offset) : "", c.width)
+                       : Column(l.value, offset, c.width);
       offset += c.width;
     }
     e.lineNumber = l.lineNumber;
@@ -154,7 +151,8 @@ struct Events {
   static void Write(const Settings& s, std::string_view key, std::string& out) {
     for (const Event& e : s.events) {
       std::string value;
-      for (const EventColumn& c : kEventColumns) value += Pad(e.*c.field, c.width);
+      for (const EventColumn& c : kEventColumns)
+        value += c.field == &Event::command ? CommandColumn(RTrim(e.command), c.width) : Pad(e.*c.field, c.width);
       AddLine(out, key, value);
     }
   }
@@ -165,15 +163,15 @@ constexpr ConfigKey Key(std::string_view name, std::size_t filePlace) {
   return {name, filePlace, Kind::Read, Kind::Write};
 }
 
-// The reading order is what a line that names several keys feeds first; files the editor
-// did not write may hold such lines.
+// The reading order is what a line that names several keys ahead of its "=" feeds first;
+// files the editor did not write may hold such lines.
 constexpr ConfigKey kKeys[] = {
     Key<Directory<&Settings::mvLogDir>>("MVLOGDIR", 1),
     Key<BbsDirectory>("MVDIR", 0),
     Key<Number<&Settings::maxNode>>("MAXNODE", 2),
     Key<Number<&Settings::refresh>>("REFRESH", 3),
     Key<Programs>("PROG", 10),
-    Key<SysopNames>("SYSNAME", 11),
+    Key<PaddedList<&Settings::sysopNames, kSysopNameWidth>>("SYSNAME", 11),
     Key<PaddedList<&Settings::securityAlarms, kCallerWidth>>("SECURITY", 12),
     Key<AlarmSetting<&Settings::callerAlarm>>("CALLERALARM", 5),
     Key<AlarmSetting<&Settings::secAlarm>>("SECALARM", 9),

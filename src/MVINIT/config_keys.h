@@ -12,15 +12,12 @@
 
 namespace mvinit {
 
-// A setting line as one key sees it. A key may cut the line down, so that the keys after it
-// see only what it leaves (PROG and SYSNAME do).
+// A setting line as one key sees it.
 struct KeyLine {
   Settings& s;
-  std::string& line;              // trailing blanks cut, upper-cased
-  std::string& written;           // the same text as written in the file, byte for byte beside line
   int lineNumber;                 // counting every line of the file from 1
-  std::string_view value;         // after the first "=" of line (all of it once a key cut it)
-  std::string_view writtenValue;  // the same part of written
+  std::string_view value;         // after the first "=", trailing blanks cut, upper-cased
+  std::string_view writtenValue;  // the same part as written in the file, byte for byte beside value
 };
 
 struct ConfigKey {
@@ -31,7 +28,9 @@ struct ConfigKey {
   void (*write)(const Settings& s, std::string_view name, std::string& out);
 };
 
-// The columns of an EVENT line's value, in file order, each field at its full width.
+// The columns of an EVENT line's value, in file order, each field at its full width. The
+// last, the command, is at least that wide: it runs to the end of the line, as a PROG
+// command runs from its ";".
 struct EventColumn {
   std::string Event::*field;
   std::size_t width;
@@ -56,7 +55,7 @@ constexpr std::size_t EventColumnStart(std::string Event::*field) {
   return start;
 }
 
-// In reading order: every setting line is tested for every key, in this order.
+// In reading order: a line that names several keys ahead of its "=" feeds them in this order.
 std::span<const ConfigKey> ConfigKeys();
 
 // The same keys in the order the editor writes them.

@@ -1,6 +1,5 @@
-// The MVMON.CFG line rules. Every key is looked for anywhere in a setting line, in the
-// key table's order, so one line can feed several keys: the BBS's own tools and sysops' files
-// rely on no particular layout beyond KEY=value.
+// The MVMON.CFG line rules. A key counts when its name stands in a setting line ahead of the
+// first "=": values and paths on Linux ("/home/user", "touch event.log") feed no key.
 #include "MVINIT/config_parse.h"
 
 #include <charconv>
@@ -12,11 +11,9 @@
 namespace mvinit {
 namespace {
 
-// What a key sees of its line: everything after the first "=", or the whole line once an
-// earlier key has cut the line down to its value.
+// Everything after the first "=" of a setting line.
 std::string_view ValueOf(std::string_view line) {
-  const std::size_t eq = line.find('=');
-  return eq == std::string_view::npos ? line : line.substr(eq + 1);
+  return line.substr(line.find('=') + 1);
 }
 
 constexpr bool IsDigit(char c) {
@@ -85,17 +82,13 @@ std::int16_t ConfigNumber(std::string_view v) {
 }
 
 void ApplyConfigLine(Settings& s, std::string_view rawLine, int lineNumber) {
-  std::string written(common::RTrim(rawLine));
-  std::string line = UpperCase(written);
+  const std::string written(common::RTrim(rawLine));
+  const std::string line = UpperCase(written);
   if (!IsSettingLine(line)) return;
-  for (const ConfigKey& key : ConfigKeys()) {
-    if (line.find(key.name) == std::string::npos) continue;
-    // Copies: the key may cut the lines.
-    const std::string value(ValueOf(line));
-    const std::string writtenValue(ValueOf(written));
-    KeyLine l{s, line, written, lineNumber, value, writtenValue};
-    key.read(l);
-  }
+  const std::string_view names = std::string_view(line).substr(0, line.find('='));
+  KeyLine l{s, lineNumber, ValueOf(line), ValueOf(written)};
+  for (const ConfigKey& key : ConfigKeys())
+    if (names.find(key.name) != std::string_view::npos) key.read(l);
 }
 
 void ApplyConfigText(Settings& s, std::string_view text) {

@@ -46,7 +46,7 @@ struct Event {
   std::string frequency;   // 1, "D" or "M"
   std::string days;        // 7, Sunday first
   std::string dayOfMonth;  // 2
-  std::string command;     // 20
+  std::string command;     // at least 20: the rest of the line
   int lineNumber = 0;
   bool operator==(const Event&) const = default;
 };

@@ -136,7 +136,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 bool SameEvent(const mvinit::Event& a, const mvinit::Event& b) {
   return a.name == b.name && a.startTime == b.startTime && a.endTime == b.endTime &&
          a.frequency == b.frequency && a.days == b.days && a.dayOfMonth == b.dayOfMonth &&
-         a.command == b.command;
+         common::RTrim(a.command) == common::RTrim(b.command);
 }
 
 // Whether the raw line is an EVENT line for this event, read as the loader reads it.

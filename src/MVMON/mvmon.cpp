@@ -268,7 +268,8 @@ void EndBySignal(Console& con, int sig) {
 }
 
 int MvmonMain(int argc, char** argv) {
-  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv);
+  // The console takes no words but /D and /U: "-V" is a mistyped option, not a word to ignore.
+  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
   platform::PlatformOptions options;
   if (const std::optional<int> code = common::HandleCommonOptions(args, "MVMON", UsageText(), options.sound))
     return *code;

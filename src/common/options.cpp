@@ -16,6 +16,10 @@ bool LooksLikeOption(std::string_view word) {
   return word.size() > 2 && word.starts_with("--");
 }
 
+bool LooksLikeShortOption(std::string_view word) {
+  return word.size() > 1 && word[0] == '-';
+}
+
 }  // namespace
 
 bool ParsedArguments::Has(std::string_view name) const {
@@ -29,7 +33,8 @@ std::string ParsedArguments::Value(std::string_view name) const {
   return value;
 }
 
-ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<const std::string> args) {
+ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<const std::string> args,
+                               DashWords dashWords) {
   ParsedArguments out;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -46,7 +51,7 @@ ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<cons
     const std::string_view word = std::string_view(arg).substr(0, eq);
     const OptionSpec* spec = Find(table, word);
     if (!spec) {
-      if (LooksLikeOption(arg)) {
+      if (LooksLikeOption(arg) || (dashWords == DashWords::kRefuse && LooksLikeShortOption(arg))) {
         out.error = "unknown option " + std::string(word);
         return out;
       }
@@ -73,10 +78,10 @@ ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<cons
   return out;
 }
 
-ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char** argv) {
+ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char** argv, DashWords dashWords) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return ParseArguments(table, args);
+  return ParseArguments(table, args, dashWords);
 }
 
 std::optional<int> HandleCommonOptions(const ParsedArguments& args, std::string_view program,

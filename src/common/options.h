@@ -1,6 +1,7 @@
 // The command-line options of the programs: each program lists its options in a table, and
 // one parser turns argv into the options given and the plain words that are left (the node
-// number, /D, /U). Anything that starts with "--" and is not in the table is an error.
+// number, /D, /U). Anything that starts with "--" and is not in the table is an error, and so,
+// for a program that asks for it, is a word that starts with one "-".
 #pragma once
 
 #include <optional>
@@ -38,9 +39,15 @@ struct ParsedArguments {
   std::string Value(std::string_view name) const;
 };
 
+// What a word such as "-V" or "-x" is when the table has no such short option: a plain word
+// (a node number "-5" to be checked by the program), or an unknown option as "--x" would be.
+enum class DashWords { kKeep, kRefuse };
+
 // "--name value" and "--name=value" both give a value; "--" ends the options.
-ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<const std::string> args);
-ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char** argv);
+ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<const std::string> args,
+                               DashWords dashWords = DashWords::kKeep);
+ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char** argv,
+                               DashWords dashWords = DashWords::kKeep);
 
 // The options part of a usage text: one aligned line per option.
 std::string OptionHelp(std::span<const OptionSpec> table);

@@ -161,8 +161,7 @@ TEST_F(Init, NodeBatchFilesRunHere) {
   EXPECT_NE(out.find("Press Enter to return to the console."), std::string::npos) << out;
 }
 
-// The console tests every key on every line, anywhere in it: a line that names a second key
-// would feed that setting too.
+// Each line of the MVMON.CFG bbs-sim writes names one key, exactly, ahead of its "=".
 TEST_F(Init, MvmonCfgLinesEachFeedOnlyTheirOwnKey) {
   const std::array<std::string, 27> keys = {
       "MVLOGDIR",    "MVDIR",     "MAXNODE",   "REFRESH",   "PROG",          "SYSNAME",    "SECURITY",

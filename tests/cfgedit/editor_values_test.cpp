@@ -99,6 +99,7 @@ TEST(EditorValues, TextsLongerThanTheirFieldsAreKeptWhenLeftAlone) {
   const std::string hello = "HELLO %N%, THE SYSOP IS HERE. WHAT CAN I DO FOR YOU?";  // 52
   const std::string bye = "THANKS FOR THE CHAT, BACK TO THE BOARD YOU GO!";          // 46
   const std::string command = "C:\\TOOLS\\REPORTS\\MAKE-REPORT.EXE /ALL /QUIET /OUT=C:\\BBS\\R.TXT";
+  const std::string event = "EVENT=" + kEvent.substr(0, 50);
   ExpectLines({
       {"Enter on a long greeting", "HELLOCHAT", "HELLOCHAT=" + hello, "q\r", "HELLOCHAT=" + hello},
       {"Escape on it", "HELLOCHAT", "HELLOCHAT=" + hello, "q\x1b", "HELLOCHAT=" + hello},
@@ -109,6 +110,19 @@ TEST(EditorValues, TextsLongerThanTheirFieldsAreKeptWhenLeftAlone) {
        "NODEBATPREF=NODEBATCH"},
       {"Enter on a long program command", "PROG", "PROG=EDITOR;" + command, "p\r\rb\r\x1b\x1b",
        "PROG=EDITOR;" + command},
+      {"a long event command left alone", "EVENT", event + command, "", event + command},
+      {"Enter on it", "EVENT", event + command, "o\r\rf\r\x1b\x1b", event + command},
+  });
+}
+
+// An event command runs to the end of its line, however long it is typed.
+TEST(EditorValues, AnEventCommandTypedLongIsWrittenWhole) {
+  const std::string event = "EVENT=" + kEvent.substr(0, 50);
+  ExpectLines({
+      {"typed over the old one", "EVENT", "", "o\r\rftouch AAAAAAAAAAAAAA.RAN BBBBBBBBBB.RAN\r\x1b\x1b",
+       event + "touch AAAAAAAAAAAAAA.RAN BBBBBBBBBB.RAN"},
+      {"a short one keeps the column's width", "EVENT", "", "o\r\rf" + Repeat("{Del}", 20) + "run.sh\r\x1b\x1b",
+       event + common::Pad("run.sh", 20)},
   });
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MVMON/options.h"
+#include "support/run_program.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -55,6 +57,53 @@ TEST(OptionHelp, OneAlignedLinePerOption) {
   EXPECT_EQ(common::OptionHelp(kTable),
             "  -h, --help     help\n"
             "  --config FILE  a file\n");
+}
+
+// A program that takes no "-x" words refuses one as it refuses "--x"; after "--" it is a word.
+TEST(OptionParse, DashWordsRefusedWhenTheProgramAsks) {
+  using common::DashWords;
+  const std::vector<std::string> args = {"/D", "-V"};
+  EXPECT_EQ(common::ParseArguments(kTable, args, DashWords::kRefuse).error, "unknown option -V");
+  EXPECT_EQ(common::ParseArguments(kTable, args, DashWords::kKeep).words, args);
+  const common::ParsedArguments r =
+      common::ParseArguments(kTable, std::vector<std::string>{"-h", "-", "--", "-x"}, DashWords::kRefuse);
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(r.Has("--help"));
+  EXPECT_EQ(r.words, (std::vector<std::string>{"-", "-x"}));
+}
+
+// Each program as a script starts it: help and version print and end with 0, a single-dash
+// word that is no switch is refused with 2 and one line, and nothing is written.
+TEST(ProgramCommandLines, HelpVersionAndUnknownShortOptions) {
+  struct Case {
+    const char* program;
+    const char* args;
+    int code;
+    const char* out;  // the start of standard output
+    const char* err;  // the whole of standard error
+  } cases[] = {
+      {"MVMON", "-V", 2, "", "MVMON: unknown option -V (MVMON --help lists the options)\n"},
+      {"MVMON", "/D -x", 2, "", "MVMON: unknown option -x (MVMON --help lists the options)\n"},
+      {"MVMON", "-h", 0, "Usage: MVMON [/D] [/U]", ""},
+      {"bbs-sim", "--version", 0, "bbs-sim 2.16\n", ""},
+      {"bbs-sim", "--help", 0, "usage: bbs-sim init DIR", ""},
+      {"bbs-sim", "init . -x", 2, "", "bbs-sim: unknown option -x (bbs-sim --help lists the options)\n"},
+      {"bbs-sim", "init", 2, "", "bbs-sim: a command and a directory are needed (bbs-sim --help lists the options)\n"},
+      {"bbs-sim", "init . --nodes 255", 2, "", "bbs-sim: '--nodes 255' is not understood (nodes 1-254, speed up to 10000) (bbs-sim --help lists the options)\n"},
+      {"mvplay", "--help", 0, "Usage: mvplay [-b NAME] MML...", ""},
+      {"mvplay", "--version", 0, "mvplay 2.16\n", ""},
+      {"mvplay", "-q C", 2, "", "mvplay: unknown option -q (mvplay --help lists the options)\n"},
+      {"mvplay", "-b silent -- T255L64C", 0, "backend: silent\nT255L64C: 1 notes", ""},
+  };
+  for (const Case& c : cases) {
+    const testing_support::TempDir dir;
+    const testing_support::RunResult r = testing_support::RunBuilt(dir.path(), c.program, c.args);
+    const std::string what = std::string(c.program) + " " + c.args;
+    EXPECT_EQ(r.code, c.code) << what;
+    EXPECT_TRUE(r.out.starts_with(c.out)) << what << ": " << r.out;
+    EXPECT_EQ(r.err, c.err) << what;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << what;
+  }
 }
 
 TEST(ConsoleSwitches, OnlyWholeArgumentsCount) {

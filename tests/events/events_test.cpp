@@ -115,6 +115,19 @@ TEST(EventRunner, DailyEventRunsOnceAtTheTopOfTheMinuteAndRecordsTheRunAtomicall
   EXPECT_EQ(tc.Row(1, 3, 19), std::string(19, '\xC4'));  // the old text is gone
 }
 
+// The command is the rest of the line, as long as it is; the run's date goes into that
+// line without cutting it.
+TEST(EventRunner, ALongCommandRunsWholeAndItsLineStaysWhole) {
+  const std::string command = "touch AAAAAAAAAAAAAA.RAN BBBBBBBBBB.RAN";
+  const std::string value = Value(kNightly).substr(0, 50) + command;
+  Rig rig("EVENT=" + value + "\r\nREFRESH=5\r\n", {2026, 12, 22}, kTwoAm - 30);
+  const std::string before = rig.bbs.dir.Read("MVMON.CFG");
+  ASSERT_TRUE(rig.RunAt({2026, 12, 22}, kTwoAm));
+  ASSERT_EQ(rig.Runs(), 1u);
+  EXPECT_EQ(rig.tc.vm.shell->commands[0], command);
+  EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), Stamped(before, value, "12-22-2026"));
+}
+
 TEST(EventRunner, DailyEventRunsOnlyOnItsWeekdaysAndOnlyInsideItsWindow) {
   Rig rig(EventLine(kNightly), {2026, 12, 19}, 12 * 3600.0);
   const struct {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MVFILE/refresh.h"
+#include "MVINIT/config_parse.h"
 #include "common/format.h"
 #include "rig.h"
 
@@ -14,13 +15,15 @@ using mvfile_test::LoggedOn;
 using mvfile_test::NodeFile;
 using mvfile_test::Rig;
 
-TEST(MatchList, ExactWithCaseAndTrailingBlanksCut) {
-  const std::vector<std::string> list = {common::Pad("ALICE", 25), common::Pad("BOB", 25), ""};
+TEST(MatchList, WholeTextWithoutRegardToCaseTrailingBlanksCut) {
+  const std::vector<std::string> list = {common::Pad("ALICE", 25), common::Pad("BOB", 25), "",
+                                         common::Pad("J\x8eRGEN", 25)};
   const struct {
     const char* text;
     int found;
-  } cases[] = {{"BOB", -1},  {"BOB      ", -1}, {"Bob", 0},   {"BO", 0},
-               {"BOBBY", 0}, {"", 0},           {"     ", 0}, {" BOB", 0}};
+  } cases[] = {{"BOB", -1},  {"BOB      ", -1}, {"Bob", -1},        {"bOb  ", -1},        {"BO", 0},
+               {"BOBBY", 0}, {"", 0},           {"     ", 0},       {" BOB", 0},          {"alice", -1},
+               {"J\x8eRGEN", -1}, {"j\x8ergen", -1}, {"J\x84RGEN", 0}};  // CP437 letters are not folded
   for (const auto& c : cases) EXPECT_EQ(MatchList(c.text, list), c.found) << '"' << c.text << '"';
   EXPECT_EQ(MatchList("BOB", {}), 0);
 }
@@ -131,18 +134,18 @@ TEST_F(Alarms, HungCallerIsNotAlsoPaging) {
   EXPECT_EQ(rig.LogLines("Paged"), 0);
 }
 
-TEST_F(Alarms, VipMatchesTheListsCaseAndKeepsItsFlagWhileOff) {
+TEST_F(Alarms, VipMatchesInAnyCaseAndKeepsItsFlagWhileOff) {
   rig.con->settings.vipCallers = {common::Pad("JOHN DOE", 25)};
   At(kToday, 8, 0, 0);
-  CheckVip(*rig.con, 2, "John Doe");
+  CheckVip(*rig.con, 2, "John Doey");
   EXPECT_EQ(Node().vipFlag, 0);
   EXPECT_EQ(rig.con->state.vipAlarmStart, 0);
-  CheckVip(*rig.con, 2, "JOHN DOE");
+  CheckVip(*rig.con, 2, "John Doe");
   EXPECT_EQ(Node().vipFlag, -1);
   EXPECT_EQ(Node().vipMark, -1);
   EXPECT_EQ(rig.con->state.vipAlarmStart, 8 * 3600.0);
-  CheckVip(*rig.con, 2, "JOHN DOE");
-  EXPECT_EQ(rig.LogLines("VIP caller JOHN DOE detected on system\r\n"), 1);
+  CheckVip(*rig.con, 2, "John Doe");
+  EXPECT_EQ(rig.LogLines("VIP caller John Doe detected on system\r\n"), 1);
 
   rig.con->settings.callerAlarm.on = false;
   Node().vipMark = 0;
@@ -182,7 +185,7 @@ TEST_F(Alarms, SecurityTrapOncePerCallerAndNeverAtTimeZero) {
   EXPECT_EQ(rig.LogLines("Security Trap caller EVE At level TWIT detected on system\r\n"), 1);
 
   Node().secTrapMark = 0;
-  Node().secLevel = common::Pad("twit", 10);
+  Node().secLevel = common::Pad("TWITS", 10);
   rig.con->state.secAlarmStart = 0;
   CheckSecurityTrap(*rig.con, 2, "EVE");
   EXPECT_EQ(rig.con->state.secAlarmStart, 0);
@@ -190,6 +193,21 @@ TEST_F(Alarms, SecurityTrapOncePerCallerAndNeverAtTimeZero) {
   Node().secLevel = common::Pad("TWIT", 10);
   CheckSecurityTrap(*rig.con, 2, "EVE");
   EXPECT_EQ(Node().secTrapMark, 0);
+}
+
+// The editor stores a level picked from SECLEVEL.DAT as the BBS spells it ("Sysop"); the
+// loader upper-cases it, and the BBS's record still says "Sysop".
+TEST_F(Alarms, ALevelPickedFromTheBbsListRaisesTheTrap) {
+  mvinit::ApplyConfigText(rig.con->settings, "SECURITY=Sysop\r\nBADCALLER=Mallory Smith\r\n");
+  rig.WriteNodeFile(NodeFile({{}, {}}));
+  At(kToday, 9, 0, 0);
+  Node().secLevel = common::Pad("Sysop", 10);
+  CheckSecurityTrap(*rig.con, 2, "Eve");
+  EXPECT_EQ(Node().secTrapMark, -1);
+  EXPECT_EQ(rig.LogLines("Security Trap caller Eve At level Sysop detected on system\r\n"), 1);
+  CheckBadCaller(*rig.con, 2, "Mallory Smith");
+  EXPECT_EQ(Node().DownRequest, kBadCallerLoggedOff);
+  EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), kFlagLogoffCaller));
 }
 
 }  // namespace

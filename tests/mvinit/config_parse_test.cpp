@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MVCONFIG/config_writer.h"
+
 namespace mvinit {
 namespace {
 
@@ -106,22 +108,56 @@ TEST(ConfigText, ProgramsNeedSemicolon) {
   EXPECT_EQ(s.programs[2].command, "df -h .");
 }
 
-TEST(ConfigText, LaterKeysSeeWhatProgAndSysnameLeave) {
-  // After PROG the line is its value, so a later key (SAVER) reads the number after the
-  // value's own "="; an earlier one (MAXNODE) still saw the whole line.
-  const Settings p = Read("PROG=EDIT;EDIT.EXE SAVER=45 MAXNODE=12");
-  EXPECT_EQ(p.saver, 45);
-  EXPECT_EQ(p.maxNode, 254);
-  // After SYSNAME the line is the 20-character name, which no longer holds USER.
-  const Settings s = Read("SYSNAME=John Smith The Great USER");
-  ASSERT_EQ(s.sysopNames.size(), 1u);
-  EXPECT_EQ(s.sysopNames[0], "JOHN SMITH THE GREAT");
-  EXPECT_TRUE(s.vipCallers.empty());
-  // Without such a cut a line feeds every key it names: the VIP caller SAVERS sets SAVER.
-  const Settings v = Read("SAVER=120\r\nUSER=Jim Savers\r\n");
-  ASSERT_EQ(v.vipCallers.size(), 1u);
-  EXPECT_EQ(v.vipCallers[0], Padded("JIM SAVERS", 25));
-  EXPECT_EQ(v.saver, 30);  // "JIM SAVERS" reads as 0
+// Only the name ahead of the "=" feeds a key: values holding "user", "event" or another key's
+// name (Linux paths and commands) feed nothing else.
+TEST(ConfigText, ALineFeedsOnlyTheKeyItNamesBeforeItsEquals) {
+  const struct {
+    const char* line;
+    void (*clear)(Settings&);  // puts back what the line must feed, and only that
+  } cases[] = {
+      {"PROG=Top users;sort -r users.log", [](Settings& s) { s.programs.clear(); }},
+      {"PROG=Events;cat /srv/bbs/EVENT.LOG", [](Settings& s) { s.programs.clear(); }},
+      {"MVDIR=/home/user/bbs/", [](Settings& s) { s.mvDir.clear(), s.bbsDirGiven = false; }},
+      {"MVLOGDIR=/home/user/event/logs", [](Settings& s) { s.mvLogDir.clear(); }},
+      {"EVENT=Clean               01:0002:00D1111111  rm /home/user/tmp/*", [](Settings& s) { s.events.clear(); }},
+      {"SYSNAME=Prog Userman Savers", [](Settings& s) { s.sysopNames.clear(); }},
+      {"USER=Jim Savers", [](Settings& s) { s.vipCallers.clear(); }},
+      {"BADCALLER=Eventide Maxnode", [](Settings& s) { s.badCallers.clear(); }},
+      {"HELLOCHAT=Hi USER, EVENT and REFRESH=9 here", [](Settings& s) { s.helloChat.clear(); }},
+      {"NODEBATPREF=USER", [](Settings& s) { s.nodeBatPref.clear(); }},
+  };
+  const Settings untouched = Read("");
+  for (const auto& c : cases) {
+    Settings s = Read(c.line);
+    EXPECT_NE(s, untouched) << c.line;  // the line's own key was fed
+    c.clear(s);
+    EXPECT_EQ(s, untouched) << c.line;  // and nothing else
+  }
+  // A VIP caller named SAVERS no longer sets SAVER.
+  EXPECT_EQ(Read("SAVER=120\r\nUSER=Jim Savers\r\n").saver, 120);
+  // A name ahead of the "=" still counts with blanks or other text around it.
+  EXPECT_EQ(Read(" MAXNODE =12").maxNode, 12);
+}
+
+// Saving what was read and reading it again gives the same file every time.
+TEST(ConfigText, SaveAndReloadAddsNothing) {
+  const std::string file =
+      "MVDIR=/home/user/bbs/\r\nMVLOGDIR=/home/user/bbs/logs/\r\nPROG=Top users;sort -r users.log\r\n"
+      "EVENT=Nightly             12-21-202602:0003:00D1111111  touch /home/user/event.ran\r\n"
+      "USER=Alice Smith\r\n";
+  auto reload = [](const std::string& text) {
+    Settings s;
+    s.programs.push_back({Padded(kShellEntryName, kProgramNameWidth), "COMMAND"});
+    ApplyConfigText(s, text);
+    return mvconfig::ConfigFileText(s);
+  };
+  const std::string once = reload(file);
+  EXPECT_EQ(reload(reload(once)), once);
+  std::size_t users = 0, events = 0;
+  for (std::size_t at = once.find("\nUSER="); at != std::string::npos; at = once.find("\nUSER=", at + 1)) ++users;
+  for (std::size_t at = once.find("\nEVENT="); at != std::string::npos; at = once.find("\nEVENT=", at + 1)) ++events;
+  EXPECT_EQ(users, 1u) << once;
+  EXPECT_EQ(events, 1u) << once;
 }
 
 TEST(ConfigText, DirectoriesEndWithTheirSeparator) {
@@ -215,7 +251,7 @@ TEST(ConfigText, EventColumnsAndLineNumbers) {
   EXPECT_EQ(b.frequency, "M");
   EXPECT_EQ(b.days, Padded("", 7));
   EXPECT_EQ(b.dayOfMonth, "15");
-  EXPECT_EQ(b.command, "backup.bat  extra co");
+  EXPECT_EQ(b.command, "backup.bat  extra columns beyond seventy");  // the rest of the line
   EXPECT_EQ(b.lineNumber, 7);
 }
 

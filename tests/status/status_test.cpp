@@ -12,13 +12,14 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "status/status_run.h"
+#include "support/run_program.h"
 #include "support/test_bbs.h"
 
 namespace {
 
 using nlohmann::json;
-using status_test::RunMvmon;
+using testing_support::RunMvmon;
+using testing_support::RunResult;
 using testing_support::TempDir;
 
 constexpr int kLength = 238;
@@ -81,7 +82,7 @@ class Status : public ::testing::Test {
     dir.Write("NODEINFO.DAT", info);
   }
   json Json() {
-    const status_test::RunResult r = RunMvmon(dir.path(), "--status --json");
+    const RunResult r = RunMvmon(dir.path(), "--status --json");
     EXPECT_EQ(r.code, 0) << r.err;
     seconds = r.seconds;
     return json::parse(r.out);
@@ -210,7 +211,7 @@ TEST_F(Status, AWhollyLockedFileEndsAtTheDeadline) {
 TEST_F(Status, ALockedBbsConfigurationIsNamedWithTheErrorInWords) {
   Write(1, {OnLine("Ann").b});
   HeldLock lock(dir.File("MAKEMORV.DAT"), 0, 300);
-  const status_test::RunResult r = RunMvmon(dir.path(), "--status");
+  const RunResult r = RunMvmon(dir.path(), "--status");
   EXPECT_EQ(r.code, 2);
   EXPECT_TRUE(r.err.starts_with("MVMON: " + dir.path())) << r.err;
   EXPECT_TRUE(r.err.ends_with("/MAKEMORV.DAT could not be read (DOS error 70 (locked or write-protected))\n"))
@@ -220,7 +221,7 @@ TEST_F(Status, ALockedBbsConfigurationIsNamedWithTheErrorInWords) {
 
 TEST_F(Status, TheTableShowsTheSameNodesAndTotals) {
   Write(2, {OnLine("Jos\x82").b, Rec().Byte(11, 1).b});
-  const status_test::RunResult r = RunMvmon(dir.path(), "--status");
+  const RunResult r = RunMvmon(dir.path(), "--status");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("   1 LOGG AVAL MSG   28800 José"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("   2  UP"), std::string::npos) << r.out;
@@ -278,7 +279,7 @@ TEST_F(Status, MissingFilesAndBadUsageExitWithTwoNamingTheCause) {
   };
   for (const Case& c : cases) {
     if (c.removed) std::filesystem::remove(dir.File(c.removed));
-    const status_test::RunResult r = RunMvmon(dir.path(), c.args);
+    const RunResult r = RunMvmon(dir.path(), c.args);
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.args;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace bbssim {
@@ -18,8 +19,9 @@ struct Options {
   bool force = false;  // init: write over a BBS directory that is already there
 };
 
-// Parses argv; on failure returns false with a message.
-bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+// Parses argv. Returns the exit code when the program ends here (--help, --version, bad
+// usage: its text already printed), else nothing.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 std::string Usage();
 
 int InitCommand(const Options& options);
