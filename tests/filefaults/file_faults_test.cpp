@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,77 +35,62 @@ using testing_support::TestConsole;
 
 constexpr std::int64_t kRec = mvfile::kNodeRecordLength;
 
-// Another program holding a write lock on bytes of a file until it is killed.
-class LockHolder {
+// Another program holding something of a file (a lock, a lease) until it is killed: take()
+// runs in that program and says whether it has it.
+class Holder {
  public:
-  // length 0 locks to the end of the file and past it, as a whole-file lock does.
-  LockHolder(const std::string& path, std::int64_t offset, std::int64_t length) {
+  explicit Holder(const std::function<bool()>& take) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      const int fd = open(path.c_str(), O_RDWR);
-      struct flock fl = {};
-      fl.l_type = F_WRLCK;
-      fl.l_whence = SEEK_SET;
-      fl.l_start = offset;
-      fl.l_len = length;
-      if (fd < 0 || fcntl(fd, F_OFD_SETLKW, &fl) != 0) _exit(1);
-      const char ok = 'L';
-      if (write(ready[1], &ok, 1) != 1) _exit(2);
+      const char ok = 'H';
+      if (!take() || write(ready[1], &ok, 1) != 1) _exit(1);
       for (;;) pause();
     }
     close(ready[1]);
     char c = 0;
-    locked_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
+    holding_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
     close(ready[0]);
   }
-  ~LockHolder() {
+  ~Holder() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  bool Locked() const { return locked_; }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool Holding() const { return holding_; }
   bool StillHolding() const { return pid_ > 0 && kill(pid_, 0) == 0; }
 
  private:
   pid_t pid_ = -1;
-  bool locked_ = false;
+  bool holding_ = false;
 };
 
-// Another program holding a write lease on a file until it is killed, as Samba takes a kernel
-// oplock for a Windows client: every open of the file by another program is refused
-// (EWOULDBLOCK) until the lease is given up.
-class LeaseHolder {
- public:
-  explicit LeaseHolder(const std::string& path) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      signal(SIGIO, SIG_IGN);  // told of each open the lease refuses; it keeps the lease
-      const int fd = open(path.c_str(), O_RDONLY);
-      if (fd < 0 || fcntl(fd, F_SETLEASE, F_WRLCK) != 0) _exit(1);
-      const char ok = 'L';
-      if (write(ready[1], &ok, 1) != 1) _exit(2);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char c = 0;
-    leased_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-  }
-  ~LeaseHolder() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool Leased() const { return leased_; }
+// A write lock on bytes of the file; length 0 locks to the end of the file and past it, as
+// a whole-file lock does.
+std::function<bool()> WriteLock(const std::string& path, std::int64_t offset, std::int64_t length) {
+  return [=] {
+    const int fd = open(path.c_str(), O_RDWR);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    return fd >= 0 && fcntl(fd, F_OFD_SETLKW, &fl) == 0;
+  };
+}
 
- private:
-  pid_t pid_ = -1;
-  bool leased_ = false;
-};
+// A write lease, as Samba takes a kernel oplock for a Windows client: every open of the file
+// by another program is refused (EWOULDBLOCK) until the lease is given up.
+std::function<bool()> WriteLease(const std::string& path) {
+  return [=] {
+    signal(SIGIO, SIG_IGN);  // told of each open the lease refuses; it keeps the lease
+    const int fd = open(path.c_str(), O_RDONLY);
+    return fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  };
+}
 
 // Writes one node's record into a node file in place, as a node of the BBS does.
 void PutNode(const std::string& path, int node, const mvfile::NodeRecord& node_record) {
@@ -140,8 +126,8 @@ TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
   };
   tc.vm.terminal->Pass(2);
   tc.Run();
-  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 2 * kRec, kRec);  // node 2, from now on
-  ASSERT_TRUE(holder.Locked());
+  Holder holder(WriteLock(bbs.dir.File("NODEINFO.DAT"), 2 * kRec, kRec));  // node 2, from now on
+  ASSERT_TRUE(holder.Holding());
   tc.vm.terminal->Extended(sc::kDown);
   tc.vm.terminal->Pass(20);
   tc.vm.terminal->Extended(sc::kDown);
@@ -184,8 +170,8 @@ TEST(StuckLock, AStaleRowUnderTheCursorBarStaysGrey) {
   TestConsole tc(bbs);
   tc.vm.terminal->Pass(2);
   tc.Run();
-  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), kRec, kRec);  // node 1, from now on
-  ASSERT_TRUE(holder.Locked());
+  Holder holder(WriteLock(bbs.dir.File("NODEINFO.DAT"), kRec, kRec));  // node 1, from now on
+  ASSERT_TRUE(holder.Holding());
   tc.vm.terminal->Pass(2);
   tc.Run();
   const int bar = tc.con->colours.highlight;
@@ -208,8 +194,8 @@ TEST(StuckLock, AStaleRowUnderTheCursorBarStaysGrey) {
 // logged once, by node.
 TEST(StuckLock, F10EndsWhileTheWholeFileIsLocked) {
   TestBbs bbs(4, "DNPRINTER=ON\r\nDNBELL=OFF\r\n");
-  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 0, 0);
-  ASSERT_TRUE(holder.Locked());
+  Holder holder(WriteLock(bbs.dir.File("NODEINFO.DAT"), 0, 0));
+  ASSERT_TRUE(holder.Holding());
   TestConsole tc(bbs);
   tc.vm.terminal->Pass(1);
   tc.vm.terminal->Extended(sc::kF10);
@@ -324,8 +310,8 @@ TEST(LeasedFile, AnOpenRefusedIsASharingViolation) {
   TestConsole tc(bbs);
   tc.vm.terminal->Pass(2);
   tc.Run();
-  LeaseHolder holder(bbs.dir.File("NODEINFO.DAT"));
-  if (!holder.Leased()) GTEST_SKIP() << "no file leases here";
+  Holder holder(WriteLease(bbs.dir.File("NODEINFO.DAT")));
+  if (!holder.Holding()) GTEST_SKIP() << "no file leases here";
   int handle = -1;
   EXPECT_EQ(tc.vm.platform->files().Open(bbs.dir.File("NODEINFO.DAT"), platform::Access::kRead,
                                          platform::Share::kDenyNone, handle),
