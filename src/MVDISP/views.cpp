@@ -102,21 +102,31 @@ void ShowNodeList(console::Console& con) {
   MarkCursorRow(con);
 }
 
-// A number's place: its field, and the columns of blank frame beside it that a number too
-// wide for the field takes, up to one blank before the frame's next text. A number that needs
-// more than that loses its separators; it is never cut.
+// A number's place: its field (col, width), the column its digits end at when they are
+// right-aligned (0: they start at col), and the blank frame from firstCol to lastCol that
+// a number too wide for its field may take, one blank short of the frame's texts. A number
+// keeps its right edge while there is room to the left, then reaches right; one wider than
+// all of it loses its separators. It is never cut.
 struct NumberPlace {
-  int row, col, width, lastCol;
+  int row, col, width, digitsEnd, firstCol, lastCol;
 };
 
-void ShowNumber(console::Console& con, const std::string& text, const NumberPlace& p) {
-  const auto room = static_cast<std::size_t>(p.lastCol - p.col + 1);
-  const std::string shown = common::FitNumber(text, room);
-  const std::size_t width = std::max(static_cast<std::size_t>(p.width), shown.size());
-  FastPrint(con.pf, Pad(shown, width), p.row, p.col, con.colours.field);
-  // What a wider number took before is frame again.
-  if (width < room)
-    FastPrint(con.pf, std::string(room - width, ' '), p.row, p.col + static_cast<int>(width), mvinit::kListColour);
+std::string_view Digits(std::string_view text) {
+  const std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  return text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
+void ShowNumber(console::Console& con, std::string_view text, const NumberPlace& p) {
+  const int field = con.colours.field;
+  FastPrint(con.pf, std::string(static_cast<std::size_t>(p.lastCol - p.firstCol + 1), ' '), p.row, p.firstCol,
+            mvinit::kListColour);
+  FastPrint(con.pf, std::string(static_cast<std::size_t>(p.width), ' '), p.row, p.col, field);
+  const std::string digits = common::FitNumber(Digits(text), static_cast<std::size_t>(p.lastCol - p.firstCol + 1));
+  const int length = static_cast<int>(digits.size());
+  int start = p.digitsEnd != 0 ? p.digitsEnd - length + 1 : p.col;
+  if (start + length - 1 > p.lastCol) start = p.lastCol - length + 1;
+  FastPrint(con.pf, digits, p.row, std::max(start, p.firstCol), field);
 }
 
 void ShowStats(console::Console& con) {
@@ -124,10 +134,10 @@ void ShowStats(console::Console& con) {
   const struct {
     const std::string& text;
     NumberPlace place;
-  } counters[] = {{st.sysCounter1, {9, 32, 11, 48}},  {st.sysCounter4, {10, 34, 9, 48}},
-                  {st.sysCounter3, {11, 34, 9, 48}},  {st.sysCounter2, {12, 34, 9, 48}},
-                  {st.sysCounter5, {17, 29, 7, 46}},  {st.sysCounter8, {18, 29, 7, 46}},
-                  {st.sysCounter7, {19, 29, 7, 46}},  {st.sysCounter6, {20, 29, 7, 46}}};
+  } counters[] = {{st.sysCounter1, {9, 32, 11, 41, 32, 48}}, {st.sysCounter4, {10, 34, 9, 41, 32, 48}},
+                  {st.sysCounter3, {11, 34, 9, 41, 32, 48}}, {st.sysCounter2, {12, 34, 9, 41, 32, 48}},
+                  {st.sysCounter5, {17, 29, 7, 35, 29, 46}}, {st.sysCounter8, {18, 29, 7, 35, 29, 46}},
+                  {st.sysCounter7, {19, 29, 7, 35, 29, 46}}, {st.sysCounter6, {20, 29, 7, 35, 29, 46}}};
   for (const auto& c : counters) ShowNumber(con, c.text, c.place);
   FastPrint(con.pf, st.sysDate, 16, 27, con.colours.field);
   FastPrint(con.pf, st.sysTime, 16, 41, con.colours.field);
@@ -158,8 +168,8 @@ void ShowDetail(console::Console& con) {
   FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
   FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 12, mvinit::kListColour);
   for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
-  ShowNumber(con, e.number1, {11, 23, 4, 32});
-  ShowNumber(con, e.number2, {22, 20, 11, 38});
+  ShowNumber(con, e.number1, {11, 23, 4, 0, 23, 32});
+  ShowNumber(con, e.number2, {22, 20, 11, 27, 20, 38});
   for (int flag = 1; flag <= mvfile::kNodeFlagCount; ++flag) {
     const Place& p = kFlagPlaces[flag];
     if (p.row) FastPrint(pf, e.flag[static_cast<std::size_t>(flag)] ? "True " : "False", p.row, p.col, a);

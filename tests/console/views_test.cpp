@@ -122,46 +122,54 @@ TEST(NodeDetailView, EachFlagInItsPlace) {
 }
 
 // Every counter at the widest values it can hold keeps every digit: a number too wide for
-// its field takes the blank frame beside it, which is blank again once the number is short,
-// and the frame's texts around are never written over.
+// its field keeps its right edge while there is blank frame to its left, then reaches into
+// the blank frame to its right, which is blank again once the number is short; the frame's
+// texts around are never written over.
+struct Shown {
+  int col;  // where the digits start
+  const char* digits;
+};
+
 struct WideCase {
-  std::int32_t value;           // all four totals and the node's total calls
-  const char *total1, *total;   // the calls total (11 wide), the other totals (9 wide)
-  const char* calls;            // the node's total calls (11 wide, on the detail)
-  int period;                   // the four counters since the reset (16 bits, 7 wide)
-  const char* periodText;
-  int minutes;                  // the detail's signed 16-bit number (4 wide)
-  const char* minutesText;
+  std::int32_t value;  // all four totals and the node's total calls
+  Shown total1, total;  // the calls total (digits end at 41), the other three (the same)
+  Shown calls;          // the node's total calls (digits end at 27)
+  int period;           // the four counters since the reset (16 bits, digits end at 35)
+  Shown periodText;
+  int minutes;  // the detail's signed 16-bit number (from column 23)
+  Shown minutesText;
 };
 
 const WideCase kWideCases[] = {
-    {0, "         0 ", "       0 ", "       0   ", 0, "      0", 0, "0   "},
-    {999999, "   999,999 ", " 999,999 ", " 999,999   ", 32767, " 32,767", 32767, "32767"},
-    {1000000, " 1,000,000 ", "1,000,000", "1,000,000  ", 65535, " 65,535", -32768, "-32768"},
-    {INT32_MAX, "2,147,483,647", "2,147,483,647", "2,147,483,647", 65535, " 65,535", 32767, "32767"},
-    {INT32_MIN, "-2,147,483,648", "-2,147,483,648", "-2,147,483,648", 0, "      0", -32768, "-32768"},
-    {0, "         0 ", "       0 ", "       0   ", 0, "      0", 0, "0   "},  // short again
+    {0, {41, "0"}, {41, "0"}, {27, "0"}, 0, {35, "0"}, 0, {23, "0"}},
+    {999999, {35, "999,999"}, {35, "999,999"}, {21, "999,999"}, 32767, {30, "32,767"}, 32767, {23, "32767"}},
+    {1000000, {33, "1,000,000"}, {33, "1,000,000"}, {20, "1,000,000"}, 65535, {30, "65,535"}, -32768, {23, "-32768"}},
+    {INT32_MAX, {32, "2,147,483,647"}, {32, "2,147,483,647"}, {20, "2,147,483,647"}, 65535, {30, "65,535"}, 32767,
+     {23, "32767"}},
+    {INT32_MIN, {32, "-2,147,483,648"}, {32, "-2,147,483,648"}, {20, "-2,147,483,648"}, 0, {35, "0"}, -32768,
+     {23, "-32768"}},
+    {0, {41, "0"}, {41, "0"}, {27, "0"}, 0, {35, "0"}, 0, {23, "0"}},  // short again
 };
 
-struct Place {
-  int row, col, lastCol;
+// The blank frame a number may take on its row.
+struct Room {
+  int row, firstCol, lastCol;
 };
 
-// The number at its place in the field colour, blank frame to lastCol, and every character
-// of the library's frame outside that place as it was.
-void ExpectNumber(const TestConsole& tc, const std::string& frameRow, const Place& p, const std::string& text) {
-  const auto room = static_cast<std::size_t>(p.lastCol - p.col + 1);
-  const std::string shown = tc.Row(p.row);
-  EXPECT_EQ(shown.substr(static_cast<std::size_t>(p.col - 1), room), common::Pad(text, std::max(room, text.size())))
-      << p.row << "," << p.col;
-  EXPECT_EQ(tc.Attr(p.row, p.col + static_cast<int>(text.size()) - 1), tc.con->colours.field) << p.row;
-  if (text.size() < room) {
-    EXPECT_EQ(tc.Attr(p.row, p.lastCol), mvinit::kListColour) << p.row;
-  }
+// The digits where they belong in the field colour, blanks elsewhere in the room, and every
+// character of the library's frame outside the room as it was.
+void ExpectNumber(const TestConsole& tc, const std::string& frameRow, const Room& r, const Shown& n) {
+  const auto width = static_cast<std::size_t>(r.lastCol - r.firstCol + 1);
+  std::string want(width, ' ');
+  want.replace(static_cast<std::size_t>(n.col - r.firstCol), std::string(n.digits).size(), n.digits);
+  EXPECT_EQ(tc.Row(r.row, r.firstCol, static_cast<int>(width)), want) << r.row;
+  for (int col = n.col; col < n.col + static_cast<int>(std::string(n.digits).size()); ++col)
+    EXPECT_EQ(tc.Attr(r.row, col), tc.con->colours.field) << r.row << "," << col;
+  const std::string shown = tc.Row(r.row);
   for (std::size_t i = 0; i < frameRow.size(); ++i) {
-    const bool inPlace = i + 1 >= static_cast<std::size_t>(p.col) && i < static_cast<std::size_t>(p.lastCol);
-    if (!inPlace && frameRow[i] != ' ') {
-      EXPECT_EQ(shown[i], frameRow[i]) << p.row << "," << i + 1;
+    const int col = static_cast<int>(i) + 1;
+    if ((col < r.firstCol || col > r.lastCol) && frameRow[i] != ' ') {
+      EXPECT_EQ(shown[i], frameRow[i]) << r.row << "," << col;
     }
   }
 }
@@ -195,9 +203,9 @@ TEST(NumberFields, EveryCounterKeepsEveryDigitAndTheFrameAroundIt) {
     tc.vm.terminal->Keys(" ");           // read again now
     tc.Run();
     ExpectNumber(tc, stats[9], {9, 32, 48}, c.total1);
-    for (std::size_t row = 10; row <= 12; ++row) ExpectNumber(tc, stats[row], {static_cast<int>(row), 34, 48}, c.total);
-    for (std::size_t row = 17; row <= 20; ++row)
-      ExpectNumber(tc, stats[row], {static_cast<int>(row), 29, 46}, c.periodText);
+    for (int row = 10; row <= 12; ++row) ExpectNumber(tc, stats[static_cast<std::size_t>(row)], {row, 32, 48}, c.total);
+    for (int row = 17; row <= 20; ++row)
+      ExpectNumber(tc, stats[static_cast<std::size_t>(row)], {row, 29, 46}, c.periodText);
 
     tc.vm.terminal->Keys("\r");  // back to the node list, then the node's detail
     tc.vm.terminal->Keys("\r");
