@@ -3,6 +3,7 @@
 #include "MVCONFIG/config_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,9 @@ constexpr int kMinSaver = 10;
 constexpr double kCheckInterval = 0.5;
 
 constexpr const char* kFromMakemorv = "Read from MAKEMORV.DAT";
+// The frame's bottom line, "Press the letter of an item to change it." until a field opens.
+constexpr int kHintRow = 23, kHintCol = 3;
+constexpr std::size_t kHintWidth = 76, kHintItemWidth = 30;
 
 enum class End { kStay, kSave, kLeave };
 
@@ -94,20 +98,40 @@ bool SameText(std::string_view edited, std::string_view before) {
   return common::RTrim(edited) == common::RTrim(before);
 }
 
-// One field on the CONFIG screen; true when it was accepted.
+// What the bottom line of the frame says while a field is edited: the item, and the keys
+// that end the field (Escape ends MVMON on a folder whose file is missing).
+struct FieldHint {
+  std::string_view item;
+  bool escapeEnds = false;
+};
+
+std::string HintText(const FieldHint& hint) {
+  return common::Pad(hint.item, kHintItemWidth) +
+         (hint.escapeEnds ? "Enter: keep it  Esc or F10: end MVMON" : "Enter: keep it  Esc: old value  F10: end MVMON");
+}
+
+// One field on the CONFIG screen, with its hint on the bottom line; true when it was
+// accepted. F10 ends the field as Escape does, then the program as F10 does.
 bool EditValue(Console& con, int row, int col, int width, int maxLen, std::string_view mask,
-               std::string& text) {
-  mvcursor::FieldSpec field{row, col, width, maxLen, mask, "", 0};
+               std::string& text, const FieldHint& hint) {
+  platform::VideoMemory& video = con.pf.video;
+  std::array<platform::Cell, platform::kScreenCols> bottom;
+  for (int c = 1; c <= platform::kScreenCols; ++c) bottom[c - 1] = video.at(kHintRow, c);
+  common::FastPrint(con.pf, common::Pad(HintText(hint), kHintWidth), kHintRow, kHintCol,
+                    bottom[kHintCol - 1].attr);
+  mvcursor::FieldSpec field{row, col, width, maxLen, mask, "", 0, kScanF10};
   int start = 0;
   const mvcursor::FieldEnd end = mvcursor::EditField(con.pf, field, text, start, con.colours.input,
                                                      con.colours.value, con.colours.highlight);
+  if (end.exitKey) EndFromEditor(con);
+  for (int c = 1; c <= platform::kScreenCols; ++c) video.at(kHintRow, c) = bottom[c - 1];
   return !end.escaped || end.backedOut;
 }
 
-bool EditNumber(Console& con, int row, int& value) {
+bool EditNumber(Console& con, int row, int& value, std::string_view item) {
   const std::string shown = std::to_string(value);
   std::string text = shown;
-  if (!EditValue(con, row, 71, kNumberWidth, kNumberWidth, "N", text)) return false;
+  if (!EditValue(con, row, 71, kNumberWidth, kNumberWidth, "N", text, {item})) return false;
   if (!SameText(text, shown)) value = mvinit::ConfigNumber(text);
   return true;
 }
@@ -119,19 +143,22 @@ int RoomFor(const std::string& value, std::size_t limit) {
 }
 
 // A text left as it was keeps its exact old value.
-bool EditText(Console& con, int row, int col, std::size_t width, std::string_view mask, std::string& value) {
+bool EditText(Console& con, int row, int col, std::size_t width, std::string_view mask, std::string& value,
+              std::string_view item) {
   std::string text = value;
-  if (!EditValue(con, row, col, static_cast<int>(width), RoomFor(value, width), mask, text)) return false;
+  if (!EditValue(con, row, col, static_cast<int>(width), RoomFor(value, width), mask, text, {item}))
+    return false;
   if (!SameText(text, value)) value = common::RTrim(text);
   return true;
 }
 
 // Items A and B; true when a new directory was entered. Escape while the directory lacks
 // its file ends the program.
-bool EditDirectory(Console& con, int row, std::string& dir, const char* mustHold) {
+bool EditDirectory(Console& con, int row, std::string& dir, const char* mustHold, std::string_view item) {
   const int maxLen = RoomFor(dir, kDirMaxLen);
   std::string text = common::Pad(dir, static_cast<std::size_t>(maxLen));
-  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), maxLen, kAsTypedMask, text)) {
+  const FieldHint hint{item, !con.pf.files().Exists(dir + mustHold)};
+  if (EditValue(con, row, 32, static_cast<int>(kDirWidth), maxLen, kAsTypedMask, text, hint)) {
     dir = mvinit::AsDirectory(common::RTrim(text));
     return true;
   }
@@ -142,7 +169,7 @@ bool EditDirectory(Console& con, int row, std::string& dir, const char* mustHold
 void EditBbsDir(Console& con) {
   Settings& s = con.settings;
   std::string dir = BbsDir(s);
-  if (!EditDirectory(con, 5, dir, "NODEINFO.DAT")) return;
+  if (!EditDirectory(con, 5, dir, "NODEINFO.DAT", "A) BBS folder (NODEINFO.DAT)")) return;
   s.bbsDirGiven = true;
   s.mvDir = dir;
   s.bbsDir = dir;
@@ -152,7 +179,7 @@ void EditBbsDir(Console& con) {
 // field was accepted.
 void EditMaxNode(Console& con) {
   Settings& s = con.settings;
-  EditNumber(con, 8, s.maxNode);
+  EditNumber(con, 8, s.maxNode, "G) highest node to watch");
   std::int64_t size = 0;
   if (con.pf.files().Size(BbsDir(s) + "NODEINFO.DAT", size) == 0) {
     const std::int64_t records = size / mvfile::kNodeRecordLength - 1;
@@ -168,7 +195,8 @@ void RunItem(Console& con, char item) {
       EditBbsDir(con);
       break;
     case 'B':
-      if (EditDirectory(con, 6, s.mvLogDir, "MAKEMORV.DAT")) mvinit::ReadSecurityLevels(con);
+      if (EditDirectory(con, 6, s.mvLogDir, "MAKEMORV.DAT", "B) log folder (MAKEMORV.DAT)"))
+        mvinit::ReadSecurityLevels(con);
       break;
     case 'C':
     case 'D':
@@ -180,13 +208,13 @@ void RunItem(Console& con, char item) {
       EditMaxNode(con);
       break;
     case 'H':
-      if (EditNumber(con, 9, s.refresh)) s.refresh = std::max(s.refresh, 1);
+      if (EditNumber(con, 9, s.refresh, "H) seconds between refreshes")) s.refresh = std::max(s.refresh, 1);
       break;
     case 'I':
-      if (EditNumber(con, 10, s.saver)) s.saver = std::max(s.saver, kMinSaver);
+      if (EditNumber(con, 10, s.saver, "I) seconds before the saver")) s.saver = std::max(s.saver, kMinSaver);
       break;
     case 'J':
-      EditText(con, 11, 71, 5, "U", s.nodeBatPref);
+      EditText(con, 11, 71, 5, "U", s.nodeBatPref, "J) node batch file prefix");
       break;
     case 'K':
     case 'L':
@@ -197,10 +225,10 @@ void RunItem(Console& con, char item) {
       EditConfigList(con, item);
       break;
     case 'Q':
-      EditText(con, 21, 30, kChatWidth, "C", s.helloChat);
+      EditText(con, 21, 30, kChatWidth, "C", s.helloChat, "Q) chat greeting, %N% you");
       break;
     case 'R':
-      EditText(con, 22, 30, kChatWidth, "C", s.byeChat);
+      EditText(con, 22, 30, kChatWidth, "C", s.byeChat, "R) chat good-bye");
       break;
     case 'S':
       EditToggles(con);

@@ -336,6 +336,11 @@ FieldEnd EditField(platform::Platform& pf, const FieldSpec& field, std::string& 
     const platform::Key key = common::ReadKeyOrPaste(pf);
     if (!key.pasted || !lastPasted) pf.speaker().Play(kKeyClickTune);  // one click a paste
     lastPasted = key.pasted;
+    if (!key.pasted && key.ascii == 0 && field.exitScan != 0 && key.scan == field.exitScan) {
+      end.escaped = end.exitKey = true;
+      outcome = Outcome::kAbandoned;
+      break;
+    }
     if (!Handled(key)) continue;
     e.Draw(normalAttr);
     outcome = key.pasted ? ActPasted(e, key) : Act(e, key, end);

@@ -3,6 +3,7 @@
 // are typed, and how the edit ended reported so a form can move on or back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,13 @@ struct FieldSpec {
   std::string_view mask;
   std::string_view allowed;  // the caller's set of characters for the text masks
   int decimals = 0;          // number masks: the edit ends this many places after a "."
+  std::uint8_t exitScan = 0;  // an extended key that ends the edit as Esc does; 0: none
 };
 
 struct FieldEnd {
-  bool escaped = false;    // left with Esc
+  bool escaped = false;    // left with Esc (or the field's exit key)
   bool backedOut = false;  // left backwards: Up, or Left/Backspace at the first character
+  bool exitKey = false;    // left with the field's exit key
 };
 
 // Edits value at (row, col) from cursor index startPos (set back to 0 on return).

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/dates.h"
+#include "common/down_file.h"
 #include "common/files.h"
 #include "common/screen.h"
 #include "common/slb.h"
@@ -20,6 +21,7 @@ constexpr long kRebootRequestSize = 1;
 constexpr int kPlainAttr = 7;
 constexpr int kHoldAttr = 31;  // bright white on blue, the list colour
 constexpr int kKeyAttr = 30;   // yellow on blue
+constexpr int kReasonRow = 20;  // blank on the hold screen, below its box
 // A check within this much of being due is taken now, so rounding never leaves a wait of 0.
 constexpr double kCheckSlack = 1e-6;
 
@@ -57,10 +59,16 @@ void ShowPlainHold(platform::Platform& pf, int node) {
   Centre(pf, "Esc    stop here and return to DOS", 16, kKeyAttr);
 }
 
-void DeleteRequest(platform::Platform& pf, const std::string& file) {
-  // As the console does: a file held open elsewhere for a moment gets a few more tries.
-  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt)
-    if (common::DeleteFile(pf, file) || !common::FileExists(pf, file)) return;
+// 0 once the request is gone, else the DOS error of the last try. As the console does: a
+// file held open elsewhere for a moment gets a few more tries.
+int DeleteRequest(platform::Platform& pf, const std::string& file) {
+  int err = 0;
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+    if (common::DeleteFile(pf, file)) return 0;
+    err = common::FileErrorCode(pf);
+    if (!common::FileExists(pf, file)) return 0;
+  }
+  return err;
 }
 
 // Everything typed before the loader started (in the BBS, say) is not an answer to it.
@@ -110,9 +118,14 @@ std::optional<LoaderResult> DownWatch::Check(double now) {
   lastCheck_ = now;
   checked_ = true;
   if (common::FileExists(pf_, downFile_)) {
-    // A size that cannot be read is no reboot request: the node is held.
-    if (common::FileSize(pf_, downFile_) == kRebootRequestSize) return Reboot();
-    ShowHold();
+    // A size that cannot be read is no reboot request: the node is held. A reboot request
+    // is deleted first: one that stayed would ask again after the reboot, for ever.
+    if (common::FileSize(pf_, downFile_) != kRebootRequestSize)
+      ShowHold();
+    else if (const int err = DeleteRequest(pf_, downFile_); err == 0)
+      return Reboot();
+    else
+      HoldUndeletable(err);
     held_ = true;
     released_ = false;
     return std::nullopt;
@@ -132,7 +145,6 @@ LoaderResult DownWatch::Reboot() {
   common::ClearScreen(pf_);
   common::ShowCursor(pf_, true);
   common::PrintLine(pf_, kRebootText);
-  DeleteRequest(pf_, downFile_);
   common::Delay(pf_, kRebootDelayTicks);
   return {kExitReboot, std::string(kRebootText), {}};
 }
@@ -140,6 +152,17 @@ LoaderResult DownWatch::Reboot() {
 void DownWatch::ShowHold() {
   common::ShowCursor(pf_, false);
   if (!ShowLibraryHold(pf_)) ShowPlainHold(pf_, node_);
+}
+
+// The hold screen, saying why this is no reboot; the reason goes to standard error once.
+void DownWatch::HoldUndeletable(int err) {
+  ShowHold();
+  const std::string reason = common::DosErrorText(err);
+  Centre(pf_, "The reboot request " + common::DownFileName(node_) + " could not be removed:", kReasonRow, kKeyAttr);
+  Centre(pf_, reason + ". The node is held instead.", kReasonRow + 1, kKeyAttr);
+  const std::string warning = "the reboot request " + downFile_ + " could not be deleted (" + reason +
+                              "); the node was held, as it would ask for a reboot again after the reboot";
+  if (std::ranges::find(warnings_, warning) == warnings_.end()) warnings_.push_back(warning);
 }
 
 // Only while WAITTIME lets a released node wait: the keys that end the wait early.
@@ -190,6 +213,7 @@ LoaderResult RunLoader(platform::Platform& pf) {
   for (;;) {
     if (std::optional<LoaderResult> done = watch.Pass()) {
       done->warnings = std::move(warnings);
+      done->warnings.insert(done->warnings.end(), watch.Warnings().begin(), watch.Warnings().end());
       return *done;
     }
   }

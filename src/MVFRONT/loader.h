@@ -48,11 +48,14 @@ class DownWatch {
   // until the next check. The result once the loader is done.
   std::optional<LoaderResult> Pass();
   bool Held() const { return held_; }
+  // Why the watch did not do what a request asked (a reboot request it could not delete).
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
   std::optional<LoaderResult> Check(double now);
   LoaderResult Reboot();
   void ShowHold();
+  void HoldUndeletable(int err);
   void ShowWaiting(double now);
   double SinceLastCheck(double now) const;
 
@@ -65,6 +68,7 @@ class DownWatch {
   bool held_ = false;
   bool released_ = false;  // held, and the request has since gone
   double releasedAt_ = 0;
+  std::vector<std::string> warnings_;
 };
 
 // The warning for an MVDIR that names no existing folder (an unmapped drive, a blank after

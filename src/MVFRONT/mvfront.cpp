@@ -39,11 +39,14 @@ std::unique_ptr<platform::Platform> MakePlatform(const platform::PlatformOptions
 }  // namespace
 
 int MvfrontMain(int argc, char** argv) {
-  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv);
+  // "-v" is no node number: refused as "--v" is.
+  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
   platform::PlatformOptions options;
+  // Bad usage stops the node: the batch file would take the usual 2 for a reboot request,
+  // and the same line would run again after the reboot.
   if (const std::optional<int> code =
           common::HandleCommonOptions(args, "MVFRONT", UsageText(), options.sound))
-    return *code;
+    return *code == common::kExitUsage ? kExitStop : *code;
   options.argv0 = argc > 0 ? argv[0] : nullptr;
   options.arguments = args.words;
   std::unique_ptr<platform::Platform> pf = MakePlatform(options);

@@ -40,7 +40,18 @@ struct KeyActions {
   Action byView[4];
 };
 
+// The chat ends as Escape ends it, with the farewell when the sysop takes part, so that no
+// later key types into the caller's chat file.
+void EndChat(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (s.ChatMode == kChatJoined) SendChatLine(con, con.settings.byeChat);
+  s.ChatMode = kChatViewLog;
+  s.ChatNode = 0;
+}
+
+// Leaving the chat view for another ends the chat.
 Redraw ToView(Console& con, int view, Redraw more) {
+  if (con.state.viewMode == console::kViewChat && view != console::kViewChat) EndChat(con);
   con.state.viewMode = view;
   return Redraw::kScreen | more;
 }
@@ -66,11 +77,7 @@ Redraw RefreshView(Console&) {
 }
 
 Redraw LeaveChat(Console& con) {
-  console::ConsoleState& s = con.state;
-  if (s.ChatMode == kChatJoined) SendChatLine(con, con.settings.byeChat);
-  s.ChatMode = kChatViewLog;
-  s.ChatNode = 0;
-  if (s.SaverActive) mvdisp::StopSaver(con);
+  if (con.state.SaverActive) mvdisp::StopSaver(con);
   return BackToListRefreshed(con);
 }
 
@@ -119,8 +126,10 @@ Redraw QuitKey(Console& con) {
 }
 
 // The editor may have changed anything: the configuration is read again; the nodes' marks,
-// pending requests and the alarm menu's switches stay.
+// pending requests and the alarm menu's switches stay. A chat ends before the editor opens:
+// the caller is not left waiting while the sysop edits.
 Redraw ConfigEditor(Console& con) {
+  if (con.state.viewMode == console::kViewChat) EndChat(con);
   mvconfig::RunConfigEditor(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
@@ -187,7 +196,8 @@ Redraw KeyHandler(Console& con) {
   Redraw r = Redraw::kNothing;
   if (IsExtended(s.keyText)) r = r | Do(con, Find(kBatchKeys, s.keyWaiting.scan, view));
   if (s.keyText.size() == 1) r = r | Do(con, Find(kTextKeys, static_cast<std::uint8_t>(s.keyText[0]), view));
-  if (s.keyWaiting.ascii > 0 && s.ChatMode == kChatJoined) ChatTypeKey(con, s.keyWaiting.ascii);
+  if (s.keyWaiting.ascii > 0 && view == console::kViewChat && s.ChatMode == kChatJoined)
+    ChatTypeKey(con, s.keyWaiting.ascii);
   if (const Action action = Find(kFunctionKeys, s.keyWaiting.scan, view)) return r | action(con);
   return r | mvdisp::CursorKey(con, s.keyWaiting.scan);
 }

@@ -259,6 +259,56 @@ TEST(ConfigEditor, F2WritesCommandsAndDirectoriesInTheirOwnCase) {
     EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
 }
 
+// While a field is open the frame's bottom line names it and the keys that end it; F10 in
+// the field ends it as Escape does, then the program as F10 does, writing nothing.
+TEST(ConfigEditor, TheBottomLineNamesTheOpenFieldAndF10EndsIt) {
+  const std::string prompt = "Press the letter of an item to change it.";
+  const std::string keys = "Enter: keep it  Esc: old value  F10: end MVMON";
+  const struct {
+    std::string typed;
+    std::string bottom;  // row 23 from column 3 when the script ends
+  } open[] = {
+      {"h7", common::Pad("H) seconds between refreshes", 30) + keys},
+      {"a", common::Pad("A) BBS folder (NODEINFO.DAT)", 30) + keys},
+      {"q", common::Pad("Q) chat greeting, %N% you", 30) + keys},
+      {"h7\r", common::Pad(prompt, 76)},  // closed again
+  };
+  for (const auto& c : open) {
+    EditorRun run;
+    run.Keys(c.typed);
+    EXPECT_EQ(run.tc.Run(), -1);
+    EXPECT_EQ(run.Cell(23, 3, 76), c.bottom) << c.typed;
+  }
+  for (const std::string typed : {"h7", "qHi there", "b"}) {
+    EditorRun run;
+    run.Keys(typed);
+    run.Key(sc::kF10);
+    EXPECT_EQ(run.tc.Run(), 0) << typed;
+    EXPECT_EQ(run.Config(), KnownConfig(run.Dir())) << typed;
+  }
+}
+
+// A first start in an empty folder opens item B: the bottom line says that Escape ends
+// MVMON there, and F10 does what its label says.
+TEST(ConfigEditor, AFirstStartSaysWhatItsOpenFieldWants) {
+  for (const bool f10 : {false, true}) {
+    testing_support::TempDir empty;
+    TestConsole tc(empty, testing_support::Time::kScripted);
+    std::filesystem::copy_file(std::string(MV_BUILD_DIR) + "/MVMON.SLB", tc.programFolder.File("MVMON.SLB"));
+    tc.vm.terminal->Pass(1);
+    if (f10) tc.vm.terminal->Extended(sc::kF10);
+    EXPECT_EQ(tc.Run(), f10 ? 0 : -1);
+    if (f10) {
+      EXPECT_FALSE(empty.Exists("MVMON.CFG"));
+      continue;
+    }
+    EXPECT_EQ(tc.Row(23, 3, 76),
+              common::Pad(common::Pad("B) log folder (MAKEMORV.DAT)", 30) + "Enter: keep it  Esc or F10: end MVMON", 76));
+    EXPECT_EQ(tc.Attr(6, 33), tc.con->colours.highlight);  // item B's field is open
+    EXPECT_EQ(tc.Row(24, 1, 20), "\xC0\xC4 F2 Save and leave");  // the frame is on show
+  }
+}
+
 TEST(ConfigEditor, MissingFileStartsTheEditorWithDefaultsAndF2LetsTheConsoleStart) {
   TestBbs bbs(3);
   std::filesystem::remove(bbs.dir.File("MVMON.CFG"));

@@ -222,6 +222,59 @@ TEST(ChatJoin, HelloTypedLineAndByeAreSysopRecords) {
   EXPECT_EQ(recs[4], (head + "\x07SO LONG" + std::string(78, ' ')).substr(0, kRec));
 }
 
+// The sysop's lines of CHAT.001 after the creation record.
+std::vector<std::string> SysopTexts(const TestBbs& bbs) {
+  std::vector<std::string> texts;
+  for (const std::string& r : Records(bbs.dir.Read("CHAT.001")))
+    if (r[0] == 0) texts.push_back(r.substr(18, std::min<std::size_t>(static_cast<std::uint8_t>(r[17]), 60)));
+  texts.erase(texts.begin());
+  return texts;
+}
+
+// Leaving the joined chat's view for the configuration editor ends the chat as Escape does,
+// so that typing on the node list never reaches the caller; a program run with F8 and the
+// saver come back to the chat and keep it.
+TEST(ChatJoin, OnlyLeavingTheChatViewEndsTheChat) {
+  const std::string config = "HELLOCHAT=WELCOME\r\nBYECHAT=BYE\r\nSYSNAME=SYSOP\r\nSAVER=10\r\n";
+  const std::string typing = "TYPED ON THE NODE LIST, A SENTENCE LONG ENOUGH TO WRAP THE LINE ";
+  {
+    SCOPED_TRACE("the editor, and F3 back");
+    TestBbs bbs(2, config);
+    TestConsole tc(bbs);
+    Menu(tc, 1);
+    tc.vm.terminal->Keys("HALF");
+    tc.vm.terminal->Extended(sc::kAltF4);
+    tc.vm.terminal->Pass(1);
+    tc.vm.terminal->Extended(sc::F(3));
+    tc.vm.terminal->Keys(typing);
+    tc.Run();
+    EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
+    EXPECT_EQ(tc.con->state.ChatMode, mvmon::kChatViewLog);
+    EXPECT_EQ(SysopTexts(bbs), (std::vector<std::string>{"WELCOME", "BYE"}));
+    EXPECT_EQ(tc.Row(23).find("WRAP THE LINE"), std::string::npos) << tc.Row(23);  // the typing line
+  }
+  {
+    SCOPED_TRACE("a program, then the saver");
+    TestBbs bbs(2, config);
+    TestConsole tc(bbs);
+    Menu(tc, 1);
+    tc.vm.terminal->Extended(sc::F(8));
+    tc.vm.terminal->Keys("\r");  // Shell To Dos
+    tc.vm.terminal->Pass(1);
+    tc.vm.terminal->Keys("BACK\r");
+    tc.vm.terminal->Pass(30);
+    tc.Run();
+    EXPECT_EQ(tc.vm.shell->commands.size(), 1u);
+    EXPECT_TRUE(tc.con->state.SaverActive);
+    tc.vm.terminal->Keys("!");  // wakes the saver
+    tc.vm.terminal->Keys("AGAIN\r");
+    tc.Run();
+    EXPECT_EQ(tc.con->state.viewMode, console::kViewChat);
+    EXPECT_EQ(tc.con->state.ChatMode, mvmon::kChatJoined);
+    EXPECT_EQ(SysopTexts(bbs), (std::vector<std::string>{"WELCOME", "BACK", "!AGAIN"}));
+  }
+}
+
 TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   constexpr int kEach = 300;
   TestBbs bbs(2, kConfig);

@@ -73,7 +73,8 @@ TEST(OptionParse, DashWordsRefusedWhenTheProgramAsks) {
 }
 
 // Each program as a script starts it: help and version print and end with 0, a single-dash
-// word that is no switch is refused with 2 and one line, and nothing is written.
+// word that is no switch is refused with one line and 2 (for MVFRONT 1: its batch file
+// takes 2 for a reboot), and nothing is written.
 TEST(ProgramCommandLines, HelpVersionAndUnknownShortOptions) {
   struct Case {
     const char* program;
@@ -94,6 +95,12 @@ TEST(ProgramCommandLines, HelpVersionAndUnknownShortOptions) {
       {"mvplay", "--version", 0, "mvplay 2.16\n", ""},
       {"mvplay", "-q C", 2, "", "mvplay: unknown option -q (mvplay --help lists the options)\n"},
       {"mvplay", "-b silent -- T255L64C", 0, "backend: silent\nT255L64C: 1 notes", ""},
+      {"MVFRONT", "--help", 0, "Usage: MVFRONT NODE", ""},
+      {"MVFRONT", "-v", 1, "", "MVFRONT: unknown option -v (MVFRONT --help lists the options)\n"},
+      {"MVFRONT", "3 --sond alsa", 1, "", "MVFRONT: unknown option --sond (MVFRONT --help lists the options)\n"},
+      {"MVFRONT", "3 --sound", 1, "",
+       "MVFRONT: option --sound needs a value (NAME) (MVFRONT --help lists the options)\n"},
+      {"MVFRONT", "3 --sound loud", 1, "", "MVFRONT: unknown sound backend loud (MVFRONT --help lists them)\n"},
   };
   for (const Case& c : cases) {
     const testing_support::TempDir dir;

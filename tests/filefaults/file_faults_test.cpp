@@ -3,9 +3,7 @@
 // the file's end. The lock holders are real processes with OFD locks on the real file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 #include "common/dates.h"
 #include "common/files.h"
 #include "common/format.h"
+#include "support/read_only_view.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -332,9 +331,7 @@ bool ReadOnlyView(const std::string& data, const std::string& view) {
     return chmod((data + "/NODEINFO.DAT").c_str(), 0444) == 0;
   }
   fs::create_directory(view);
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount(data.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-         mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  return testing_support::BindReadOnly(data, view);
 }
 
 // A read-only node file (a share mounted read-only): the console still reads it, live,
@@ -346,12 +343,7 @@ TEST(ReadOnlyFile, ReadLiveAndUpdatesShownAsImpossible) {
   fs::rename(bbs.dir.File("NODEINFO.DAT"), data + "/NODEINFO.DAT");
   fs::copy_file(bbs.dir.File("MAKEMORV.DAT"), data + "/MAKEMORV.DAT");
   if (!ReadOnlyView(data, view)) GTEST_SKIP() << "no way to make a read-only file here";
-  struct Unmount {
-    std::string view;
-    ~Unmount() {
-      if (geteuid() == 0) umount2(view.c_str(), MNT_DETACH);
-    }
-  } unmount{view};
+  const testing_support::ReadOnlyBind unmount(view);
   {
     const int fd = open((view + "/NODEINFO.DAT").c_str(), O_RDWR);
     ASSERT_LT(fd, 0) << "the view is writable";

@@ -14,6 +14,7 @@
 #include "common/screen.h"
 #include "platform/virtual.h"
 #include "slb/slb_bytes.h"
+#include "support/read_only_view.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -194,6 +195,55 @@ TEST(Loader, RequestThatComesBackDuringTheGraceHoldsAndCanTurnIntoAReboot) {
   EXPECT_EQ(r->code, mvfront::kExitReboot);
   EXPECT_LE(node.Now() - marked, mvfront::kCheckSeconds + kRebootPause + 1e-6);
   EXPECT_FALSE(node.dir.Exists(kDownFile));
+}
+
+// A reboot request the node may not delete (a read-only share, a Novell right) would ask
+// again after the reboot, for ever: the node is held instead and says why; Space, Escape
+// and a request taken back end that hold as any other.
+TEST(Loader, ARebootRequestThatCannotBeDeletedHoldsTheNode) {
+  enum class End { kSpace, kEscape, kTakenBack };
+  const struct {
+    End end;
+    int code;
+  } cases[] = {{End::kSpace, mvfront::kExitGoOn}, {End::kEscape, mvfront::kExitStop},
+               {End::kTakenBack, mvfront::kExitGoOn}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.end));
+    Node node("");
+    const std::string data = node.dir.File("data"), view = node.dir.File("view");
+    node.dir.Write("data/" + std::string(kDownFile), " ");
+    node.dir.MakeDir("view");
+    if (!testing_support::BindReadOnly(data, view)) GTEST_SKIP() << "no read-only mount here";
+    const testing_support::ReadOnlyBind unbind(view);
+    node.dir.Write("MVFRONT.CFG", "MVDIR=" + view + "\r\nWAITTIME=0\r\n");
+    node.vm.terminal->Pass(3);
+    if (c.end == End::kSpace) node.vm.terminal->Keys(" ");
+    if (c.end == End::kEscape) node.vm.terminal->Keys("\x1b");
+    node.vm.terminal->Pass(2);
+    std::optional<LoaderResult> r;
+    if (c.end == End::kTakenBack) {
+      mvfront::DownWatch watch(*node.vm.platform, {view + "/", 0}, 3);
+      ASSERT_FALSE(node.PassUntil(watch, node.Now() + 3));
+      std::filesystem::remove(data + "/" + kDownFile);  // the console brings the node up
+      r = node.PassUntil(watch, node.Now() + 3);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(watch.Warnings().size(), 1u);
+    } else {
+      r = node.Run();
+      EXPECT_NEAR(node.Took(), 3, kKeyTime);
+      ASSERT_EQ(r->warnings.size(), 1u);
+      EXPECT_EQ(r->warnings[0].rfind("the reboot request " + view, 0), 0u) << r->warnings[0];
+      EXPECT_NE(r->warnings[0].find("MVMDN.3 could not be deleted (DOS error 70 (locked or write-protected)); the node was held"),
+                std::string::npos) << r->warnings[0];
+      EXPECT_NE(node.Row(20).find("The reboot request MVMDN.3 could not be removed:"), std::string::npos);
+      EXPECT_NE(node.Row(21).find("The node is held instead."), std::string::npos) << node.Row(21);
+      EXPECT_TRUE(node.ShowsPlainHold());
+      EXPECT_TRUE(node.dir.Exists("data/" + std::string(kDownFile)));
+    }
+    EXPECT_EQ(r->code, c.code);
+    EXPECT_TRUE(node.vm.speaker->played.empty());  // no reboot tune
+    EXPECT_EQ(r->message, "");
+  }
 }
 
 TEST(Loader, MvdirWithoutBackslashFindsTheRequest) {
