@@ -73,7 +73,6 @@ YesNo AskInBox(Console& con, std::initializer_list<std::string_view> lines) {
 
 // System Control Menu items.
 constexpr std::size_t kSystemItemWidth = 46;
-constexpr int kUpLabelRow = 24, kUpLabelCol = 43;
 
 std::string NodeText(int node) {
   return "node " + std::to_string(node);
@@ -92,8 +91,7 @@ ItemResult OnCurrentNode(Console& con) {
 ItemResult SystemDownAfterLogoff(Console& con) {
   if (!ConfirmBox(con)) return std::nullopt;
   ActionResult result = DownAllAfterLogoff(con);
-  MarkSystemDown(con, mvdisp::kBringingDownText);
-  common::FastPrint(con.pf, " Up ", kUpLabelRow, kUpLabelCol, con.colours.field);
+  MarkSystemDown(con, mvdisp::kBringingDownText);  // the key bar drawn after the menu says " Up "
   return result;
 }
 
