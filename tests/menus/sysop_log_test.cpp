@@ -73,7 +73,9 @@ TEST_P(SysopLog, OneLineForTheActionOnceItIsDone) {
   tc.vm.terminal->Pass(20);  // longer than two writes wait for a lock
   tc.Run();
   EXPECT_EQ(LastAction(bbs.Log()), c.logged) << bbs.Log();
-  if (lock) EXPECT_LT(bbs.Log().rfind("FILE LOCK FAILED"), bbs.Log().rfind("Sysop: "));  // after the tries
+  if (lock) {
+    EXPECT_LT(bbs.Log().rfind("FILE LOCK FAILED"), bbs.Log().rfind("Sysop: "));  // after the tries
+  }
 }
 
 const std::string kLocked = " (" + common::DosErrorText(70) + ")";
