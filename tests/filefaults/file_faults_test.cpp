@@ -163,6 +163,9 @@ TEST(StuckLock, F10EndsWhileTheWholeFileIsLocked) {
       Count(log, "On-exit settings not written (DOS error 70 (locked or write-protected)) for nodes 1-4"), 1)
       << log;
   EXPECT_EQ(Count(log, "FILE LOCK FAILED"), 0) << log;
+  // A lock over the whole file is no other console's: the console starts and says it
+  // cannot keep a second one out.
+  EXPECT_EQ(Count(log, "NODEINFO.DAT could not be claimed for this console (DOS error 70"), 1) << log;
 }
 
 // A node file cut inside its last record (a node writing it, a copy cut short): the part
@@ -303,6 +306,7 @@ TEST(ReadOnlyFile, ReadLiveAndUpdatesShownAsImpossible) {
   EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kReadOnlyWord);
   EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can only be read (DOS error"), 1) << bbs.Log();
   EXPECT_EQ(Count(bbs.Log(), "FILE OPEN FAILED, FILE="), 1) << bbs.Log();
+  EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can only be read here (DOS error"), 1) << bbs.Log();
 }
 
 TEST(DosErrorText, NumbersKeepTheirWords) {
