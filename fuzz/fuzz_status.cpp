@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (snapshot.nodes.size() != static_cast<std::size_t>(s.maxNode)) std::abort();
     (void)mvmon::SnapshotJson(snapshot).dump();  // throws on text that is not UTF-8
     (void)mvmon::SnapshotTable(snapshot);
+    (void)mvmon::SnapshotTable(snapshot, true);
     for (const mvmon::ChangeEvent& e : detector.Next(snapshot)) (void)mvmon::EventJson(e).dump();
   }
   return 0;

@@ -119,6 +119,20 @@ struct SystemRecord {
   bool operator==(const SystemRecord&) const = default;
 };
 
+// What the four counters of the system record count, in the order the statistics screen
+// shows them; the record keeps them as calls, messages, uploads, downloads.
+struct SystemCounter {
+  std::string_view key;    // the readers' name: "calls"
+  std::string_view label;  // the statistics screen's: "Calls"
+  std::size_t index;       // into totalCount and periodCount
+};
+inline constexpr std::array<SystemCounter, 4> kSystemCounters{{
+    {"calls", "Calls", 0},
+    {"downloads", "Files downloaded", 3},
+    {"uploads", "Files uploaded", 2},
+    {"messages", "Messages written", 1},
+}};
+
 RecordBytes BlankRecord();  // 238 blanks, what a record past the end of the file reads as
 
 // Little-endian fields at an offset inside a record.

@@ -30,8 +30,9 @@ std::string UsageText() {
       "DOS drive to a host folder, for example \"C: /srv/dosnet/c\"; a drive without a line\n"
       "is not found.\n"
       "\n"
-      "Ctrl-C, Ctrl-Z and Ctrl-\\ typed at the console are keys. SIGTERM, SIGHUP and SIGINT\n"
-      "end it as F10 does (the on-exit node settings apply; MVMON.LOG names the signal).\n"
+      "Ctrl-C, Ctrl-Z and Ctrl-\\ typed at the console are keys. SIGTERM, SIGHUP (its terminal\n"
+      "has gone) and SIGINT end it as F10 does (the on-exit node settings apply; MVMON.LOG names\n"
+      "the signal).\n"
       "\n";
   text += kStatusUsage;
   text += kMqttUsage;

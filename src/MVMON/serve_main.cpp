@@ -12,6 +12,7 @@
 #include "MVMON/status_setup.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/stop_signals.h"
 
 namespace mvmon {
@@ -48,7 +49,8 @@ class Publisher {
   std::shared_ptr<const json> view_;
 };
 
-int ServeLoop(platform::DosFiles& files, const mvinit::Settings& settings, Publisher& publisher) {
+int ServeLoop(platform::DosFiles& files, const std::string& config, mvinit::Settings& settings,
+              Publisher& publisher) {
   const platform::SystemClock clock;
   const double interval = std::max(1, settings.refresh);
   bool openFailed = false;
@@ -66,14 +68,19 @@ int ServeLoop(platform::DosFiles& files, const mvinit::Settings& settings, Publi
       publisher.Pass(snapshot);
     }
     if (Seconds() > next) next = Seconds();
-    if (platform::WaitForTermination(next - Seconds())) return 0;
+    const platform::Wakeup w = platform::WaitForSignal(next - Seconds());
+    if (w == platform::Wakeup::kTerminate) return 0;
+    if (w == platform::Wakeup::kReload) {
+      ReadSettingsAgain(files, config, settings, stderr);
+      next = Seconds();
+    }
   }
 }
 
 }  // namespace
 
 int RunServe(const ServeOptions& serve, const StatusOptions& options, const char* argv0) {
-  platform::WaitForTermination(0);  // catches the signals from here on
+  platform::CatchReloadSignal();  // catches the signals from here on
   platform::DosFiles files;
   mvinit::Settings settings;
   if (const int rc = SetupReader(options, argv0, files, settings)) return rc;
@@ -95,7 +102,7 @@ int RunServe(const ServeOptions& serve, const StatusOptions& options, const char
   std::fprintf(stderr, "MVMON: serving the status page on http://%s%s%s:%d/\n",
                serve.address.find(':') != std::string::npos ? "[" : "", serve.address.c_str(),
                serve.address.find(':') != std::string::npos ? "]" : "", serve.port);
-  const int rc = ServeLoop(files, settings, publisher);
+  const int rc = ServeLoop(files, options.config, settings, publisher);
   server.Stop();
   return rc;
 }

@@ -6,6 +6,8 @@
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
 #include "MVINIT/startup.h"
+#include "MVMON/node_list_row.h"
+#include "MVMON/status_events.h"
 #include "MVMON/status_json.h"
 #include "common/format.h"
 
@@ -13,9 +15,6 @@ namespace mvmon {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-constexpr const char* kWaitingText = "Waiting For Calls...";
-constexpr const char* kLocalSpeed = "Local";
 
 // The CSS classes of a DOS attribute: foreground, background, blink.
 std::string AttrClass(int attr) {
@@ -41,29 +40,23 @@ json Cell(std::string_view cp437, std::size_t width, int attr) {
 
 json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvinit::Colours& cc) {
   const int list = mvinit::kListColour;
-  json cells = json::array({Cell(std::to_string(n.number), 3, list)});
-  if (n.state == RecordState::kMissing || (n.state == RecordState::kUnreadable && n.record.statusCode == 0 &&
-                                           n.callerName.empty())) {
-    const char* why = n.state == RecordState::kMissing ? "(no record)" : "(unreadable)";
-    for (const std::size_t width : {4, 4, 3, 5, 5}) cells.push_back(Cell("", width, list));
-    cells.push_back(Cell(why, 19, cc.alert));
-    for (const std::size_t width : {17, 10}) cells.push_back(Cell("", width, list));
-    return cells;
+  std::array<int, kListColumns> attrs;
+  attrs.fill(list);
+  if (NoValuesToShow(n)) {
+    attrs[kColName] = cc.alert;
+  } else {
+    const mvfile::NodeRecord& r = n.record;
+    const int v = settings.callerAlarm.on && n.vip ? mvinit::kListBlinkColour : list;
+    const int chat = CodeColour(cc.chatColours, r.chatCode);
+    attrs[kColStatus] = CodeColour(cc.statusColours, n.status);
+    attrs[kColChat] = chat;
+    if (n.chatWith != 0 && r.chatCode > 1) attrs[kColWith] = chat;
+    attrs[kColActivity] = CodeColour(cc.activityColours, r.activityCode);
+    attrs[kColSpeed] = attrs[kColName] = attrs[kColFrom] = attrs[kColLevel] = v;
   }
-  const mvfile::NodeRecord& r = n.record;
-  const int v = settings.callerAlarm.on && n.vip ? mvinit::kListBlinkColour : list;
-  const int chat = CodeColour(cc.chatColours, r.chatCode);
-  cells.push_back(Cell(mvfile::StatusText(n.status), 4, CodeColour(cc.statusColours, n.status)));
-  cells.push_back(Cell(n.onLine ? mvfile::ChatText(r.chatCode) : "", 4, chat));
-  if (n.chatWith != 0 && r.chatCode > 1) cells.push_back(Cell(std::to_string(n.chatWith), 3, chat));
-  else cells.push_back(Cell("", 3, list));
-  cells.push_back(Cell(n.onLine ? mvfile::ActivityText(r.activityCode) : "", 5,
-                       CodeColour(cc.activityColours, r.activityCode)));
-  cells.push_back(Cell(!n.onLine ? "" : r.speed == 0 ? kLocalSpeed : std::to_string(r.speed), 5, v));
-  const std::string name = n.onLine ? n.callerName : r.statusCode == mvfile::kStatusUp ? kWaitingText : "";
-  cells.push_back(Cell(name, 19, v));
-  cells.push_back(Cell(n.callerExtra, 17, v));
-  cells.push_back(Cell(n.secLevel, 10, v));
+  const std::array<std::string, kListColumns> texts = NodeListTexts(n);
+  json cells = json::array();
+  for (std::size_t i = 0; i < kListColumns; ++i) cells.push_back(Cell(texts[i], kListWidths[i], attrs[i]));
   return cells;
 }
 
@@ -79,19 +72,13 @@ std::string RowKey(const NodeState& n, const mvinit::Settings& s) {
 
 // The alarms the console raises, standing while their occasion lasts, in its log texts.
 void NodeAlarms(const NodeState& n, const mvinit::Settings& s, json& out) {
-  const std::string node = "Node " + std::to_string(n.number) + ": ";
-  const std::string& name = n.callerName;
-  const auto add = [&](const std::string& cp437) { out.push_back(Cp437Text(node + cp437)); };
-  if (n.hung) {
-    const mvfile::Stamp& due = n.record.dueOffStamp;
-    out.push_back(Cp437Text(mvfile::HungAlarmText(n.number, name, mvfile::StampTimeText(due.seconds),
-                                                  mvfile::StampDateText(due.day))));
-  }
-  if (n.badCaller) add("Bad caller " + name);
+  const auto add = [&](std::string_view kind) { out.push_back(Cp437Text(AlarmLine(n, kind))); };
+  if (n.hung) add("hung");
+  if (n.badCaller) add("badcaller");
   if (!n.onLine) return;
-  if (n.paging) add(mvfile::PageLogLine(name));
-  if (s.callerAlarm.on && n.vip) add(mvfile::VipLogLine(name));
-  if (s.secAlarm.on && n.secTrap) add(mvfile::SecTrapLogLine(name, n.secLevel));
+  if (n.paging) add("page");
+  if (s.callerAlarm.on && n.vip) add("vip");
+  if (s.secAlarm.on && n.secTrap) add("sectrap");
 }
 
 std::string Clock(const platform::Now& now) {
@@ -104,10 +91,9 @@ std::string Clock(const platform::Now& now) {
 
 template <typename T>
 json Counters(const std::array<T, 4>& c) {
-  static constexpr const char* kLabels[] = {"Calls", "Files downloaded", "Files uploaded", "Messages written"};
-  static constexpr int kOrder[] = {0, 3, 2, 1};  // the order of the statistics screen
   json out = json::array();
-  for (int i = 0; i < 4; ++i) out.push_back(json::array({kLabels[i], std::to_string(c[kOrder[i]])}));
+  for (const mvfile::SystemCounter& k : mvfile::kSystemCounters)
+    out.push_back(json::array({k.label, std::to_string(c[k.index])}));
   return out;
 }
 

@@ -74,32 +74,39 @@ bool IsAlarm(const ChangeEvent& e) {
   return std::find(std::begin(kAlarms), std::end(kAlarms), e.kind) != std::end(kAlarms);
 }
 
+std::string AlarmLine(const NodeState& n, std::string_view kind) {
+  const std::string& name = n.callerName;
+  if (kind == "hung") {
+    const mvfile::Stamp& due = n.record.dueOffStamp;
+    return mvfile::HungAlarmText(n.number, name, mvfile::StampTimeText(due.seconds), mvfile::StampDateText(due.day));
+  }
+  std::string line = NodeText(n.number) + ": ";
+  if (kind == "page") return line + mvfile::PageLogLine(name);
+  if (kind == "vip") return line + mvfile::VipLogLine(name);
+  if (kind == "sectrap") return line + mvfile::SecTrapLogLine(name, n.secLevel);
+  return line + "Bad caller " + name;  // a reader logs nobody off
+}
+
 // The console's marks: an alarm is raised once while its occasion lasts (hung until the
 // node is no longer hung; page, VIP and security trap while the same caller stays on
 // line; a bad caller while the name stays on the node).
 void ChangeDetector::Alarms(const NodeState& n, Marks& m, const std::string& time,
                             std::vector<ChangeEvent>& out) const {
   const Emitter emit{time, out};
-  const std::string& name = n.callerName;
-  if (n.hung && !m.hung) {
-    const mvfile::Stamp& due = n.record.dueOffStamp;
-    emit.Add("hung", n,
-             mvfile::HungAlarmText(n.number, name, mvfile::StampTimeText(due.seconds),
-                                   mvfile::StampDateText(due.day)));
-  }
+  const auto raise = [&](std::string kind) { emit.Add(kind, n, AlarmLine(n, kind)); };
+  if (n.hung && !m.hung) raise("hung");
   m.hung = n.hung;
-  if (n.badCaller && !m.bad) emit.Add("badcaller", n, "Bad caller " + name + " on " + NodeText(n.number));
+  if (n.badCaller && !m.bad) raise("badcaller");
   m.bad = n.badCaller;
   if (!n.onLine) {
     m.page = m.vip = m.secTrap = false;
     return;
   }
-  if (n.paging && !m.page) emit.Add("page", n, mvfile::PageLogLine(name));
+  if (n.paging && !m.page) raise("page");
   m.page = m.page || n.paging;
-  if (settings_.callerAlarm.on && n.vip && !m.vip) emit.Add("vip", n, mvfile::VipLogLine(name));
+  if (settings_.callerAlarm.on && n.vip && !m.vip) raise("vip");
   m.vip = m.vip || (settings_.callerAlarm.on && n.vip);
-  if (settings_.secAlarm.on && n.secTrap && !m.secTrap)
-    emit.Add("sectrap", n, mvfile::SecTrapLogLine(name, n.secLevel));
+  if (settings_.secAlarm.on && n.secTrap && !m.secTrap) raise("sectrap");
   m.secTrap = m.secTrap || (settings_.secAlarm.on && n.secTrap);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MVINIT/settings.h"
@@ -23,6 +24,11 @@ struct ChangeEvent {
 };
 
 bool IsAlarm(const ChangeEvent& event);  // the kinds the alarm command runs for
+
+// The line of an alarm standing on a node (hung, page, vip, badcaller, sectrap), in CP437:
+// the console's log line after "Node <n>: ", so that each line names its node (the hung
+// line names it already).
+std::string AlarmLine(const NodeState& node, std::string_view kind);
 
 class ChangeDetector {
  public:

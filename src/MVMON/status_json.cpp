@@ -26,6 +26,14 @@ json Flags(const mvfile::NodeRecord& r) {
   return names;
 }
 
+// The four counters by name.
+template <typename T>
+json Counters(const std::array<T, 4>& c) {
+  json out = json::object();
+  for (const mvfile::SystemCounter& k : mvfile::kSystemCounters) out[std::string(k.key)] = c[k.index];
+  return out;
+}
+
 json Speed(const NodeState& node) {
   if (!node.onLine || node.record.speed == 0) return nullptr;
   return node.record.speed;
@@ -91,8 +99,8 @@ json NodeJson(const NodeState& node) {
 json SystemJson(const Snapshot& s) {
   json sys = {{"state", RecordStateName(s.systemState)}};
   if (s.systemState == RecordState::kUnreadable) return sys;
-  sys["totals"] = s.system.totalCount;
-  sys["periods"] = s.system.periodCount;
+  sys["totals"] = Counters(s.system.totalCount);
+  sys["periods"] = Counters(s.system.periodCount);
   sys["periodReset"] = Stamp(s.system.periodResetStamp);
   return sys;
 }

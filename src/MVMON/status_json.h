@@ -1,6 +1,7 @@
 // The snapshot and the change events as JSON, one schema for every reader (--status --json,
-// --watch --json, and later the web page and the MQTT publisher). kStatusSchemaVersion
-// changes only when a field changes meaning or goes away; README has the table.
+// --watch --json, the web page's /status.json and /events, the MQTT topics).
+// kStatusSchemaVersion changes only when a field changes meaning or goes away; README has
+// the table and what each version changed.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,8 @@
 
 namespace mvmon {
 
-inline constexpr int kStatusSchemaVersion = 1;
+// 2: the system totals and period counters are objects of named counters, not arrays.
+inline constexpr int kStatusSchemaVersion = 2;
 
 struct ChangeEvent;
 

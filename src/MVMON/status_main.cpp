@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_platform.h"
 
@@ -32,14 +33,15 @@ double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Waits until `until` (steady seconds) or a stop signal, giving the alarm commands their turn.
-bool WaitOrStop(AlarmCommand* alarm, double until) {
+// Waits until `until` (steady seconds), a stop signal or a SIGHUP, giving the alarm commands
+// their turn.
+platform::Wakeup WaitOrSignal(AlarmCommand* alarm, double until) {
   for (;;) {
     if (alarm) alarm->Poll();
     const double left = until - Seconds();
-    if (left <= 0) return false;
+    if (left <= 0) return platform::Wakeup::kTimedOut;
     const double slice = alarm && alarm->Running() > 0 ? std::min(left, kAlarmPollSeconds) : left;
-    if (platform::WaitForTermination(slice)) return true;
+    if (const platform::Wakeup w = platform::WaitForSignal(slice); w != platform::Wakeup::kTimedOut) return w;
   }
 }
 
@@ -61,6 +63,19 @@ int SetupReader(const StatusOptions& options, const char* argv0, platform::DosFi
   return 0;
 }
 
+void ReadSettingsAgain(platform::DosFiles& files, const std::string& config, mvinit::Settings& settings,
+                       std::FILE* err) {
+  mvinit::Settings fresh;
+  std::string message;
+  if (LoadReaderSettings(files, config, fresh, message) == 0) {
+    settings = std::move(fresh);
+    std::fprintf(err, "MVMON: %s read again (SIGHUP)\n", config.c_str());
+  } else {
+    std::fprintf(err, "%s; the settings read before stay (SIGHUP)\n", message.c_str());
+  }
+  std::fflush(err);
+}
+
 int RunStatus(const StatusOptions& options, const char* argv0) {
   platform::DosFiles files;
   mvinit::Settings settings;
@@ -72,12 +87,12 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
                  common::DosErrorText(err).c_str());
     return kUsageExitCode;
   }
-  const std::string text = options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot);
+  const std::string text = options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot, options.wide);
   const bool ok = options.json ? WriteLine(stdout, text) : std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   return ok ? 0 : 1;
 }
 
-int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, AlarmCommand* alarm,
+int WatchLoop(const WatchIo& io, mvinit::Settings& settings, bool json, AlarmCommand* alarm,
               MqttPublisher* mqtt) {
   ChangeDetector detector(settings);
   const double interval = std::max(1, settings.refresh);
@@ -101,12 +116,17 @@ int WatchLoop(const WatchIo& io, const mvinit::Settings& settings, bool json, Al
       if (mqtt) mqtt->Publish(snapshot, events);
     }
     if (Seconds() > next) next = Seconds();  // a slow pass does not make the next ones rush
-    if (WaitOrStop(alarm, next)) return 0;
+    const platform::Wakeup w = WaitOrSignal(alarm, next);
+    if (w == platform::Wakeup::kTerminate) return 0;
+    if (w == platform::Wakeup::kReload) {
+      ReadSettingsAgain(io.files, io.config, settings, io.err);
+      next = Seconds();  // the new settings are read with at once
+    }
   }
 }
 
 int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions& mqttOptions) {
-  platform::WaitForTermination(0);  // catches the signals from here on
+  platform::CatchReloadSignal();  // catches the signals from here on
   platform::DosFiles files;
   mvinit::Settings settings;
   if (const int rc = SetupReader(options, argv0, files, settings)) return rc;
@@ -126,7 +146,8 @@ int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions&
     });
     publisher = std::make_unique<MqttPublisher>(*mqtt);
   }
-  return WatchLoop({files, clock, stdout, stderr}, settings, options.json, alarm.get(), publisher.get());
+  return WatchLoop({files, clock, stdout, stderr, options.config}, settings, options.json, alarm.get(),
+                   publisher.get());
 }
 
 }  // namespace mvmon

@@ -17,6 +17,11 @@ const char* const kStatusUsage =
     "127.0.0.1 unless an address is given; any other address needs --token-file, a file\n"
     "only its owner can read whose first line (16 characters or more) every request must\n"
     "carry (Authorization: Bearer, or /?token= once in a browser).\n"
+    "\n"
+    "SIGHUP makes --watch (with --mqtt too) and --serve read MVMON.CFG, or the --config file,\n"
+    "again, as a daemon does: a VIP caller added is seen from the next reading; a file that\n"
+    "cannot be read keeps the settings read before (standard error says which). SIGTERM and\n"
+    "SIGINT end them with exit code 0.\n"
     "\n";
 
 namespace {
@@ -27,7 +32,8 @@ std::string Check(const StatusOptions& o, const common::ParsedArguments& args) {
   const bool reader = o.status || o.watch || args.Has("--serve");
   if (o.status && o.watch) return "--status and --watch cannot be used together";
   if (o.json && !reader) return "--json works with --status or --watch";
-  if (args.Has("--config") && !reader) return "--config works with --status or --watch";
+  if (o.wide && (!o.status || o.json)) return "--wide works with the table of --status";
+  if (args.Has("--config") && !reader) return "--config works with --status, --watch or --serve";
   if (args.Has("--config") && o.config.empty()) return "--config needs a file name";
   if ((o.status || args.Has("--serve")) && args.Has("--alarm-command")) return "--alarm-command works with the console or --watch";
   if (args.Has("--alarm-command") && o.alarmCommand.find_first_not_of(" \t") == std::string::npos)
@@ -43,6 +49,7 @@ StatusOptions StatusOptionsFrom(const common::ParsedArguments& args) {
   o.status = args.Has("--status");
   o.watch = args.Has("--watch");
   o.json = args.Has("--json");
+  o.wide = args.Has("--wide");
   if (args.Has("--config")) o.config = args.Value("--config");
   o.alarmCommand = args.Value("--alarm-command");
   if (args.Has("--alarm-timeout")) {

@@ -12,6 +12,7 @@ struct StatusOptions {
   bool status = false;
   bool watch = false;
   bool json = false;
+  bool wide = false;  // the table with every field
   std::string config = "MVMON.CFG";
   std::string alarmCommand;
   double alarmTimeout = 30.0;

@@ -1,5 +1,7 @@
 // The snapshot as a plain table for people and simple scripts: one line a node, then the
-// system totals. UTF-8, one line ending with LF each.
+// system totals under their names. UTF-8, one line ending with LF each. The table fits 80
+// columns, the node list's columns as the console shows them; the wide one has every field,
+// the flags by name.
 #pragma once
 
 #include <string>
@@ -8,6 +10,6 @@
 
 namespace mvmon {
 
-std::string SnapshotTable(const Snapshot& snapshot);
+std::string SnapshotTable(const Snapshot& snapshot, bool wide = false);
 
 }  // namespace mvmon

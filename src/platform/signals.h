@@ -1,4 +1,5 @@
-// SIGTERM, SIGHUP and SIGINT as requests to end: the handler only notes the signal and
+// SIGTERM, SIGHUP and SIGINT as requests to end (SIGHUP, in a program without a terminal, to
+// read its configuration again): the handler only notes the signal and
 // wakes the program's wait; the program then ends its own way (the console as F10 does).
 // A second signal while that exit runs ends the process at once, with the terminal given
 // back. Signals belong to the process, so this state is process-wide.
@@ -27,6 +28,14 @@ int TerminationWakeFd();
 void SetEmergencyRestore(void (*restore)());
 // Forgets a noted signal (tests that raise one).
 void ClearTermination();
+
+// SIGHUP as a request to read the configuration again, as a daemon takes it: for a program
+// without a terminal (the headless readers), where a hang-up cannot mean that the terminal
+// has gone. The other termination signals are caught as by CatchTerminationSignals.
+void CatchReloadSignal();
+// True once after one or more SIGHUPs since the last call; wakes the waits as a termination
+// signal does.
+bool TakeReloadRequest();
 
 // The usual exit code of a program ended by a signal: 128 + its number.
 inline int SignalExitCode(int signal) {

@@ -9,16 +9,24 @@
 
 namespace platform {
 
-bool WaitForTermination(double seconds) {
+Wakeup WaitForSignal(double seconds) {
   CatchTerminationSignals();
-  if (TerminationSignal() != 0) return true;
+  const auto woken = [] {
+    if (TerminationSignal() != 0) return Wakeup::kTerminate;
+    return TakeReloadRequest() ? Wakeup::kReload : Wakeup::kTimedOut;
+  };
+  if (const Wakeup w = woken(); w != Wakeup::kTimedOut) return w;
   pollfd wake{TerminationWakeFd(), POLLIN, 0};
   const int ms = seconds > 0 ? static_cast<int>(std::ceil(seconds * 1000)) : 0;
-  if (wake.fd < 0) return false;
+  if (wake.fd < 0) return Wakeup::kTimedOut;
   while (poll(&wake, 1, ms) < 0 && errno == EINTR) {
     if (TerminationSignal() != 0) break;
   }
-  return TerminationSignal() != 0;
+  return woken();
+}
+
+bool WaitForTermination(double seconds) {
+  return WaitForSignal(seconds) == Wakeup::kTerminate;
 }
 
 }  // namespace platform

@@ -112,7 +112,7 @@ TEST_F(MqttConsole, RetainedNodeTopicsMatchTheRecords) {
   EXPECT_EQ(sub.Last(Topic("node/2/text")), "ALICE WONDER (Springfield, IL) MSG 14400");
   EXPECT_EQ(sub.Last(Topic("node/3/text")), "UP");
   EXPECT_EQ(sub.Last(Topic("status")), "online");
-  EXPECT_TRUE(json::parse(sub.Last(Topic("system"))).contains("totals"));
+  EXPECT_TRUE(json::parse(sub.Last(Topic("system")))["totals"].contains("calls"));  // the schema's named counters
   EXPECT_FALSE(Has(sub.Messages(), Topic("node/4")));
 }
 

@@ -38,7 +38,7 @@ def loopback(bbs):
             security_headers(h, path)
         status, h, body = request(a, port, path="/status.json")
         doc = json.loads(body)
-        check(doc["version"] == 1 and len(doc["nodes"]) == 40, "/status.json is the --status --json document")
+        check(doc["version"] == 2 and len(doc["nodes"]) == 40, "/status.json is the --status --json document")
         status, h, body = request(a, port, "HEAD", "/")
         check(status == 200 and body == b"", "HEAD / has no body")
         for path in ("/nothing", "/index.html", "/../MVMON.CFG", "/NODEINFO.DAT", "/status.json/x"):
@@ -157,7 +157,7 @@ def token_bind(bbs):
             status, _, _ = request(a, port, path="/status.json", headers={"Authorization": auth})
             check(status == 401, f"Authorization '{auth}' is 401, not {status}")
         status, _, body = request(a, port, path="/status.json", headers={"Authorization": "Bearer " + token})
-        check(status == 200 and json.loads(body)["version"] == 1, "the right bearer token reads /status.json")
+        check(status == 200 and json.loads(body)["version"] == 2, "the right bearer token reads /status.json")
         status, _, _ = request(a, port, path="/?token=wrong")
         check(status == 401, "a wrong ?token= is 401")
         status, h, _ = request(a, port, path="/?token=" + token)

@@ -83,6 +83,37 @@ TEST(ChangeEvents, AlarmsThatStandAtTheStartAreRaisedOnceAndHungAgainAfterItEnde
   EXPECT_EQ(w.Next({hung, vip, bad}), Kinds{"hung 1"});
 }
 
+// The same caller on four nodes is four lines a sysop can tell apart; every alarm names its node.
+TEST(ChangeEvents, EveryAlarmLineNamesItsNode) {
+  mvinit::Settings settings;
+  ChangeDetector d(settings);
+  Snapshot s;
+  s.taken = {{2026, 12, 22}, 12 * 3600.0};
+  for (int i = 0; i < 4; ++i) {
+    NodeState vip = Node(3, "LISA YOUNG");
+    vip.vip = true;
+    s.nodes.push_back(vip);
+  }
+  NodeState hung = Node(3, "HAL"), bad = Node(3, "BAD"), trap = Paging("TRAPPED");
+  hung.hung = true;
+  bad.badCaller = true;
+  trap.secTrap = true;
+  s.nodes.insert(s.nodes.end(), {hung, bad, trap});
+  for (std::size_t i = 0; i < s.nodes.size(); ++i) s.nodes[i].number = static_cast<int>(i) + 1;
+  std::vector<std::string> texts;
+  for (const ChangeEvent& e : d.Next(s)) texts.push_back(e.kind + " " + e.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "vip Node 1: VIP caller LISA YOUNG detected on system",
+                       "vip Node 2: VIP caller LISA YOUNG detected on system",
+                       "vip Node 3: VIP caller LISA YOUNG detected on system",
+                       "vip Node 4: VIP caller LISA YOUNG detected on system",
+                       "hung Possible Hung Node # 5 Detected;  HAL was due off system at 00:00 On 01-01-1900",
+                       "badcaller Node 6: Bad caller BAD",
+                       "page Node 7: User TRAPPED Paged the sysop!",
+                       "sectrap Node 7: Security Trap caller TRAPPED At level  detected on system",
+                   }));
+}
+
 TEST(ChangeEvents, AnUnreadableNodeKeepsItsLastValues) {
   Watch w;
   EXPECT_EQ(w.Next({Node(3, "ANN"), Node(1)}), Kinds{});
@@ -115,7 +146,7 @@ TEST(ChangeEvents, AsJsonWithTheCallerInUtf8) {
   EXPECT_EQ(j["event"], "page");
   EXPECT_EQ(j["node"], 4);
   EXPECT_EQ(j["caller"], "José");
-  EXPECT_EQ(j["text"], "User José Paged the sysop!");
+  EXPECT_EQ(j["text"], "Node 4: User José Paged the sysop!");
   EXPECT_EQ(j["time"].get<std::string>().substr(0, 19), "2026-12-22T12:00:00");
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 #include "support/run_program.h"
 #include "support/test_bbs.h"
@@ -104,13 +105,14 @@ TEST_F(Status, JsonMatchesTheRecordsFieldByField) {
             std::string(100, '\0')},
         "USER=ANN PAGE\r\n");
   const json doc = Json();
-  EXPECT_EQ(doc["version"], 1);
+  EXPECT_EQ(doc["version"], 2);
   EXPECT_TRUE(std::regex_match(doc["generated"].get<std::string>(),
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
   EXPECT_TRUE(doc["complete"].get<bool>());
   const json& sys = doc["system"];
-  EXPECT_EQ(sys["totals"], json({1234567, 2, 3, 4}));
-  EXPECT_EQ(sys["periods"], json({65535, 6, 7, 8}));
+  // Named, in the statistics screen's order; the record keeps calls, messages, uploads, downloads.
+  EXPECT_EQ(sys["totals"], json({{"calls", 1234567}, {"downloads", 4}, {"uploads", 3}, {"messages", 2}}));
+  EXPECT_EQ(sys["periods"], json({{"calls", 65535}, {"downloads", 8}, {"uploads", 7}, {"messages", 6}}));
   EXPECT_EQ(sys["periodReset"].get<std::string>().substr(0, 19), "2026-07-18T12:34:56");
 
   const json& nodes = doc["nodes"];
@@ -219,14 +221,38 @@ TEST_F(Status, ALockedBbsConfigurationIsNamedWithTheErrorInWords) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST_F(Status, TheTableShowsTheSameNodesAndTotals) {
-  Write(2, {OnLine("Jos\x82").b, Rec().Byte(11, 1).b});
+TEST_F(Status, TheTableFitsEightyColumnsWithLabelledTotalsAndWideHasEverything) {
+  Rec longer = OnLine("Maximilian Featherstonehaugh");  // 25 characters and more
+  longer.Str(41, "Llanfairpwllgwyngyll, Wales");
+  Write(4, {OnLine("Jos\x82").b, Rec().Byte(11, 1).b, longer.b, std::string(100, '\0')});
   const RunResult r = RunMvmon(dir.path(), "--status");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("   1 LOGG AVAL MSG   28800 José"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("   2  UP"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Totals: 1,234,567 2 3 4"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Since last reset: 65,535 6 7 8 (reset 07-18-2026 12:34)"), std::string::npos) << r.out;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t chars = 0;
+    for (const char c : line) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(chars, 80u) << line;
+  }
+  EXPECT_NE(r.out.find("   1 LOGG AVAL     MSG   28800 José                Springfield       NORMAL\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   2  UP                       Waiting For Calls..\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   3 LOGG AVAL     MSG   28800 Maximilian Feathers Llanfairpwllgwyng NORMAL\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Node 4: the record is cut short"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("                          Calls      Downloads        Uploads       Messages\n"
+                       "Totals                1,234,567              4              3              2\n"
+                       "Since last reset         65,535              8              7              6\n"
+                       "Last reset      07-18-2026 12:34\n"),
+            std::string::npos) << r.out;
+
+  const RunResult wide = RunMvmon(dir.path(), "--status --wide");
+  ASSERT_EQ(wide.code, 0) << wide.err;
+  EXPECT_NE(wide.out.find("Maximilian Featherstoneha Llanfairpwllgwyngyll, Wal NORMAL     "), std::string::npos)
+      << wide.out;
+  EXPECT_NE(wide.out.find("    45         1,234 Reading mail"), std::string::npos) << wide.out;
+  EXPECT_NE(wide.out.find(" Page allowed, Bell Enable\n"), std::string::npos) << wide.out;
+  EXPECT_NE(wide.out.find("Totals                1,234,567"), std::string::npos) << wide.out;
+  EXPECT_EQ(RunMvmon(dir.path(), "--status --json --wide").code, 2);
 }
 
 struct FileFacts {
