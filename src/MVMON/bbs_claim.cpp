@@ -43,13 +43,14 @@ Outcome TryClaim(Console& con) {
   Close(con);
   c.path = con.settings.nodeInfoPath;
   c.stamp = {};
+  c.readOnly = false;
   int rc = files.Open(c.path, platform::Access::kReadWrite, platform::Share::kDenyNone, c.handle);
   if (rc != 0) {
     c.handle = -1;
     // A write lock needs a handle that may write; a read lock would not keep a console out.
-    const bool readOnly = rc == platform::doserr::kPathFileAccess || rc == platform::doserr::kPermissionDenied;
-    if (readOnly) files.Stamp(c.path, c.stamp);
-    return {readOnly ? Claim::kReadOnly : Claim::kNotTaken, rc};
+    c.readOnly = rc == platform::doserr::kPathFileAccess || rc == platform::doserr::kPermissionDenied;
+    if (c.readOnly) files.Stamp(c.path, c.stamp);
+    return {c.readOnly ? Claim::kReadOnly : Claim::kNotTaken, rc};
   }
   files.Stamp(c.path, c.stamp);
   rc = files.Lock(c.handle, kClaimOffset, kClaimLength);
@@ -68,7 +69,7 @@ void Note(Console& con, const Outcome& o) {
   std::string line;
   switch (o.claim) {
     case Claim::kHeld:
-      line = c.path + " is this console's again: a second console on this BBS is refused";
+      line = c.path + " is claimed by this console now: a second console on this BBS is refused";
       break;
     case Claim::kOtherConsole:
       line = "Another console is running on the BBS of " + c.path + ": both act on it until one ends";
@@ -108,8 +109,7 @@ void ClaimBbsAtStart(Console& con) {
 void KeepBbsClaim(Console& con) {
   BbsClaim& c = con.bbsClaim;
   if (!c.claimed) return;
-  const bool readOnly = c.noted == platform::doserr::kPathFileAccess || c.noted == platform::doserr::kPermissionDenied;
-  if ((c.handle >= 0 || readOnly) && c.path == con.settings.nodeInfoPath) {
+  if ((c.handle >= 0 || c.readOnly) && c.path == con.settings.nodeInfoPath) {
     platform::FileStamp now;
     // The same file, or none for the moment: the claim stands as it is.
     if (con.pf.files().Stamp(c.path, now) != 0 || SameFile(now, c.stamp)) return;

@@ -13,6 +13,7 @@ struct BbsClaim {
   int handle = -1;            // NODEINFO.DAT, open while the lock is held
   std::string path;           // the file the claim was last tried on
   platform::FileStamp stamp;  // and which file that was: a replaced one has another
+  bool readOnly = false;      // that file can only be read: no claim until it is replaced
   int noted = 0;              // why the claim is missing, as last logged (0: nothing said)
 };
 

@@ -603,7 +603,8 @@ TEST(BbsClaim, ASecondConsoleIsRefusedUnlessForced) {
   EXPECT_EQ(first.Run(), 0);
   forced.vm.terminal->Pass(6);  // a refresh
   forced.Run();
-  EXPECT_EQ(Count(bbs.Log(), "is this console's again: a second console on this BBS is refused"), 1) << bbs.Log();
+  EXPECT_EQ(Count(bbs.Log(), "is claimed by this console now: a second console on this BBS is refused"), 1)
+      << bbs.Log();
   TestConsole after(bbs);
   EXPECT_EQ(after.Run(), 1);
 }

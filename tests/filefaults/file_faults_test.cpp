@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,20 @@ TEST(StuckLock, F10EndsWhileTheWholeFileIsLocked) {
   // A lock over the whole file is no other console's: the console starts and says it
   // cannot keep a second one out.
   EXPECT_EQ(Count(log, "NODEINFO.DAT could not be claimed for this console (DOS error 70"), 1) << log;
+}
+
+// Once that program's lock is gone, the next refresh claims the BBS for the console.
+TEST(StuckLock, TheBbsIsClaimedOnceAWholeFileLockIsGone) {
+  TestBbs bbs(2);
+  auto holder = std::make_unique<LockHolder>(bbs.dir.File("NODEINFO.DAT"), 0, 0);
+  ASSERT_TRUE(holder->Locked());
+  TestConsole tc(bbs);
+  tc.Run();
+  holder.reset();
+  tc.vm.terminal->Pass(6);
+  tc.Run();
+  TestConsole second(bbs);
+  EXPECT_EQ(second.Run(), 1);
 }
 
 // A node file cut inside its last record (a node writing it, a copy cut short): the part
