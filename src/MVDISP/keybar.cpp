@@ -14,6 +14,7 @@ namespace {
 
 // " Up " at column 43, over the blank and the first four characters of "Down ".
 constexpr std::string_view kUpLabel = " Up ";
+constexpr std::string_view kDownLabel = "Down ";
 const KeyBarSet kNodeList{24, {"Help!", "Stats", "Alarm", "Chat!", "Evnts", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
 const KeyBarSet kStats{24, {"Help!", "", "Globl", "Reset", "", "", "", "DOS  ", "", "Exit"}};
 const KeyBarSet kDetail{25, {"Help!", "Stat ", "Edit ", "Chat ", "", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
@@ -59,9 +60,8 @@ void DrawKeyBar(console::Console& con) {
     return;
   }
   const KeyBarSet& set = KeyBarFor(s.viewMode, alt, s.ChatMode == mvmon::kChatJoined);
-  // While the system is being brought down, F6 of the node list brings it back up.
-  const bool upLabel =
-      !alt && s.viewMode == console::kViewNodeList && s.SystemDownState == console::SystemDown::kRequested;
+  // While the system is being brought down, F6 brings it back up wherever it is "Down ".
+  const bool upLabel = set.labels[5] == kDownLabel && s.SystemDownState == console::SystemDown::kRequested;
   mvcursor::MousePointer(con, false);
   for (int f = 1; f <= 10; ++f) {
     const std::string_view text = upLabel && f == 6 ? kUpLabel : set.labels[static_cast<std::size_t>(f - 1)];

@@ -61,9 +61,9 @@ void ShowFrameTexts(Console& con) {
     common::FastPrint(pf, "Next Event at " + s.NextEventText, 1, 3, con.colours.alert);
   else
     common::FastPrint(pf, std::string(19, '\xC4'), 1, 3, mvinit::kListColour);
+  // While the system is being brought down, the key bar shows " Up " over F6 itself.
   if (s.SystemDownState == console::SystemDown::kRequested) {
     common::FastPrint(pf, kBringingDownText, kDownTextRow, kDownTextCol, con.colours.alert);
-    if (s.viewMode == console::kViewNodeList) common::FastPrint(pf, " Up ", 24, 43, con.colours.field);
   } else if (s.SystemDownState == console::SystemDown::kNormal) {
     common::FastPrint(pf, std::string(kDownTextWidth, '\xC4'), kDownTextRow, kDownTextCol, mvinit::kListColour);
   } else {
@@ -73,24 +73,14 @@ void ShowFrameTexts(Console& con) {
     common::FastPrint(pf, common::Pad(s.rowOneNotice, platform::kScreenCols), 1, 1, con.colours.alert);
 }
 
-namespace {
-
-bool ShowFromLibrary(Console& con, const std::string& file, std::string_view name) {
-  return common::SlbShowFile(con.pf, con.state.screenLibraryCopy, file, 0, 0, name) == common::kSlbOk;
-}
-
-}  // namespace
-
-// The library found last is tried first: looking past a home folder that lacks one means
-// listing that folder, which may hold a file for every node.
+// Every screen is looked for at home first, each time: a library there that lacks a screen
+// (an older one, one of the sysop's own) gives way to the next one for that screen alone.
+// A folder without a library costs a look at its time, not a listing (the file services
+// remember what an unchanged folder holds).
 bool ShowLibraryScreen(Console& con, std::string_view name) {
-  std::string& found = con.state.screenLibrary;
-  if (!found.empty() && ShowFromLibrary(con, found, name)) return true;
-  for (const std::string& file : con.pf.AssetPaths("MVMON.SLB")) {
-    if (file == found || !ShowFromLibrary(con, file, name)) continue;
-    found = file;
-    return true;
-  }
+  for (const std::string& file : con.pf.AssetPaths("MVMON.SLB"))
+    if (common::SlbShowFile(con.pf, con.state.screenLibraries[file], file, 0, 0, name) == common::kSlbOk)
+      return true;
   return false;
 }
 

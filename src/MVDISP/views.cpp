@@ -86,9 +86,13 @@ void ShowListPlace(console::Console& con, int i) {
   if (node >= 1 && node <= n) ShowListRow(con, node, i + kListFirstRow - 1);
 }
 
+// The bar over the node under the cursor; over a row of an earlier pass it keeps that row's
+// grey, so a stale node never looks live.
 void MarkCursorRow(console::Console& con) {
   const int row = con.state.cursorRow + kListFirstRow - 1;
-  common::PaintBox(con.pf, row, 2, row, 79, con.colours.highlight);
+  const int n = con.state.currentNode;
+  const bool stale = n >= 1 && n <= NodeCount(con) && con.nodes[n].stale;
+  common::PaintBox(con.pf, row, 2, row, 79, stale ? con.colours.staleBar : con.colours.highlight);
 }
 
 void ShowNodeList(console::Console& con) {
@@ -98,18 +102,45 @@ void ShowNodeList(console::Console& con) {
   MarkCursorRow(con);
 }
 
+// A number's place: its field (col, width), the column its digits end at when they are
+// right-aligned (0: they start at col), and the blank frame from firstCol to lastCol that
+// a number too wide for its field may take, one blank short of the frame's texts. A number
+// keeps its right edge while there is room to the left, then reaches right; one wider than
+// all of it loses its separators. It is never cut.
+struct NumberPlace {
+  int row, col, width, digitsEnd, firstCol, lastCol;
+};
+
+std::string_view Digits(std::string_view text) {
+  const std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  return text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
+void ShowNumber(console::Console& con, std::string_view text, const NumberPlace& p) {
+  const int field = con.colours.field;
+  FastPrint(con.pf, std::string(static_cast<std::size_t>(p.lastCol - p.firstCol + 1), ' '), p.row, p.firstCol,
+            mvinit::kListColour);
+  FastPrint(con.pf, std::string(static_cast<std::size_t>(p.width), ' '), p.row, p.col, field);
+  const std::string digits = common::FitNumber(Digits(text), static_cast<std::size_t>(p.lastCol - p.firstCol + 1));
+  const int length = static_cast<int>(digits.size());
+  int start = p.digitsEnd != 0 ? p.digitsEnd - length + 1 : p.col;
+  if (start + length - 1 > p.lastCol) start = p.lastCol - length + 1;
+  FastPrint(con.pf, digits, p.row, std::max(start, p.firstCol), field);
+}
+
 void ShowStats(console::Console& con) {
-  platform::Platform& pf = con.pf;
   const mvfile::SystemStats& st = con.stats;
-  const int a = con.colours.field;
   const struct {
     const std::string& text;
-    int row, col;
-  } fields[] = {{st.sysCounter1, 9, 32},  {st.sysCounter4, 10, 34}, {st.sysCounter3, 11, 34},
-                {st.sysCounter2, 12, 34}, {st.sysCounter5, 17, 29}, {st.sysCounter8, 18, 29},
-                {st.sysCounter7, 19, 29}, {st.sysCounter6, 20, 29}, {st.sysDate, 16, 27},
-                {st.sysTime, 16, 41}};
-  for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
+    NumberPlace place;
+  } counters[] = {{st.sysCounter1, {9, 32, 11, 41, 32, 48}}, {st.sysCounter4, {10, 34, 9, 41, 32, 48}},
+                  {st.sysCounter3, {11, 34, 9, 41, 32, 48}}, {st.sysCounter2, {12, 34, 9, 41, 32, 48}},
+                  {st.sysCounter5, {17, 29, 7, 35, 29, 46}}, {st.sysCounter8, {18, 29, 7, 35, 29, 46}},
+                  {st.sysCounter7, {19, 29, 7, 35, 29, 46}}, {st.sysCounter6, {20, 29, 7, 35, 29, 46}}};
+  for (const auto& c : counters) ShowNumber(con, c.text, c.place);
+  FastPrint(con.pf, st.sysDate, 16, 27, con.colours.field);
+  FastPrint(con.pf, st.sysTime, 16, 41, con.colours.field);
 }
 
 struct Place {
@@ -132,12 +163,13 @@ void ShowDetail(console::Console& con) {
   } fields[] = {
       {e.statusText, 6, 34}, {e.chatText, 6, 57},      {e.activityText, 7, 34}, {e.extraText, 7, 57},
       {e.callerName, 9, 14}, {e.callerExtra, 9, 49},   {e.secLevel, 10, 19},    {e.time1, 10, 43},
-      {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.number1, 11, 23},     {e.time3, 11, 43},
-      {e.date3, 11, 52},     {e.activityDesc, 13, 16}, {e.time2, 14, 17},       {e.date2, 14, 28}};
+      {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.time3, 11, 43},       {e.date3, 11, 52},
+      {e.activityDesc, 13, 16}, {e.time2, 14, 17},     {e.date2, 14, 28}};
   FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
   FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 12, mvinit::kListColour);
   for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);
-  FastPrint(pf, Pad(e.number2, 11), 22, 20, a);
+  ShowNumber(con, e.number1, {11, 23, 4, 0, 23, 32});
+  ShowNumber(con, e.number2, {22, 20, 11, 27, 20, 38});
   for (int flag = 1; flag <= mvfile::kNodeFlagCount; ++flag) {
     const Place& p = kFlagPlaces[flag];
     if (p.row) FastPrint(pf, e.flag[static_cast<std::size_t>(flag)] ? "True " : "False", p.row, p.col, a);

@@ -38,8 +38,8 @@ struct NodeEntry {
   std::string activityDesc;                    // 50
   std::string date1, date2, date3;             // 10
   std::string time1, time2, time3;             // 5
-  std::string number1;                         // 4
-  std::string number2;                         // 9
+  std::string number1;                         // 4, or wider: numbers are never cut
+  std::string number2;                         // 9, or wider
   std::array<int, kNodeFlagCount + 1> flag{};  // 1..19, -1 set
   int pageMark = 0;
   int hungFlag = 0;
@@ -83,6 +83,7 @@ struct NodeTable {
   int LastNode() const { return file.nodesInFile < 0 ? MaxNode() : std::min(MaxNode(), file.nodesInFile); }
 };
 
+// The counters are at least as wide as their fields; a number wider keeps every digit.
 struct SystemStats {
   std::string sysCounter1;                                         // 11, "#########,"
   std::string sysCounter2, sysCounter3, sysCounter4;               // 9, "#######,"

@@ -41,6 +41,11 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
                                         {&SystemStats::sysCounter7, 7, "######,"},
                                         {&SystemStats::sysCounter8, 7, "######,"}};
 
+// A number's text blank-padded to its field's width; one wider keeps every digit.
+void PadNumber(std::string& text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+}
+
 // The field takes text cut or blank-padded to its width, in the storage it already has; a
 // byte at a time, as the fields are a few characters wide.
 template <std::size_t width>
@@ -99,10 +104,10 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
   for (std::size_t i = 0; i < 4; ++i) {
     const StatsField& total = kTotalFields[i];
     common::FormatMaskInto(stats.*total.text, sys.totalCount[i], total.mask);
-    (stats.*total.text).resize(total.width, ' ');
+    PadNumber(stats.*total.text, total.width);
     const StatsField& period = kPeriodFields[i];
     common::FormatMaskInto(stats.*period.text, sys.periodCount[i], period.mask);
-    (stats.*period.text).resize(period.width, ' ');
+    PadNumber(stats.*period.text, period.width);
   }
   stats.sysDate = StampDateText(sys.periodResetStamp.day);
   stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
@@ -200,9 +205,10 @@ void SetCallerTexts(NodeEntry& node, ConstRecordSpan record, std::string_view ca
   SetText<25>(node.callerExtra, onLine ? WithoutFirstAt(r.callerExtra).view() : "");
   SetText<5>(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view());
   SetText<50>(node.activityDesc, WithoutFirstAt(r.activityDesc).view());
-  SetText<4>(node.number1, Digits(r.detailNumber).view());
+  node.number1.assign(Digits(r.detailNumber).view());
+  PadNumber(node.number1, 4);
   common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
-  node.number2.resize(9, ' ');
+  PadNumber(node.number2, 9);
 }
 
 // Flag f's bit in NodeFlagBits, 0 for entry 0 (no flag).

@@ -107,6 +107,8 @@ struct Colours {
   int highlight = 78;
   int input = 75;
   int field = 48;
+  // A row under the cursor bar that shows an earlier pass: grey on the bar's colour.
+  int staleBar = 71;
 
   // Colours of the node list's codes, built from alert and notice at start-up.
   std::array<int, 9> statusColours{};

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -197,12 +198,13 @@ bool RunDueEvents(Console& con) {
 void NoteNextEvent(Console& con) {
   const std::string today = common::DateText(con.pf.clock().Today());
   const double seconds = std::floor(con.pf.clock().SecondsSinceMidnight());
-  long next = 0;
+  // A start of 00:00 is a start like any other: "none" is no value at all.
+  std::optional<long> next;
   for (const mvinit::Event& e : con.settings.events) {
     if (!DueByDate(e, today) || (seconds >= StartOf(e) && seconds <= EndOf(e))) continue;
-    if (next == 0 || next > StartOf(e)) next = StartOf(e);
+    if (!next || *next > StartOf(e)) next = StartOf(e);
   }
-  con.state.NextEventText = next != 0 ? common::SecsToTime(static_cast<double>(next)).substr(0, 5) : "";
+  con.state.NextEventText = next ? common::SecsToTime(static_cast<double>(*next)).substr(0, 5) : "";
 }
 
 }  // namespace mvmon

@@ -55,7 +55,7 @@ console::Redraw RunProgram(Console& con, int k) {
   // while it runs. A program's output stays there until the sysop has read it.
   platform::Platform::CommandTexts texts;
   if (k == kShellEntry)
-    texts.before = kShellHint;
+    texts.onClearedScreen = kShellHint;  // not below what the last shell left there
   else
     texts.afterWaitKey = kPressKeyHint;
   con.pf.RunCommand(command, texts);  // whatever the command did, the console goes on

@@ -71,7 +71,6 @@ YesNo AskInBox(Console& con, std::initializer_list<std::string_view> lines) {
 
 // System Control Menu items.
 constexpr std::size_t kSystemItemWidth = 46;
-constexpr int kUpLabelRow = 24, kUpLabelCol = 43;
 
 template <void (*request)(Console&, int)>
 void OnCurrentNode(Console& con) {
@@ -81,8 +80,7 @@ void OnCurrentNode(Console& con) {
 void SystemDownAfterLogoff(Console& con) {
   if (!ConfirmBox(con)) return;
   DownAllAfterLogoff(con);
-  MarkSystemDown(con, mvdisp::kBringingDownText);
-  common::FastPrint(con.pf, " Up ", kUpLabelRow, kUpLabelCol, con.colours.field);
+  MarkSystemDown(con, mvdisp::kBringingDownText);  // the key bar drawn after the menu says " Up "
 }
 
 void SystemDownNow(Console& con) {

@@ -21,11 +21,19 @@ void FormatMaskInto(std::string& out, std::int64_t value, std::string_view mask)
     if (grouped && i > 0 && (count - i) % 3 == 0) text[length++] = ',';
     text[length++] = digits[i];
   }
-  const bool overflow = length > mask.size();
-  const std::size_t lead = overflow ? 1 : mask.size() - length;
+  const std::size_t lead = length > mask.size() ? 0 : mask.size() - length;
   out.resize(lead + length);
-  std::fill_n(out.data(), lead, overflow ? '%' : ' ');
+  std::fill_n(out.data(), lead, ' ');
   std::copy_n(text, length, out.data() + lead);
+}
+
+std::string FitNumber(std::string_view text, std::size_t room) {
+  if (text.size() <= room) return std::string(text);
+  std::string plain;
+  for (const char c : text)
+    if (c != ',' && (c != ' ' || !plain.empty())) plain += c;
+  while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+  return plain;
 }
 
 std::string FormatMask(std::int64_t value, std::string_view mask) {

@@ -9,9 +9,12 @@
 
 namespace common {
 
-// A number too wide for the mask comes out as "%" and the whole number, wider than the mask,
-// as BASIC's PRINT USING shows an overflow; callers cut it to their field.
+// A number too wide for the mask comes out whole, wider than the mask: a number is never cut
+// (callers give it the room it needs).
 std::string FormatMask(std::int64_t value, std::string_view mask);
+// A number's text for a place of `room` columns: as it is when it fits, else without its
+// separators and blanks; never cut, so it may still be wider than the room.
+std::string FitNumber(std::string_view text, std::size_t room);
 // The same into out, in the storage it already has.
 void FormatMaskInto(std::string& out, std::int64_t value, std::string_view mask);
 // Text cut or blank-padded to width.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,8 +94,8 @@ struct ConsoleState {
   // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.
   std::array<SavedScreen, 3> screenSlots{};
   double lastMenuMouseTime = 0;  // the menus take one mouse code per half second
-  std::string screenLibrary;     // the MVMON.SLB the last screen came from, tried first
-  common::SlbCopy screenLibraryCopy;
+  // Each MVMON.SLB on the search path as last read, by its file name.
+  std::map<std::string, common::SlbCopy> screenLibraries;
 
   // Node-list position.
   int currentNode = 1;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/files_names.h"
 
@@ -99,6 +100,14 @@ bool ExactPath(const std::string& from, const std::vector<std::string_view>& par
   return true;
 }
 
+std::int64_t Nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// A listing taken this soon after the folder's last change is not kept: a change in the
+// same tick of the file system's clock (two seconds on FAT) would leave its time as it was.
+constexpr std::int64_t kSettleNs = 2'000'000'000;
+
 char UpperDrive(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -138,13 +147,52 @@ struct DosFiles::Impl {
     for (char c : name) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const auto known = matches.find(key);
     if (known != matches.end() && StatPath(JoinPath(dir, known->second), st)) return known->second;
-    for (const std::string& entry : ListDirectory(dir)) {
+    for (const std::string& entry : Names(dir)) {
       if (!EqualNoCase(entry, name) || !StatPath(JoinPath(dir, entry), st)) continue;
       if (matches.size() >= kMaxMatches) matches.clear();
       matches[std::move(key)] = entry;
       return entry;
     }
     return {};
+  }
+
+  // What a folder held when it was last listed, kept while its times stay those it had then:
+  // a name the folder lacks (a screen library not at home) is looked for again without
+  // listing a folder that may hold a file for every node.
+  struct Listing {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;
+    bool kept = false;
+    std::vector<std::string> names;
+    bool Same(const struct stat& st) const {
+      return kept && device == st.st_dev && inode == st.st_ino && modifiedNs == Nanoseconds(st.st_mtim) &&
+             changedNs == Nanoseconds(st.st_ctim);
+    }
+  };
+  std::map<std::string, Listing> listings;
+  std::uint64_t directoryReads = 0;
+
+  const std::vector<std::string>& Names(const std::string& dir) {
+    constexpr std::size_t kMaxListings = 16;
+    struct stat st;
+    const bool stamped = StatPath(dir, st);
+    if (const auto known = listings.find(dir); stamped && known != listings.end() && known->second.Same(st))
+      return known->second.names;
+    if (listings.size() >= kMaxListings) listings.clear();
+    Listing& l = listings[dir];
+    ++directoryReads;
+    l.names = ListDirectory(dir);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // Adding, removing or renaming an entry sets the folder's modification time.
+    l.kept = stamped && Nanoseconds(now) - Nanoseconds(st.st_mtim) >= kSettleNs;
+    if (stamped) {
+      l.device = st.st_dev;
+      l.inode = st.st_ino;
+      l.modifiedNs = Nanoseconds(st.st_mtim);
+      l.changedNs = Nanoseconds(st.st_ctim);
+    }
+    return l.names;
   }
 
   // The handle last looked up: a refresh makes three calls a record on one handle.
@@ -241,6 +289,9 @@ DosFiles::~DosFiles() {
 
 int DosFiles::LastError() const {
   return impl_->lastError;
+}
+std::uint64_t DosFiles::DirectoryReads() const {
+  return impl_->directoryReads;
 }
 void DosFiles::SetLastError(int code) const {
   impl_->lastError = code;
@@ -508,8 +559,7 @@ int DosFiles::Stamp(std::string_view path, FileStamp& stamp) {
     if (!StatPath(host, st)) return impl_->lastError = doserr::kNotFound;
   }
   if (S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kNotFound;
-  auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-  stamp = {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+  stamp = {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
   return impl_->lastError = doserr::kOk;
 }
 

@@ -144,6 +144,9 @@ class DosFiles {
   // holds it; 0 for a host directory outside every drive.
   char CurrentDrive() const;  // host path of the working directory
 
+  // Folders listed so far to match a name without regard to case (a measure for tests).
+  std::uint64_t DirectoryReads() const;
+
   // The code of the last call (0 when it succeeded). The record primitives above this layer
   // set it too, for the failures only they can see (a short record read).
   int LastError() const;

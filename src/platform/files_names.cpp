@@ -30,6 +30,11 @@ constexpr ErrnoCode kFileErrors[] = {
     {EXDEV, doserr::kPathFileAccess},
     {EROFS, doserr::kPermissionDenied},  // write-protected disk
     {ETXTBSY, doserr::kSharing},
+    // Held open by another program: a kernel oplock or lease (Samba), a mandatory lock.
+    {EAGAIN, doserr::kSharing},
+#if EWOULDBLOCK != EAGAIN
+    {EWOULDBLOCK, doserr::kSharing},
+#endif
     {EEXIST, doserr::kAlreadyExists},
     {EMFILE, doserr::kTooManyFiles},
     {ENFILE, doserr::kTooManyFiles},

@@ -101,7 +101,7 @@ bool Platform::TakePress(MousePress& press) {
 int Platform::RunCommand(std::string_view commandLine, const CommandTexts& texts) {
   terminal_->Render(video, mouse);
   terminal_->Suspend();
-  if (!texts.before.empty()) terminal_->Say(texts.before);
+  if (!texts.onClearedScreen.empty()) terminal_->SayOnClearedScreen(texts.onClearedScreen);
   const int code = shell_->Run(commandLine, Env("COMSPEC"), files_->CurrentDir());
   if (!texts.afterWaitKey.empty()) {
     terminal_->Say(texts.afterWaitKey);

@@ -72,7 +72,7 @@ class Platform {
   // Lines for the plain terminal around a command: before it starts, and after it ended
   // with a wait for a key, so that what it printed can be read.
   struct CommandTexts {
-    std::string before;
+    std::string onClearedScreen;  // on the first line of the plain terminal, cleared first
     std::string afterWaitKey;
   };
   // Runs a command line with the terminal handed over; returns its exit code.

@@ -31,6 +31,8 @@ class Terminal {
   virtual void Resume() = 0;
   // While suspended: a line of text on the plain terminal, and a wait for one key there.
   virtual void Say(std::string_view) {}
+  // The plain terminal's screen cleared, then the text on its first line.
+  virtual void SayOnClearedScreen(std::string_view) {}
   virtual void AwaitKey() {}
   virtual bool HasColour() const = 0;
   virtual bool HasMouse() const = 0;

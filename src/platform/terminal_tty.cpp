@@ -394,6 +394,12 @@ void TtyTerminal::Say(std::string_view text) {
   WriteAll(STDOUT_FILENO, line.data(), line.size());
 }
 
+void TtyTerminal::SayOnClearedScreen(std::string_view text) {
+  std::string out = renderer_.caps().seq.clear;
+  out.append(text).append("\r\n");
+  WriteAll(STDOUT_FILENO, out.data(), out.size());
+}
+
 // One key on the plain terminal: no echo, no line editing, Ctrl-C a key like any other.
 // What was typed before the question is not its answer, and the rest of a key's sequence
 // goes with it.

@@ -26,6 +26,7 @@ class TtyTerminal final : public Terminal {
   void Suspend() override;
   void Resume() override;
   void Say(std::string_view text) override;
+  void SayOnClearedScreen(std::string_view text) override;
   void AwaitKey() override;
   bool HasColour() const override { return renderer_.caps().colour; }
   bool HasMouse() const override { return mouse_; }

@@ -44,6 +44,10 @@ class VirtualTerminal final : public Terminal {
   void Suspend() override { ++suspends; }
   void Resume() override {}
   void Say(std::string_view text) override { said.emplace_back(text); }
+  void SayOnClearedScreen(std::string_view text) override {
+    ++plainClears;
+    said.emplace_back(text);
+  }
   // Takes the next key of the script (what comes before it passes); ScriptEnded when none.
   void AwaitKey() override;
   bool HasColour() const override { return colour; }
@@ -61,6 +65,7 @@ class VirtualTerminal final : public Terminal {
   int repaints = 0;
   int cols = kScreenCols, rows = kScreenRows;
   std::vector<std::string> said;  // the lines said on the plain terminal
+  int plainClears = 0;            // times its screen was cleared
   int awaitedKeys = 0;
   // Each wait for input with an empty script throws ScriptEnded unless this is false, in
   // which case the wait lets maxSeconds pass.

@@ -1,9 +1,15 @@
 // The console's home folder: the folder it was started in, where MVMON.CFG is, and not the
 // folder of the program. Every way out (a log view, a program, a node batch file) comes
 // back there, and the console's own files are read and written there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +79,72 @@ TEST(HomeFolder, ScreenLibraryAtHomeThenBesideTheProgramThenInstalled) {
     EXPECT_TRUE(mvdisp::ShowLibraryScreen(*tc.con, "MVMON"));
     EXPECT_EQ(tc.Row(2, 32, 9), "Node List");
   }
+}
+
+// A library at home built from the console's own screens with the node list and the
+// statistics marked as its own and the node detail left out.
+void WriteHomeLibraryWithoutDetail(const TestBbs& bbs) {
+  testing_support::TempDir sources;
+  std::string names;
+  for (const auto& entry : fs::directory_iterator(std::string(MV_SOURCE_DIR) + "/screens/mvmon")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "nodedetail.scr") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Node List", "Home List"},
+                                   {"System Statistics", "Homely Statistics"}})
+      if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    sources.Write(name, text);
+    names += " " + sources.File(name);
+  }
+  const std::string cmd = std::string(MV_BUILD_DIR) + "/slbmake -o " + bbs.dir.File("MVMON.SLB") + names;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// A screen the home library lacks comes from the next library for that screen alone: every
+// other screen is still the home library's.
+TEST(HomeFolder, AScreenTheHomeLibraryLacksComesFromTheNextOneForItselfAlone) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  tc.programFolder.Write("MVMON.SLB", bbs.dir.Read("MVMON.SLB"));
+  WriteHomeLibraryWithoutDetail(bbs);
+  platform::VirtualTerminal& term = *tc.vm.terminal;
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 32, 9), "Home List");
+  term.Keys("\r");
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 31, 11), "Node Detail");  // from beside the program
+  term.Keys("\r");
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 32, 9), "Home List");
+  term.Extended(sc::F(2));
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 28, 17), "Homely Statistics");
+}
+
+// Without a library at home, each screen still looks there first, and that costs no listing
+// of the home folder while the folder stays as it was.
+TEST(HomeFolder, LookingAtHomeFirstListsAnUnchangedFolderOnce) {
+  TestBbs bbs(2);
+  TestConsole tc(bbs);
+  tc.programFolder.Write("MVMON.SLB", bbs.dir.Read("MVMON.SLB"));
+  fs::remove(bbs.dir.File("MVMON.SLB"));
+  tc.Run();  // the console's own files at home are made by now
+  const timespec old[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, bbs.dir.path().c_str(), old, 0), 0);
+  platform::VirtualTerminal& term = *tc.vm.terminal;
+  term.Keys("\r");
+  tc.Run();
+  const std::uint64_t reads = tc.vm.platform->files().DirectoryReads();
+  for (int i = 0; i < 5; ++i) {
+    term.Keys("\r");
+    term.Extended(sc::F(2));
+    term.Keys("\r");
+  }
+  term.Extended(sc::F(2));
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 28, 17), "System Statistics");
+  EXPECT_EQ(tc.vm.platform->files().DirectoryReads(), reads);
 }
 
 }  // namespace

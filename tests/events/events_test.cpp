@@ -214,6 +214,30 @@ TEST(EventRunner, EventsDueInTheSameMinuteRunInListOrderAndALaterWindowIsTheNext
   EXPECT_EQ(rig.tc.con->state.NextEventText, "14:00");
 }
 
+// An event at midnight is the next one, not "none", wherever it stands in the list.
+TEST(EventRunner, AnEventAtMidnightIsTheNextEvent) {
+  const EventSpec midnight{"MIDNIGHT", "12-21-2026", "00:00", "00:15", "D", "1111111", "", "PACK.BAT"};
+  const EventSpec early{"EARLY", "12-21-2026", "03:00", "03:15", "D", "1111111", "", "EARLY.BAT"};
+  const struct {
+    const char* what;
+    std::string config;
+  } cases[] = {{"alone", EventLine(midnight)},
+               {"after another", EventLine(early) + EventLine(midnight)},
+               {"before another", EventLine(midnight) + EventLine(early)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Started after midnight: the start still counts until the day is over.
+    TestBbs bbs(2, c.config + "SAVER=600\r\n");
+    TestConsole tc(bbs);
+    tc.vm.clock->Set({2026, 12, 22}, 8 * 3600.0);
+    tc.vm.terminal->Pass(65);  // the check at the top of the minute too
+    tc.Run();
+    EXPECT_EQ(tc.con->state.NextEventText, "00:00");
+    EXPECT_EQ(tc.Row(1, 3, 19), "Next Event at 00:00");
+    EXPECT_TRUE(tc.vm.shell->commands.empty());
+  }
+}
+
 TEST(EventRunner, NoEventsMeansNoNextEvent) {
   Rig rig("", {2026, 12, 22}, 12 * 3600.0);
   EXPECT_FALSE(rig.RunAt({2026, 12, 22}, 12 * 3600.0));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,43 +35,62 @@ using testing_support::TestConsole;
 
 constexpr std::int64_t kRec = mvfile::kNodeRecordLength;
 
-// Another program holding a write lock on bytes of a file until it is killed.
-class LockHolder {
+// Another program holding something of a file (a lock, a lease) until it is killed: take()
+// runs in that program and says whether it has it.
+class Holder {
  public:
-  // length 0 locks to the end of the file and past it, as a whole-file lock does.
-  LockHolder(const std::string& path, std::int64_t offset, std::int64_t length) {
+  explicit Holder(const std::function<bool()>& take) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      const int fd = open(path.c_str(), O_RDWR);
-      struct flock fl = {};
-      fl.l_type = F_WRLCK;
-      fl.l_whence = SEEK_SET;
-      fl.l_start = offset;
-      fl.l_len = length;
-      if (fd < 0 || fcntl(fd, F_OFD_SETLKW, &fl) != 0) _exit(1);
-      const char ok = 'L';
-      if (write(ready[1], &ok, 1) != 1) _exit(2);
+      const char ok = 'H';
+      if (!take() || write(ready[1], &ok, 1) != 1) _exit(1);
       for (;;) pause();
     }
     close(ready[1]);
     char c = 0;
-    locked_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
+    holding_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
     close(ready[0]);
   }
-  ~LockHolder() {
+  ~Holder() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  bool Locked() const { return locked_; }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool Holding() const { return holding_; }
   bool StillHolding() const { return pid_ > 0 && kill(pid_, 0) == 0; }
 
  private:
   pid_t pid_ = -1;
-  bool locked_ = false;
+  bool holding_ = false;
 };
+
+// A write lock on bytes of the file; length 0 locks to the end of the file and past it, as
+// a whole-file lock does.
+std::function<bool()> WriteLock(const std::string& path, std::int64_t offset, std::int64_t length) {
+  return [=] {
+    const int fd = open(path.c_str(), O_RDWR);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    return fd >= 0 && fcntl(fd, F_OFD_SETLKW, &fl) == 0;
+  };
+}
+
+// A write lease, as Samba takes a kernel oplock for a Windows client: every open of the file
+// by another program is refused (EWOULDBLOCK) until the lease is given up.
+std::function<bool()> WriteLease(const std::string& path) {
+  return [=] {
+    signal(SIGIO, SIG_IGN);  // told of each open the lease refuses; it keeps the lease
+    const int fd = open(path.c_str(), O_RDONLY);
+    return fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  };
+}
 
 // Writes one node's record into a node file in place, as a node of the BBS does.
 void PutNode(const std::string& path, int node, const mvfile::NodeRecord& node_record) {
@@ -106,8 +126,8 @@ TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
   };
   tc.vm.terminal->Pass(2);
   tc.Run();
-  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 2 * kRec, kRec);  // node 2, from now on
-  ASSERT_TRUE(holder.Locked());
+  Holder holder(WriteLock(bbs.dir.File("NODEINFO.DAT"), 2 * kRec, kRec));  // node 2, from now on
+  ASSERT_TRUE(holder.Holding());
   tc.vm.terminal->Extended(sc::kDown);
   tc.vm.terminal->Pass(20);
   tc.vm.terminal->Extended(sc::kDown);
@@ -141,13 +161,41 @@ TEST(StuckLock, KeysAndClockGoOnWhileOneRecordIsLockedForGood) {
   EXPECT_EQ(tc.Row(2, 60, 7), "UPDFAIL");
 }
 
+// A row of an earlier pass under the cursor bar is grey on the bar's colour, so it never
+// looks like a live row under the bar; moved off, it is grey on the list's blue again.
+TEST(StuckLock, AStaleRowUnderTheCursorBarStaysGrey) {
+  TestBbs bbs(3, "REFRESH=1\r\n");
+  bbs.WriteNode(1, Caller("ANNE"));
+  bbs.WriteNode(2, Caller("BERT"));
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  Holder holder(WriteLock(bbs.dir.File("NODEINFO.DAT"), kRec, kRec));  // node 1, from now on
+  ASSERT_TRUE(holder.Holding());
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  const int bar = tc.con->colours.highlight;
+  const int staleBar = (bar & 0xF0) | 7;
+  ASSERT_TRUE(tc.con->nodes[1].stale);
+  EXPECT_EQ(tc.Row(6, 32, 4), "ANNE");
+  for (const int col : {2, 32, 79}) EXPECT_EQ(tc.Attr(6, col), staleBar) << col;
+  tc.vm.terminal->Extended(sc::kDown);
+  tc.Run();
+  EXPECT_EQ(tc.Attr(7, 32), bar);  // node 2 is live
+  EXPECT_EQ(tc.Attr(6, 32), 23);
+  tc.vm.terminal->Extended(sc::kUp);
+  tc.Run();
+  EXPECT_EQ(tc.Attr(6, 32), staleBar);
+  EXPECT_EQ(tc.Attr(7, 32), mvinit::kListColour);
+}
+
 // The whole file locked for good: start-up and F10 each wait one bounded wait in all, and
 // F10 ends the program while the lock is still held; the settings it could not write are
 // logged once, by node.
 TEST(StuckLock, F10EndsWhileTheWholeFileIsLocked) {
   TestBbs bbs(4, "DNPRINTER=ON\r\nDNBELL=OFF\r\n");
-  LockHolder holder(bbs.dir.File("NODEINFO.DAT"), 0, 0);
-  ASSERT_TRUE(holder.Locked());
+  Holder holder(WriteLock(bbs.dir.File("NODEINFO.DAT"), 0, 0));
+  ASSERT_TRUE(holder.Holding());
   TestConsole tc(bbs);
   tc.vm.terminal->Pass(1);
   tc.vm.terminal->Extended(sc::kF10);
@@ -270,6 +318,26 @@ TEST(VanishedFile, SaidOnScreenAndInTheLogOnceAndRecovered) {
     EXPECT_EQ(tc.Row(6, 32, 10), "BACK AGAIN");
     EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can be read again"), 1);
   }
+}
+
+// The node file held open by another program (a lease): a sharing violation, not a device
+// error, on screen as the file missing and in the log by its number and words.
+TEST(LeasedFile, AnOpenRefusedIsASharingViolation) {
+  TestBbs bbs(2, "REFRESH=1\r\n");
+  TestConsole tc(bbs);
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  Holder holder(WriteLease(bbs.dir.File("NODEINFO.DAT")));
+  if (!holder.Holding()) GTEST_SKIP() << "no file leases here";
+  int handle = -1;
+  EXPECT_EQ(tc.vm.platform->files().Open(bbs.dir.File("NODEINFO.DAT"), platform::Access::kRead,
+                                         platform::Share::kDenyNone, handle),
+            platform::doserr::kSharing);
+  tc.vm.terminal->Pass(2);
+  tc.Run();
+  EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kNoFileWord);
+  EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT could not be opened (DOS error 86 (sharing violation))"), 1)
+      << bbs.Log();
 }
 
 // Makes folder `view` a read-only view of folder `data`. As root, permissions mean nothing,

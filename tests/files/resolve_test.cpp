@@ -1,9 +1,12 @@
 // DOS paths to host paths: drive map, case-blind components, relative and absolute paths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -36,6 +39,36 @@ class ResolveTest : public ::testing::Test {
   TempDir dir;
   DosFiles files;
 };
+
+// A folder that has not changed for a while is listed once for the names it lacks; a change
+// of its entries is seen at once, and a folder that changed just now is listed every time, as
+// a second change in the same tick of its clock would not show.
+TEST(FolderListing, KeptWhileTheFolderStaysAsItWas) {
+  TempDir dir;
+  dir.Write("quiet/node1.dat", "x");
+  const std::string quiet = dir.File("quiet");
+  const timespec old[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, quiet.c_str(), old, 0), 0);
+  DosFiles files;
+  EXPECT_FALSE(files.Exists(quiet + "/MISSING.DAT"));
+  const std::uint64_t reads = files.DirectoryReads();
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(files.Exists(quiet + "/MISSING.DAT"));
+  EXPECT_EQ(files.DirectoryReads(), reads);
+  dir.Write("quiet/missing.dat", "x");
+  EXPECT_TRUE(files.Exists(quiet + "/MISSING.DAT"));
+  std::filesystem::remove(dir.File("quiet/missing.dat"));
+  EXPECT_FALSE(files.Exists(quiet + "/MISSING.DAT"));
+
+  dir.Write("busy/a.dat", "x");
+  const std::string busy = dir.File("busy");
+  EXPECT_FALSE(files.Exists(busy + "/B.DAT"));
+  dir.Write("busy/b.dat", "x");  // most likely in the same tick as a.dat
+  EXPECT_TRUE(files.Exists(busy + "/B.DAT"));
+  const std::uint64_t before = files.DirectoryReads();
+  EXPECT_FALSE(files.Exists(busy + "/C.DAT"));
+  EXPECT_FALSE(files.Exists(busy + "/C.DAT"));
+  EXPECT_EQ(files.DirectoryReads(), before + 2);
+}
 
 TEST_F(ResolveTest, TableOfPaths) {
   struct Case {

@@ -116,6 +116,28 @@ TEST(SystemControlMenu, DownAfterLogoffThenBackUp) {
   EXPECT_EQ(tc.con->nodes[2].DownRequest, mvfile::kNoRequest);
 }
 
+// While the system goes down as callers log off, F6 brings it back up: " Up " stands over
+// F6's label wherever the key bar has one, and nowhere else.
+TEST(SystemControlMenu, UpStandsOverTheF6LabelWhereTheKeyBarShowsIt) {
+  TestBbs bbs(3);
+  TestConsole tc(bbs);
+  tc.vm.terminal->Keys("\r");  // the node detail, whose row 24 holds the navigation hints
+  tc.Run();
+  const std::string hints = tc.Row(24);
+  SystemMenu(*tc.vm.terminal, 4);
+  tc.vm.terminal->Keys("Y");
+  tc.Run();
+  ASSERT_EQ(tc.con->state.SystemDownState, console::SystemDown::kRequested);
+  EXPECT_EQ(tc.Row(24), hints);
+  EXPECT_EQ(tc.Row(25, 41, 7), "6  Up  ");
+  tc.vm.terminal->Keys("\r");  // back to the node list
+  tc.Run();
+  EXPECT_EQ(tc.Row(24, 41, 7), "6  Up  ");
+  tc.vm.terminal->Extended(sc::F(2));  // the statistics: F6 has no label there
+  tc.Run();
+  EXPECT_EQ(tc.Row(24, 41, 7), "6      ");
+}
+
 TEST(SystemControlMenu, WholeSystemItemsAskFirst) {
   struct Case {
     int item;

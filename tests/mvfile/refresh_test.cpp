@@ -68,7 +68,7 @@ TEST_F(Refresh, FillsSystemStatsWithMasks) {
   EXPECT_EQ(st.sysCounter1, " 1,234,567 ");
   EXPECT_EQ(st.sysCounter2, " 123,456 ");
   EXPECT_EQ(st.sysCounter3, "      -5 ");
-  EXPECT_EQ(st.sysCounter4, "%99,999,9");  // too wide for its mask: cut to the field
+  EXPECT_EQ(st.sysCounter4, "99,999,999");  // too wide for its mask: wider, never cut
   EXPECT_EQ(st.sysCounter5, " 65,535");
   EXPECT_EQ(st.sysCounter6, "      0");
   EXPECT_EQ(st.sysCounter7, "  1,000");

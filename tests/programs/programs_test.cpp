@@ -83,6 +83,7 @@ TEST(ProgramsList, AProgramRunsAsConfiguredAndTheConsoleComesBack) {
   ASSERT_EQ(shell.commands, std::vector<std::string>{"BACKUP.BAT %1 && ECHO DONE"});
   EXPECT_EQ(shell.row1, std::string(80, ' '));  // a cleared screen, no hint
   EXPECT_EQ(tc.vm.terminal->said, std::vector<std::string>{mvmon::kPressKeyHint});
+  EXPECT_EQ(tc.vm.terminal->plainClears, 0);  // the program's output stays under the prompt
   EXPECT_EQ(tc.vm.terminal->awaitedKeys, 1);
   EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
   EXPECT_EQ(tc.vm.platform->files().CurrentDir(), bbs.dir.path());
@@ -106,6 +107,7 @@ TEST(ProgramsList, ShellToDosShowsTheExitHintFirst) {
   ASSERT_EQ(shell.commands, std::vector<std::string>{"/bin/sh"});  // COMSPEC
   // On the terminal the shell gets, not on the console's screen, which is put away.
   EXPECT_EQ(tc.vm.terminal->said, std::vector<std::string>{mvmon::kShellHint});
+  EXPECT_EQ(tc.vm.terminal->plainClears, 1);  // on the first line of a cleared screen
   EXPECT_EQ(tc.vm.terminal->awaitedKeys, 0);  // EXIT is the way back
   EXPECT_EQ(shell.row1, std::string(80, ' '));
   EXPECT_NE(bbs.Log().find(" Running external program /bin/sh\r\n"), std::string::npos);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # F8 in a real terminal (tmux, 80x25): a program's output stays on the screen under "Press
-# any key ..." until a key is pressed, the shell gets the "Type EXIT ..." hint on its own
-# terminal, and a node batch file of bbs-sim runs from the home folder. The console is
+# any key ..." until a key is pressed, the shell gets the "Type EXIT ..." hint on the first
+# line of its own cleared terminal, and a node batch file of bbs-sim runs from the home folder. The console is
 # started in the BBS folder while the program lives in build/.
 set -euo pipefail
 . "$(dirname "$0")/lib/tmux.bash"
@@ -29,6 +29,10 @@ t send-keys F8
 wait_for "Select Program to Run" 5
 t send-keys Enter
 wait_for "Type EXIT to return to Morvane! Monitor and Control System" 5
+# On the first line of a cleared screen, not below what the program before left there.
+[ "$(screen | head -n 1)" = "Type EXIT to return to Morvane! Monitor and Control System" ] ||
+  fail "the hint is not on the first line"
+screen | grep -qF "hello from The-Program" && fail "the hint is below the last program's output"
 t send-keys "echo in-the-shell" Enter
 wait_for "in-the-shell" 5
 t send-keys "exit" Enter
