@@ -220,8 +220,8 @@ TEST(StuckLock, F10EndsWhileTheWholeFileIsLocked) {
 // Once that program's lock is gone, the next refresh claims the BBS for the console.
 TEST(StuckLock, TheBbsIsClaimedOnceAWholeFileLockIsGone) {
   TestBbs bbs(2);
-  auto holder = std::make_unique<LockHolder>(bbs.dir.File("NODEINFO.DAT"), 0, 0);
-  ASSERT_TRUE(holder->Locked());
+  auto holder = std::make_unique<Holder>(WriteLock(bbs.dir.File("NODEINFO.DAT"), 0, 0));
+  ASSERT_TRUE(holder->Holding());
   TestConsole tc(bbs);
   tc.Run();
   holder.reset();
