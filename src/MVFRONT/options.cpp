@@ -20,12 +20,12 @@ std::string UsageText() {
       "\n"
       "Exit codes for the batch file (test each code exactly):\n"
       "  0        start the BBS again (no down request, the node was brought up, Space)\n"
-      "  1        stop: Escape at the node, or bad usage (an unknown option, a bad --sound)\n"
+      "  1        stop: Escape, or bad usage (an unknown option, a bad --sound)\n"
       "  2        reboot: the console asked for it, and the request was deleted\n"
       "  128+N    ended by signal N (143 SIGTERM, 129 SIGHUP): keep the node stopped\n"
-      "A reboot request that cannot be deleted holds the node instead (it would ask again\n"
-      "after the reboot). Without a terminal MVFRONT still watches the down request (no\n"
-      "screen, no keys). --help and --version end with 0.\n";
+      "A reboot request that cannot be deleted holds the node instead (it would ask\n"
+      "again after the reboot). Without a terminal MVFRONT still watches the down\n"
+      "request (no screen, no keys). --help and --version end with 0.\n";
   return text;
 }
 

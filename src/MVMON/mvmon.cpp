@@ -16,6 +16,7 @@
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/bbs_claim.h"
 #include "MVMON/chat.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
@@ -178,6 +179,7 @@ void StartConsole(Console& con, AlarmCommand* alarm) {
   s.displayType = mvinit::SetColours(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
+  ClaimBbsAtStart(con);
   console::WriteLogLine(con, "MVMON Started");
   con.nodes.Create(con.settings.maxNode);
   RunDueEvents(con);
@@ -223,7 +225,8 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status, const MqttOptions& mqttOptions) {
+int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status, const MqttOptions& mqttOptions,
+                  bool force) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -238,6 +241,7 @@ int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status
   std::string message;
   {
     Console con(*pf);
+    con.bbsClaim.force = force;
     std::unique_ptr<AlarmCommand> alarm;
     if (!status.alarmCommand.empty()) {
       alarm = std::make_unique<AlarmCommand>(status.alarmCommand, status.alarmTimeout,
@@ -289,11 +293,16 @@ int MvmonMain(int argc, char** argv) {
     std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", mqtt.error.c_str());
     return common::kExitUsage;
   }
+  const bool force = args.Has("--force");
+  if (force && (serve.serve || status.status || status.watch)) {
+    std::fprintf(stderr, "MVMON: --force works with the console only (MVMON --help lists the options)\n");
+    return common::kExitUsage;
+  }
   if (serve.serve) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
   if (status.watch) return RunWatch(status, options.argv0, mqtt);
   options.arguments = args.words;
-  return RunOnTerminal(std::move(options), status, mqtt);
+  return RunOnTerminal(std::move(options), status, mqtt, force);
 }
 
 }  // namespace mvmon

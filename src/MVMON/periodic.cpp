@@ -10,6 +10,7 @@
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
 #include "MVMON/alarm_command.h"
+#include "MVMON/bbs_claim.h"
 #include "MVMON/chat.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/mqtt_link.h"
@@ -150,6 +151,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;
+    KeepBbsClaim(con);
     if (s.firstRefreshDone)
       mvfile::RefreshNodeInfo(con);
     else

@@ -2,6 +2,7 @@
 
 #include "MVCURSOR/regions.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/bbs_claim.h"
 #include "MVMON/node_control.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -14,6 +15,7 @@ void Quit(console::Console& con) {
   mvfile::UpdateBudget budget;
   SetFlagsOnEveryNode(con, ToggleChanges(con.settings.onExit), budget);
   mvfile::LogUnwritten(con, "On-exit settings", budget);
+  ReleaseBbsClaim(con);
   mvcursor::MousePointer(con, false);
   common::ClearBox(con.pf, 1, 1, 25, 80, 7);
   con.state.quitRequested = true;

@@ -15,6 +15,7 @@
 #include "MVDISP/saver_state.h"
 #include "MVFILE/node_table.h"
 #include "MVINIT/settings.h"
+#include "MVMON/bbs_claim_state.h"
 #include "MVMON/chat_state.h"
 #include "common/options.h"
 #include "common/slb.h"
@@ -160,6 +161,7 @@ struct Console {
   UpCalls upCalls;
   mvdisp::SaverState saverState;
   mvmon::ChatState chat;
+  mvmon::BbsClaim bbsClaim;  // one console per BBS
   // Owned by the program's start; null when not asked for.
   mvmon::AlarmCommand* alarmCommand = nullptr;  // --alarm-command
   mvmon::MqttLink* mqtt = nullptr;              // --mqtt: the broker link

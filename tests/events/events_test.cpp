@@ -502,13 +502,15 @@ bool ScreenHas(const TestConsole& tc, const std::string& text) {
 TEST(EventsList, F5ShowsTheEventsAndEscapeRedrawsTheView) {
   const EventSpec e{"NIGHTLY", "12-21-2026", "02:00", "02:30", "D", "1111111", "", "BACKUP"};
   TestBbs bbs(2, EventLine(e));
-  TestConsole tc(bbs);
-  tc.vm.terminal->Extended(platform::scan::F(5));
-  tc.Run();
-  EXPECT_TRUE(ScreenHas(tc, "Name                 Last Ran   Next Run"));
-  EXPECT_TRUE(ScreenHas(tc, "Active Events"));
-  EXPECT_TRUE(ScreenHas(tc, "NIGHTLY              12-21-2026 12-22-2026 at 02:00"));
-  // A run ends inside the menu when the script does; the second console goes on to Escape.
+  {
+    TestConsole tc(bbs);
+    tc.vm.terminal->Extended(platform::scan::F(5));
+    tc.Run();
+    EXPECT_TRUE(ScreenHas(tc, "Name                 Last Ran   Next Run"));
+    EXPECT_TRUE(ScreenHas(tc, "Active Events"));
+    EXPECT_TRUE(ScreenHas(tc, "NIGHTLY              12-21-2026 12-22-2026 at 02:00"));
+  }
+  // A run ends inside the menu when the script does; the next console goes on to Escape.
   TestConsole closed(bbs);
   closed.vm.terminal->Extended(platform::scan::F(5));
   closed.vm.terminal->Keys("\x1b");

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,23 @@ TEST(StuckLock, F10EndsWhileTheWholeFileIsLocked) {
       Count(log, "On-exit settings not written (DOS error 70 (locked or write-protected)) for nodes 1-4"), 1)
       << log;
   EXPECT_EQ(Count(log, "FILE LOCK FAILED"), 0) << log;
+  // A lock over the whole file is no other console's: the console starts and says it
+  // cannot keep a second one out.
+  EXPECT_EQ(Count(log, "NODEINFO.DAT could not be claimed for this console (DOS error 70"), 1) << log;
+}
+
+// Once that program's lock is gone, the next refresh claims the BBS for the console.
+TEST(StuckLock, TheBbsIsClaimedOnceAWholeFileLockIsGone) {
+  TestBbs bbs(2);
+  auto holder = std::make_unique<Holder>(WriteLock(bbs.dir.File("NODEINFO.DAT"), 0, 0));
+  ASSERT_TRUE(holder->Holding());
+  TestConsole tc(bbs);
+  tc.Run();
+  holder.reset();
+  tc.vm.terminal->Pass(6);
+  tc.Run();
+  TestConsole second(bbs);
+  EXPECT_EQ(second.Run(), 1);
 }
 
 // A node file cut inside its last record (a node writing it, a copy cut short): the part
@@ -371,6 +389,7 @@ TEST(ReadOnlyFile, ReadLiveAndUpdatesShownAsImpossible) {
   EXPECT_EQ(tc.Row(2, 60, 7), mvfile::kReadOnlyWord);
   EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can only be read (DOS error"), 1) << bbs.Log();
   EXPECT_EQ(Count(bbs.Log(), "FILE OPEN FAILED, FILE="), 1) << bbs.Log();
+  EXPECT_EQ(Count(bbs.Log(), "NODEINFO.DAT can only be read here (DOS error"), 1) << bbs.Log();
 }
 
 TEST(DosErrorText, NumbersKeepTheirWords) {

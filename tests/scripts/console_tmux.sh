@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # MVMON in a real terminal (tmux, 80x25) over a bbs-sim directory: the node list, the
-# statistics with commas, the node detail flags, a help screen, and F10 leaving a clean
-# terminal with exit code 0.
+# statistics with commas, the node detail flags, a help screen, a second console refused,
+# and F10 leaving a clean terminal with exit code 0.
 set -euo pipefail
 . "$(dirname "$0")/lib/tmux.bash"
 tmux_test "$1" mvmon-test bbs-sim
@@ -30,6 +30,19 @@ before=$(screen)
 t send-keys Escape
 sleep 0.5
 [ "$before" != "$(screen)" ] || fail "help screen did not change the screen"
+
+# A second console on the same BBS, a process of its own in a terminal of its own: one line
+# and 1; the headless readers still run, and --force starts it beside the first.
+t new-session -d -s second -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON'; echo EXIT=\$? >'$dir/exit2'; sleep 60"
+for _ in $(seq 1 50); do [ -f "$dir/exit2" ] && break; sleep 0.1; done
+[ "$(cat "$dir/exit2" 2>/dev/null)" = "EXIT=1" ] || fail "second console: $(cat "$dir/exit2" 2>/dev/null)"
+t capture-pane -p -t second | grep -qF "MVMON: another console already runs on this BBS (" || fail "no refusal line"
+(cd "$dir" && "$build/MVMON" --status >/dev/null) || fail "--status refused beside the console"
+t new-session -d -s forced -x 80 -y 25 "cd '$dir' && TERM=xterm-256color '$build/MVMON' --force"
+for _ in $(seq 1 100); do t capture-pane -p -t forced | grep -qF "Node List" && break; sleep 0.1; done
+t capture-pane -p -t forced | grep -qF "Node List" || fail "--force did not start"
+t kill-session -t forced
+t kill-session -t second
 
 t send-keys F10
 for _ in $(seq 1 50); do [ -f "$dir/exit" ] && break; sleep 0.1; done
