@@ -22,9 +22,9 @@
 
 #include "key_answer_rig.h"
 #include "MVFILE/refresh.h"
-#include "MVMON/mqtt_link.h"
-#include "MVMON/mqtt_publish.h"
-#include "MVMON/status_setup.h"
+#include "MVMON/mqtt/mqtt_link.h"
+#include "MVMON/mqtt/mqtt_publish.h"
+#include "MVMON/status/status_setup.h"
 #include "console/console.h"
 #include "platform/virtual.h"
 

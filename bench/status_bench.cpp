@@ -12,9 +12,9 @@
 
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
-#include "MVMON/alarm_command.h"
+#include "MVMON/alarm/alarm_command.h"
 #include "MVMON/mvmon.h"
-#include "MVMON/status_snapshot.h"
+#include "MVMON/status/status_snapshot.h"
 #include "common/dates.h"
 #include "console/console.h"
 #include "platform/terminal_platform.h"

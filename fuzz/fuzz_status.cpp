@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "MVFILE/node_record.h"
-#include "MVMON/status_events.h"
-#include "MVMON/status_json.h"
-#include "MVMON/status_snapshot.h"
-#include "MVMON/status_table.h"
+#include "MVMON/status/status_events.h"
+#include "MVMON/status/status_json.h"
+#include "MVMON/status/status_snapshot.h"
+#include "MVMON/status/status_table.h"
 #include "common/format.h"
 #include "platform/files.h"
 #include "scratch_dir.h"

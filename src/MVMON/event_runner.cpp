@@ -16,7 +16,7 @@
 #include "MVINIT/config_keys.h"
 #include "MVINIT/config_parse.h"
 #include "MVMON/action_log.h"
-#include "MVMON/alarm_command.h"
+#include "MVMON/alarm/alarm_command.h"
 #include "MVMON/system_control.h"
 #include "common/dates.h"
 #include "common/files.h"

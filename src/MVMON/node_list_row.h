@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "MVMON/status_snapshot.h"
+#include "MVMON/status/status_snapshot.h"
 
 namespace mvmon {
 

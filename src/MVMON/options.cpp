@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "MVMON/mqtt_options.h"
-#include "MVMON/status_options.h"
+#include "MVMON/mqtt/mqtt_options.h"
+#include "MVMON/status/status_options.h"
 
 namespace mvmon {
 

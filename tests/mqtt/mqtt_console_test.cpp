@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "MVMON/mqtt_link.h"
-#include "MVMON/mqtt_publish.h"
+#include "MVMON/mqtt/mqtt_link.h"
+#include "MVMON/mqtt/mqtt_publish.h"
 #include "broker.h"
 #include "support/held_lock.h"
 #include "support/test_bbs.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "MVMON/mqtt_options.h"
-#include "MVMON/mqtt_publish.h"
+#include "MVMON/mqtt/mqtt_options.h"
+#include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/options.h"
 #include "support/test_bbs.h"
 

@@ -8,10 +8,10 @@
 #include <random>
 
 #include "MVFILE/refresh.h"
-#include "MVMON/mqtt_publish.h"
-#include "MVMON/mqtt_snapshot.h"
-#include "MVMON/status_events.h"
-#include "MVMON/status_json.h"
+#include "MVMON/mqtt/mqtt_publish.h"
+#include "MVMON/mqtt/mqtt_snapshot.h"
+#include "MVMON/status/status_events.h"
+#include "MVMON/status/status_json.h"
 #include "common/dates.h"
 #include "support/held_lock.h"
 #include "support/test_bbs.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MVMON/serve_http.h"
-#include "MVMON/serve_hub.h"
-#include "MVMON/serve_options.h"
-#include "MVMON/serve_view.h"
+#include "MVMON/serve/serve_http.h"
+#include "MVMON/serve/serve_hub.h"
+#include "MVMON/serve/serve_options.h"
+#include "MVMON/serve/serve_view.h"
 #include "support/temp_dir.h"
 
 namespace mvmon {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "MVFILE/node_record.h"
-#include "MVMON/alarm_command.h"
+#include "MVMON/alarm/alarm_command.h"
 #include "MVMON/mvmon.h"
 #include "common/dates.h"
 #include "common/format.h"

@@ -2,8 +2,8 @@
 // console's marks, and a node that cannot be read keeps its last values.
 #include <gtest/gtest.h>
 
-#include "MVMON/status_events.h"
-#include "MVMON/status_json.h"
+#include "MVMON/status/status_events.h"
+#include "MVMON/status/status_json.h"
 
 namespace {
 

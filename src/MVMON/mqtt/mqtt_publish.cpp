@@ -1,0 +1,55 @@
+#include "MVMON/mqtt/mqtt_publish.h"
+
+#include "MVMON/mqtt/mqtt_client.h"
+#include "MVMON/status/status_json.h"
+
+namespace mvmon {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A code's text without the blanks that pad it to its column.
+std::string Bare(const std::string& cp437) {
+  const auto start = cp437.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : Cp437Trimmed(cp437.substr(start));
+}
+
+void Append(std::string& line, const std::string& part) {
+  if (part.empty()) return;
+  if (!line.empty()) line += ' ';
+  line += part;
+}
+
+}  // namespace
+
+std::string NodeTextLine(const NodeState& node) {
+  if (node.state == RecordState::kMissing) return "(no record)";
+  if (node.state == RecordState::kUnreadable) return "(unreadable)";
+  const std::string status = Bare(mvfile::StatusText(node.status));
+  if (!node.onLine) return status;
+  const mvfile::NodeRecord& r = node.record;
+  std::string line = Cp437Trimmed(node.callerName);
+  if (const std::string from = Cp437Trimmed(node.callerExtra); !from.empty()) Append(line, "(" + from + ")");
+  Append(line, Bare(mvfile::ActivityText(r.activityCode)));
+  Append(line, r.speed == 0 ? "Local" : std::to_string(r.speed));
+  if (node.status != mvfile::kStatusLoggedOn) Append(line, status);
+  return line;
+}
+
+void MqttPublisher::Publish(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) {
+  last_.resize(snapshot.nodes.size());
+  for (std::size_t i = 0; i < snapshot.nodes.size(); ++i) {
+    const NodeState& node = snapshot.nodes[i];
+    const std::string topic = "node/" + std::to_string(node.number);
+    if (node == last_[i] && client_.HasRetained(topic)) continue;
+    // A record the BBS holds locked for a moment keeps its last state on the broker.
+    if (node.state == RecordState::kUnreadable && client_.HasRetained(topic)) continue;
+    last_[i] = node;
+    client_.Retain(topic, JsonText(NodeJson(node)));
+    client_.Retain(topic + "/text", NodeTextLine(node));
+  }
+  client_.Retain("system", JsonText(SystemJson(snapshot)));
+  for (const ChangeEvent& e : events) client_.Send("event", JsonText(EventJson(e)));
+}
+
+}  // namespace mvmon

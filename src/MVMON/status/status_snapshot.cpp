@@ -1,0 +1,163 @@
+#include "MVMON/status/status_snapshot.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "MVFILE/alarms.h"
+#include "MVFILE/record_peek.h"
+#include "MVFILE/refresh.h"
+#include "platform/files.h"
+
+namespace mvmon {
+namespace {
+
+using mvfile::kNodeRecordLength;
+
+std::string WithoutFirstAt(std::string text) {
+  if (const auto at = text.find('@'); at != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
+RecordState StateOf(const mvfile::PeekResult& r) {
+  if (r.error != 0) return RecordState::kUnreadable;
+  if (r.got == 0) return RecordState::kMissing;
+  return r.got < static_cast<std::size_t>(kNodeRecordLength) ? RecordState::kPartial : RecordState::kOk;
+}
+
+// A record as the console reads it: blanks first, so a short file leaves blanks.
+RecordState ReadRecord(platform::DosFiles& files, int handle, std::int32_t recno, double wait,
+                       mvfile::RecordBytes& record) {
+  record = mvfile::BlankRecord();
+  return StateOf(mvfile::PeekRecord(files, handle, recno, record, wait));
+}
+
+struct Civil {
+  int year, month, day;
+};
+
+// The proleptic Gregorian date that follows d.
+Civil NextDay(Civil d) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  const int last = d.month == 2 && leap ? 29 : kDays[d.month - 1];
+  if (++d.day > last) {
+    d.day = 1;
+    if (++d.month > 12) {
+      d.month = 1;
+      ++d.year;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+long LocalUtcOffset(const platform::Date& date, double seconds) {
+  std::tm tm{};
+  tm.tm_year = date.year - 1900;
+  tm.tm_mon = date.month - 1;
+  tm.tm_mday = date.day;
+  const long whole = static_cast<long>(seconds);
+  tm.tm_hour = static_cast<int>(whole / 3600);
+  tm.tm_min = static_cast<int>(whole / 60 % 60);
+  tm.tm_sec = static_cast<int>(whole % 60);
+  tm.tm_isdst = -1;
+  if (std::mktime(&tm) == static_cast<std::time_t>(-1)) return 0;
+  return tm.tm_gmtoff;
+}
+
+std::string IsoLocalTime(const platform::Date& date, double seconds) {
+  Civil d{date.year, date.month, date.day};
+  long whole = static_cast<long>(seconds);
+  if (whole >= 86400) {
+    d = NextDay(d);
+    whole -= 86400;
+  }
+  const long offset = LocalUtcOffset({d.year, d.month, d.day}, static_cast<double>(whole));
+  const long offMinutes = (offset < 0 ? -offset : offset) / 60;
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02ld:%02ld:%02ld%c%02ld:%02ld", d.year, d.month, d.day,
+                whole / 3600, whole / 60 % 60, whole % 60, offset < 0 ? '-' : '+', offMinutes / 60,
+                offMinutes % 60);
+  return text;
+}
+
+std::string IsoStamp(const mvfile::Stamp& stamp) {
+  const std::string date = mvfile::StampDateText(stamp.day);  // mm-dd-yyyy, or blank
+  if (date.size() != 10 || date[2] != '-' || stamp.seconds < 0 || stamp.seconds > mvfile::kSecondsPerDay)
+    return {};
+  int month = 0, day = 0, year = 0;
+  if (std::sscanf(date.c_str(), "%2d-%2d-%4d", &month, &day, &year) != 3) return {};
+  return IsoLocalTime({year, month, day}, static_cast<double>(stamp.seconds));
+}
+
+void MirrorChats(std::vector<NodeState>& nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const int partner = nodes[i].chatWith;
+    if (partner < 1 || static_cast<std::size_t>(partner) > i) continue;
+    NodeState& other = nodes[static_cast<std::size_t>(partner) - 1];
+    if (other.state != RecordState::kUnreadable && other.chatWith == 0) other.chatWith = nodes[i].number;
+  }
+}
+
+void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now) {
+  const mvfile::NodeRecord& r = node.record;
+  node.status = r.statusCode;
+  node.onLine = r.statusCode == mvfile::kStatusLoggedOn;
+  node.activityDesc = WithoutFirstAt(r.activityDesc);
+  node.chatWith = r.chatWith & 0xFF;
+  node.hung = node.paging = node.vip = node.badCaller = node.secTrap = false;
+  if (!node.onLine) {
+    node.callerName.clear();
+    node.callerExtra.clear();
+    node.secLevel.clear();
+    return;
+  }
+  node.callerName = WithoutFirstAt(r.callerName);
+  node.callerExtra = WithoutFirstAt(r.callerExtra);
+  node.secLevel = WithoutFirstAt(r.secLevel);
+  node.hung = mvfile::PastDueOff(mvfile::StampDateText(r.dueOffStamp.day),
+                                 mvfile::StampTimeText(r.dueOffStamp.seconds), now, settings.hungTolerance);
+  node.paging = !node.hung && r.flags[mvfile::kFlagPagingSysop];
+  if (node.hung) node.status = mvfile::kStatusHung;
+  if (node.paging) node.status = mvfile::kStatusPagingSysop;
+  node.vip = mvfile::MatchList(node.callerName, settings.vipCallers) != 0;
+  node.badCaller = mvfile::MatchList(node.callerName, settings.badCallers) != 0;
+  node.secTrap = mvfile::MatchList(node.secLevel, settings.securityAlarms) != 0;
+}
+
+int TakeSnapshot(platform::DosFiles& files, const platform::Clock& clock, const mvinit::Settings& settings,
+                 Snapshot& out, SnapshotLimits limits) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.deadline);
+  out = Snapshot{};
+  out.taken = clock.Read();
+  out.utcOffset = LocalUtcOffset(out.taken.date, out.taken.seconds);
+  int handle = -1;
+  // Read-only: a reader never needs to write, and the lock it takes is a read lock, which
+  // still keeps every writer out while the record is read.
+  if (const int err = files.Open(settings.nodeInfoPath, platform::Access::kRead, platform::Share::kDenyNone, handle))
+    return err;
+  mvfile::RecordBytes record;
+  out.systemState = ReadRecord(files, handle, 1, limits.lockWait, record);
+  if (out.systemState != RecordState::kUnreadable) out.system = mvfile::DecodeSystemRecord(record);
+  out.nodes.resize(static_cast<std::size_t>(std::max(settings.maxNode, 0)));
+  for (std::size_t i = 0; i < out.nodes.size(); ++i) {
+    NodeState& node = out.nodes[i];
+    node.number = static_cast<int>(i) + 1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      out.complete = false;
+      node.state = RecordState::kUnreadable;
+      continue;
+    }
+    node.state = ReadRecord(files, handle, node.number + 1, limits.lockWait, record);
+    if (node.state == RecordState::kUnreadable) continue;
+    node.record = mvfile::DecodeNodeRecord(record);
+    DeriveNode(node, settings, out.taken);
+  }
+  files.Close(handle);
+  MirrorChats(out.nodes);
+  return 0;
+}
+
+}  // namespace mvmon
