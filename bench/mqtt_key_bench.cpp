@@ -101,10 +101,10 @@ void BM_PublishPass(benchmark::State& state) {
   drives.roots['C'] = dir;
   platform::DosFiles files(drives);
   files.ChangeDir(dir);
+  const platform::SystemClock clock;
   mvinit::Settings settings;
   std::string message;
-  if (mvmon::LoadReaderSettings(files, dir + "/MVMON.CFG", settings, message) != 0) std::abort();
-  const platform::SystemClock clock;
+  if (mvmon::LoadReaderSettings(mvmon::RealHost(files, clock), dir + "/MVMON.CFG", settings, message) != 0) std::abort();
   mvmon::MqttOptions o;
   std::string error;
   if (!mvmon::ParseMqttUrl("mqtt://127.0.0.1:" + std::to_string(ClosedPort()), o, error)) std::abort();
@@ -114,7 +114,7 @@ void BM_PublishPass(benchmark::State& state) {
   mvmon::MqttPublisher publisher(client);
   for (auto _ : state) {
     mvmon::Snapshot snapshot;
-    mvmon::TakeSnapshot(files, clock, settings, snapshot);
+    mvmon::TakeSnapshot(mvmon::RealHost(files, clock), settings, snapshot);
     publisher.Publish(snapshot, detector.Next(snapshot));
   }
   std::error_code ec;
@@ -129,7 +129,7 @@ void BM_LinkShareOfRefresh(benchmark::State& state) {
   platform::VirtualMachine vm = platform::MakeVirtualMachine(dir);
   console::Console con(*vm.platform);
   std::string message;
-  if (mvmon::LoadReaderSettings(vm.platform->files(), dir + "/MVMON.CFG", con.settings, message) != 0) std::abort();
+  if (mvmon::LoadReaderSettings(mvmon::PlatformHost(*vm.platform), dir + "/MVMON.CFG", con.settings, message) != 0) std::abort();
   con.nodes.Create(con.settings.maxNode);
   con.state.firstRefreshDone = true;
   mvmon::MqttOptions o;

@@ -86,7 +86,7 @@ void BM_RefreshPass(benchmark::State& state) {
 void BM_StatusSnapshot(benchmark::State& state) {
   console::Console& con = *TheBoard().con;
   mvmon::Snapshot snapshot;
-  for (auto _ : state) mvmon::TakeSnapshot(con.pf.files(), con.pf.clock(), con.settings, snapshot);
+  for (auto _ : state) mvmon::TakeSnapshot(mvmon::PlatformHost(con.pf), con.settings, snapshot);
   benchmark::DoNotOptimize(snapshot.nodes.back().callerName);
 }
 

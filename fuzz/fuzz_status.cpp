@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::size_t skip : {std::size_t{0}, std::min<std::size_t>(size, mvfile::kNodeRecordLength)}) {
     Write(s.nodeInfoPath, data + skip, size - skip);
     mvmon::Snapshot snapshot;
-    if (mvmon::TakeSnapshot(files, clock, s, snapshot) != 0) std::abort();
+    if (mvmon::TakeSnapshot(mvmon::RealHost(files, clock), s, snapshot) != 0) std::abort();
     if (snapshot.nodes.size() != static_cast<std::size_t>(s.maxNode)) std::abort();
     (void)mvmon::SnapshotJson(snapshot).dump();  // throws on text that is not UTF-8
     (void)mvmon::SnapshotTable(snapshot);

@@ -61,10 +61,9 @@ std::string ChatCreationRecord(const platform::Now& now) {
 }
 
 bool CreateChatFile(console::Console& con, const std::string& name) {
-  if (!common::CreateEmpty(con.pf, name)) return false;
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (files.Open(name, platform::Access::kReadWrite, platform::Share::kDenyNone, handle) != 0) return false;
+  if (files.Create(name, handle) != 0) return false;
   std::string record = ChatCreationRecord(con.pf.clock().Read());
   std::int32_t recno = 1;
   const int rc = mvfile::ChatRecordAccess(con, handle, record, recno, mvfile::kModeWrite);
@@ -81,7 +80,7 @@ void CloseChatFile(console::Console& con, ChatWindow& w) {
 bool OpenChatFile(console::Console& con, ChatWindow& w) {
   CloseChatFile(con, w);
   const std::string name = ChatFileName(con, con.state.ChatNode);
-  if (!common::FileExists(con.pf, name)) CreateChatFile(con, name);
+  if (!con.pf.files().Exists(name)) CreateChatFile(con, name);
   const int rc =
       con.pf.files().Open(name, platform::Access::kReadWrite, platform::Share::kDenyNone, w.handle);
   if (rc != 0) {
@@ -103,9 +102,10 @@ bool ReopenMovedChatFile(console::Console& con, ChatWindow& w) {
   if (w.handle < 0) return false;
   // The same file by name and by handle has the same length; a file the BBS appends to
   // between the two looks moved once, and opening it again does no harm.
-  const long named = common::FileSize(con.pf, ChatFileName(con, con.state.ChatNode));
-  std::int64_t open = 0;
-  if (named >= 0 && con.pf.files().SizeOf(w.handle, open) == 0 && open == named) return false;
+  std::int64_t named = 0, open = 0;
+  if (con.pf.files().Size(ChatFileName(con, con.state.ChatNode), named) == 0 &&
+      con.pf.files().SizeOf(w.handle, open) == 0 && open == named)
+    return false;
   OpenChatFile(con, w);
   return true;
 }

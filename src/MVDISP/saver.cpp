@@ -95,15 +95,18 @@ Message ChooseMessage(Console& con) {
             con.colours.field,
             con.settings.saver};
   int handle = -1;
-  if (st.recordCount <= 0 ||
-      !common::OpenShared(con.pf, kSaverFile, platform::Access::kRead, platform::Share::kDenyNone, handle))
+  platform::DosFiles& files = con.pf.files();
+  if (st.recordCount <= 0 || files.Open(kSaverFile, platform::Access::kRead, platform::Share::kDenyNone, handle) != 0)
     return m;
   const platform::Now now = con.pf.clock().Read();
   std::array<std::uint8_t, kSaverRecordSize> bytes{};
   for (long tries = 0; tries < st.recordCount; ++tries) {
     st.lastRecord = st.lastRecord % st.recordCount + 1;
     // A record the file no longer holds in full counts as not valid.
-    if (!common::ReadRecord(con.pf, handle, bytes, st.lastRecord)) continue;
+    std::size_t got = 0;
+    const std::int64_t offset = static_cast<std::int64_t>(st.lastRecord - 1) * static_cast<std::int64_t>(bytes.size());
+    if (files.ReadAt(handle, offset, bytes, got) != 0 || got != bytes.size())
+      continue;
     const SaverRecord rec = ParseSaverRecord(bytes);
     TakeLooks(m, rec, con);
     if (SaverRecordValid(rec, now.date, now.seconds)) {
@@ -111,7 +114,7 @@ Message ChooseMessage(Console& con) {
       break;
     }
   }
-  common::CloseFile(con.pf, handle);
+  files.Close(handle);
   return m;
 }
 
@@ -149,8 +152,9 @@ void Start(Console& con) {
   if (!st.initialised) {
     st.initialised = true;
     st.interval = con.settings.saver;
-    const long size = common::FileSize(con.pf, kSaverFile);
-    st.recordCount = size > 0 ? size / static_cast<long>(kSaverRecordSize) : 0;
+    std::int64_t size = 0;
+    st.recordCount =
+        con.pf.files().Size(kSaverFile, size) == 0 ? static_cast<long>(size / static_cast<std::int64_t>(kSaverRecordSize)) : 0;
   }
   if (!con.state.SaverActive) {
     con.state.SaverActive = true;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MVFILE/node_record.h"
+#include "MVFILE/record_types.h"
 
 namespace mvfile {
 

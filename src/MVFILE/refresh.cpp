@@ -371,12 +371,33 @@ void Prefetch(const NodeEntry& node) {
   for (std::size_t at = 0; at < sizeof node; at += 64) __builtin_prefetch(bytes + at);
 }
 
+// The waits of a pass: a key is answered first, so a key that arrives ends a lock wait and
+// the record is tried again next pass.
+class PassAccess final : public AccessObserver {
+ public:
+  PassAccess(console::Console& con, int handle, std::string_view path)
+      : con_(con), file_{con.pf.files(), con.pf.clock(), *this, handle, kNodeRecordLength, path} {}
+  const RecordFile& file() const { return file_; }
+  bool Pause(double seconds) override {
+    if (!con_.pf.keys.Empty()) return false;
+    con_.pf.WaitInput(seconds);
+    return true;
+  }
+  void NoFileSharing() override { FileSharingMissing(con_); }
+
+ private:
+  console::Console& con_;
+  RecordFile file_;
+};
+
 // What one pass reads through its handle.
 struct Pass {
-  Pass(console::Console& con, int handle, PassWrites* writes) : con(con), handle(handle), writes(writes) {}
+  Pass(console::Console& con, int handle, PassWrites* writes)
+      : con(con), handle(handle), access(con, handle, con.settings.nodeInfoPath), writes(writes) {}
 
   console::Console& con;
   int handle;
+  PassAccess access;
   PassWrites* writes;  // the first pass's flags, when the file can be written
   // Each pass waits a little for locked records, in all; a record locked at the last pass
   // too gets a few milliseconds, and one locked pass after pass a round of tries, so a
@@ -391,14 +412,16 @@ struct Pass {
   RecordBytes record = BlankRecord();   // as read
   RecordBytes written = BlankRecord();  // as written, when the pass changed it
 
+  // 0 with the record read whole, kShortRead when the file ends inside it (no record), or
+  // the error of the lock or the read (nothing read).
   int Read(RecordBytes& into, std::int32_t recno, int refusedPasses) {
-    double allowance = refusedPasses == 0             ? waitLeft
-                       : refusedPasses < kStuckPasses ? std::min(waitLeft, kStaleRecordWait)
-                                                      : 0;
-    const double before = allowance;
-    const int rc = ReadRecordForRefresh(con, handle, into, recno, allowance);
-    waitLeft -= before - allowance;
-    return rc;
+    const double allowance = refusedPasses == 0             ? waitLeft
+                             : refusedPasses < kStuckPasses ? std::min(waitLeft, kStaleRecordWait)
+                                                            : 0;
+    const ReadResult r = ReadRecord(access.file(), recno, into, {allowance, kRefreshLockTries, kRefreshLockPause});
+    waitLeft = std::max(0.0, waitLeft - r.waited);
+    if (r.error != 0) return r.error;
+    return r.got == into.size() ? 0 : platform::doserr::kShortRead;
   }
 
   void SystemRecord() {

@@ -25,19 +25,14 @@ constexpr int kProbeLength = 10;
 constexpr double kFailureWait = 1.0;
 constexpr double kNoSharingWait = 3.0;
 
-double Elapsed(console::Console& con, double start) {
-  return std::fabs(con.pf.clock().SecondsSinceMidnight() - start);
-}
+double Elapsed(console::Console& con, double start) { return Since(con.pf.clock(), start); }
 
 // Numbers in log lines: a leading blank when not negative.
 std::string NumText(long long value) {
   return (value >= 0 ? " " : "") + std::to_string(value);
 }
 
-bool LockRefused(int rc) {
-  return rc == platform::doserr::kPermissionDenied || rc == platform::doserr::kLockViolation ||
-         rc == platform::doserr::kSharing;
-}
+}  // namespace
 
 [[noreturn]] void FileSharingMissing(console::Console& con) {
   common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, 7);
@@ -47,34 +42,16 @@ bool LockRefused(int rc) {
   throw platform::ProgramExit{kNoFileSharingExitCode};
 }
 
+namespace {
+
 // A pause inside a bounded wait: keys wait in the buffer, the clock, tunes and saver go on.
 void PauseAlive(console::Console& con, double seconds) {
   con.pf.Sleep(seconds);
   if (con.upCalls.keepAlive) con.upCalls.keepAlive();
 }
 
-// Takes the lock of one record. A node holds a record's lock only for one access, so a
-// refusal is first met with a burst of quick retries (a node that re-locks at once leaves
-// only a short gap); then a pause, until the time limit. beforeRetry runs before each retry.
-int LockRecord(console::Console& con, int handle, std::int64_t offset, std::int64_t length, double limit,
-               const std::function<void(std::int64_t&)>& beforeRetry = {}) {
-  platform::DosFiles& files = con.pf.files();
-  const double start = con.pf.clock().SecondsSinceMidnight();
-  bool retry = false;
-  for (;;) {
-    int rc = 0;
-    for (int attempt = 0; attempt < kLockBurstAttempts; ++attempt) {
-      if (retry && beforeRetry) beforeRetry(offset);
-      retry = true;
-      rc = files.Lock(handle, offset, length);
-      if (rc == 0) return 0;
-      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
-      if (!LockRefused(rc)) return rc;
-    }
-    if (Elapsed(con, start) >= limit) return rc;
-    PauseAlive(con, kLockRetryPause);
-  }
-}
+// The console's own accesses wait up to 5 seconds for a lock.
+constexpr LockWait kUpdateWait{kLockRetryLimit, kLockBurstAttempts, kLockRetryPause};
 
 void LogFileFailure(console::Console& con, std::string_view what, std::string_view path, std::int32_t recno,
                     int rc) {
@@ -116,50 +93,42 @@ int CommitHandle(console::Console& con, int handle) {
   return con.pf.files().Commit(handle);
 }
 
-int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
-                   std::int32_t& recno, int mode, bool logLock) {
-  const auto length = static_cast<std::int64_t>(buffer.size());
-  if (length == 0 || recno < 1) return platform::doserr::kInvalidFunction;
-  platform::DosFiles& files = con.pf.files();
-  std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * length;
-  const auto moveToEnd = [&](std::int64_t& off) {
-    std::int64_t size = 0;
-    if (files.Size(path, size) != 0) return;
-    recno = static_cast<std::int32_t>(std::min<std::int64_t>(size / length + 1, INT32_MAX));
-    off = (static_cast<std::int64_t>(recno) - 1) * length;
-  };
-  using Retry = std::function<void(std::int64_t&)>;
-  int rc = LockRecord(con, handle, offset, length, kLockRetryLimit,
-                      mode == kModeAppend ? Retry(moveToEnd) : Retry());
-  if (rc != 0) {
-    if (logLock) LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
-    return rc;
-  }
-  offset = (static_cast<std::int64_t>(recno) - 1) * length;  // where the granted lock is
-  std::size_t done = 0;
-  if (mode == kModeRead) {
-    rc = files.ReadAt(handle, offset, buffer, done);  // past the end the buffer keeps its blanks
-  } else {
-    rc = files.WriteAt(handle, offset, buffer, done);
-    if (rc == 0 && done != buffer.size()) rc = platform::doserr::kShortWrite;
-  }
-  // A read has nothing to flush; a write reaches the file system before another program
-  // can take the lock and read the record.
-  if (mode != kModeRead) CommitHandle(con, handle);
-  files.Unlock(handle, offset, length);
-  return rc;
+ConsoleAccess::ConsoleAccess(console::Console& con, int handle, std::string_view path, std::size_t length,
+                             bool logLockFailures)
+    : con_(con), logLockFailures_(logLockFailures), file_{con.pf.files(), con.pf.clock(), *this, handle, length, path} {}
+
+bool ConsoleAccess::Pause(double seconds) {
+  PauseAlive(con_, seconds);
+  return true;
 }
 
-int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno) {
-  const RecordBytes blank = BlankRecord();
-  std::copy(blank.begin(), blank.end(), buffer.begin());
-  platform::DosFiles& files = con.pf.files();
-  const std::string& path = con.settings.nodeInfoPath;
-  int handle = -1;
-  if (const int rc = files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle); rc != 0)
-    return rc;
-  HandleCloser closer{files, handle};
-  return SharedRecordIO(con, path, handle, buffer, recno, kModeRead);
+void ConsoleAccess::NoFileSharing() { FileSharingMissing(con_); }
+
+void ConsoleAccess::Failed(std::string_view what, std::string_view path, std::int32_t recno, int error) {
+  if (logLockFailures_ || what != kLockFailed) LogFileFailure(con_, what, path, recno, error);
+}
+
+int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
+                   std::int32_t& recno, int mode, bool logLock) {
+  if (buffer.empty() || recno < 1) return platform::doserr::kInvalidFunction;
+  ConsoleAccess access(con, handle, path, buffer.size(), logLock);
+  const RecordFile& f = access.file();
+  int rc = 0;
+  if (mode == kModeRead) {
+    rc = ReadRecord(f, recno, buffer, kUpdateWait).error;  // past the end the buffer keeps its blanks
+  } else {
+    // An append that met a refused lock follows the end of the file.
+    const auto toEnd = [&](std::int32_t& at) {
+      std::int64_t size = 0;
+      if (con.pf.files().Size(path, size) == 0)
+        at = static_cast<std::int32_t>(std::min<std::int64_t>(size / static_cast<std::int64_t>(buffer.size()) + 1,
+                                                              INT32_MAX));
+    };
+    rc = WriteRecord(f, recno, buffer, kUpdateWait,
+                     mode == kModeAppend ? std::function<void(std::int32_t&)>(toEnd) : nullptr);
+  }
+  if (platform::doserr::Busy(rc)) access.Failed(kLockFailed, path, recno, rc);
+  return rc;
 }
 
 namespace {
@@ -190,43 +159,18 @@ bool RecordPastEnd(platform::DosFiles& files, int handle, std::int32_t recno) {
          size <= (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
 }
 
-// Read, change and write of one record under one lock. Nothing is written unless the
-// whole record was read.
-// Nothing is written either when the change leaves the bytes as they were; wrote says
-// whether a write was made, and commit whether it is synced before the unlock. asRead,
-// when given, receives the record as read.
+// Read, change and write of one record under one lock (ChangeRecord), within limit seconds;
+// a lock refused to the end is logged when logLock is set.
 int ChangeLockedRecord(console::Console& con, int handle, const std::string& path, std::int32_t recno,
                        const RecordChange& change, double limit, bool logLock, bool commit = true,
                        bool* wrote = nullptr, RecordBytes* asRead = nullptr) {
   if (recno < 1) return platform::doserr::kInvalidFunction;
-  platform::DosFiles& files = con.pf.files();
-  const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
-  int rc = LockRecord(con, handle, offset, kNodeRecordLength, limit);
-  if (rc != 0) {
-    if (logLock) LogFileFailure(con, "FILE LOCK FAILED", path, recno, rc);
-    return rc;
-  }
-  RecordBytes record = BlankRecord();
-  std::size_t done = 0;
-  rc = files.ReadAt(handle, offset, record, done);
-  if (rc == 0 && done != record.size()) rc = platform::doserr::kShortRead;
-  if (rc != 0) {
-    LogFileFailure(con, "FILE READ FAILED", path, recno, rc);
-  } else {
-    const RecordBytes read = record;
-    if (asRead) *asRead = read;
-    change(record);
-    if (record != read) {
-      ++con.nodes.file.recordWrites;
-      rc = files.WriteAt(handle, offset, record, done);
-      if (rc == 0 && done != record.size()) rc = platform::doserr::kShortWrite;
-      if (rc != 0) LogFileFailure(con, "FILE WRITE FAILED", path, recno, rc);
-      if (commit) CommitHandle(con, handle);
-      if (wrote) *wrote = true;
-    }
-  }
-  files.Unlock(handle, offset, kNodeRecordLength);
-  return rc;
+  ConsoleAccess access(con, handle, path, kNodeRecordLength, logLock);
+  const ChangeResult r =
+      ChangeRecord(access.file(), recno, change, {limit, kLockBurstAttempts, kLockRetryPause}, commit, asRead);
+  if (r.wrote) ++con.nodes.file.recordWrites;
+  if (wrote && r.wrote) *wrote = true;
+  return r.error;
 }
 
 // A file that can only be read: said once in the log, shown on the indicator each time.
@@ -338,33 +282,6 @@ void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudg
                                  common::NumberRanges(nodes));
 }
 
-int ReadRecordForRefresh(console::Console& con, int handle, RecordSpan buffer, std::int32_t recno,
-                         double& waitLeft) {
-  platform::DosFiles& files = con.pf.files();
-  const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kNodeRecordLength;
-  for (;;) {
-    int rc = 0;
-    for (int attempt = 0; attempt < kRefreshLockTries; ++attempt) {
-      rc = files.Lock(handle, offset, kNodeRecordLength);
-      if (rc == 0) break;
-      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
-      if (!LockRefused(rc)) return rc;
-    }
-    if (rc == 0) break;
-    // A key is answered first: the pause ends when one arrives, and the record is tried
-    // again next pass.
-    if (waitLeft <= 0 || !con.pf.keys.Empty()) return rc;
-    const double pause = std::min(kRefreshLockPause, waitLeft);
-    con.pf.WaitInput(pause);
-    waitLeft -= pause;
-  }
-  std::size_t got = 0;
-  int rc = files.ReadAt(handle, offset, buffer, got);
-  if (rc == 0 && got != buffer.size()) rc = platform::doserr::kShortRead;
-  files.Unlock(handle, offset, kNodeRecordLength);
-  return rc;
-}
-
 namespace {
 
 // Steps of a chat access, as its failure log lines number them.
@@ -413,6 +330,7 @@ bool EndMovedPast(platform::DosFiles& files, int handle, std::int64_t offset) {
 int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::int32_t& recno, int mode,
                      std::int32_t* recordCount) {
   platform::DosFiles& files = con.pf.files();
+  ConsoleAccess access(con, handle, "", kChatRecordLength);
   int tries = 0;
   // Each failing step is counted and logged with its number; the access goes on.
   const auto failed = [&](int rc, int step) {
@@ -432,8 +350,8 @@ int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::
     }
     if (recno < 1) return platform::doserr::kInvalidFunction;
     const std::int64_t offset = (static_cast<std::int64_t>(recno) - 1) * kChatRecordLength;
-    if (const int rc = files.Lock(handle, offset, kChatRecordLength); rc != 0) {
-      if (rc == platform::doserr::kNoFileSharing) FileSharingMissing(con);
+    // One try an attempt: the attempts themselves are the wait.
+    if (const int rc = LockRecord(access.file(), recno, {}); rc != 0) {
       lastError = failed(rc, kStepLock);
       con.pf.Sleep(kLockRetryPause);
       continue;
@@ -441,12 +359,12 @@ int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::
     // Another writer may have appended between the size and the lock and let go already:
     // its line is where this one would go. Take the new end instead of writing over it.
     if (mode == kModeAppend && EndMovedPast(files, handle, offset) && ++moves <= kMaxEndMoves) {
-      files.Unlock(handle, offset, kChatRecordLength);
+      UnlockRecord(access.file(), recno);
       continue;
     }
     const StepResult io = TransferChatRecord(con, handle, offset, text, mode, recordCount);
     if (io.rc != 0) failed(io.rc, io.step);
-    const int unlocked = files.Unlock(handle, offset, kChatRecordLength);
+    const int unlocked = UnlockRecord(access.file(), recno);
     if (unlocked != 0) failed(unlocked, kStepUnlock);
     return io.rc != 0 ? io.rc : unlocked;
   }

@@ -1,5 +1,6 @@
-// Record access to files shared with the BBS nodes: one fixed-length record under a lock
-// of exactly its bytes, with bounded retries.
+// The console's side of the record access (record_access.h): its waits keep the clock, tunes
+// and saver going, its failures are logged and shown at the activity indicator, and a
+// missing lock facility ends the program.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "MVFILE/node_record.h"
+#include "MVFILE/record_access.h"
 
 namespace console {
 struct Console;
@@ -53,15 +55,10 @@ void ProbeFileSharing(console::Console& con);
 // Makes what was written through handle reach the file system for the other programs.
 int CommitHandle(console::Console& con, int handle);
 
-// Record recno of NODEINFO.DAT into buffer (238 blanks first, so a record past the end
-// reads as blanks). Returns 0 or the error of the open or the lock.
-int ReadNodeRecord(console::Console& con, RecordSpan buffer, std::int32_t recno);
-
 // Changes record recno of NODEINFO.DAT in place: the record is read, changed and written
 // under one lock, so a node's write cannot fall between the read and the write. Nothing is
 // written when the open, the lock or the read fails; the failure is logged and shown as
 // "UPDFAIL". Returns 0 or the error.
-using RecordChange = std::function<void(RecordSpan)>;
 
 // A run of updates that waits no longer than one bounded wait in all (the on-load and
 // on-exit settings of every node): once the time is spent, each further update gets one
@@ -93,12 +90,29 @@ int UpdateRecordOfRun(console::Console& con, int handle, std::int32_t recno, con
 // (DOS error 70 (...)) for nodes 3, 5-9". Nothing when every write was made.
 void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudget& budget);
 
-// One record for a refresh pass, through the pass's handle. A refused lock is tried a few
-// times, then again after short pauses while waitLeft (seconds, spent here) lasts and no key
-// waits. Returns 0 with the record read whole, kShortRead when the file ends inside it (no
-// record), or the error of the lock or the read (nothing read).
-int ReadRecordForRefresh(console::Console& con, int handle, RecordSpan buffer, std::int32_t recno,
-                         double& waitLeft);
+// The record locks of the BBS cannot be had here (no DOS SHARE): says so and ends the
+// program.
+[[noreturn]] void FileSharingMissing(console::Console& con);
+
+// The record access of the console: the open file of records through handle, with the
+// observer of its waits (the clock, tunes and saver kept going; a missing lock facility ends
+// the program) and of its failures (logged; a lock refused to the end unless
+// logLockFailures is false).
+inline constexpr std::string_view kLockFailed = "FILE LOCK FAILED";
+class ConsoleAccess final : public AccessObserver {
+ public:
+  ConsoleAccess(console::Console& con, int handle, std::string_view path, std::size_t length = kNodeRecordLength,
+                bool logLockFailures = true);
+  const RecordFile& file() const { return file_; }
+  bool Pause(double seconds) override;
+  void NoFileSharing() override;
+  void Failed(std::string_view what, std::string_view path, std::int32_t recno, int error) override;
+
+ private:
+  console::Console& con_;
+  bool logLockFailures_;
+  RecordFile file_;
+};
 
 // One 78-character record of an open chat file: mode 0 reads record recno into text (which
 // keeps its own length), mode -1 writes text as record recno, mode 1 appends it after the

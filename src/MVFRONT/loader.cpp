@@ -64,9 +64,8 @@ void ShowPlainHold(platform::Platform& pf, int node) {
 int DeleteRequest(platform::Platform& pf, const std::string& file) {
   int err = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    if (common::DeleteFile(pf, file)) return 0;
-    err = common::FileErrorCode(pf);
-    if (!common::FileExists(pf, file)) return 0;
+    if ((err = pf.files().Delete(file)) == 0) return 0;
+    if (!pf.files().Exists(file)) return 0;
   }
   return err;
 }
@@ -117,10 +116,11 @@ std::optional<LoaderResult> DownWatch::Pass() {
 std::optional<LoaderResult> DownWatch::Check(double now) {
   lastCheck_ = now;
   checked_ = true;
-  if (common::FileExists(pf_, downFile_)) {
+  if (pf_.files().Exists(downFile_)) {
     // A size that cannot be read is no reboot request: the node is held. A reboot request
     // is deleted first: one that stayed would ask again after the reboot, for ever.
-    if (common::FileSize(pf_, downFile_) != kRebootRequestSize)
+    std::int64_t size = -1;
+    if (pf_.files().Size(downFile_, size) != 0 || size != kRebootRequestSize)
       ShowHold();
     else if (const int err = DeleteRequest(pf_, downFile_); err == 0)
       return Reboot();

@@ -23,10 +23,6 @@ constexpr const char* kSecLevelFile = "SECLEVEL.DAT";
 constexpr int kWaitForever = 0;
 constexpr int kSecLevelRounds = 3;  // lock waits for one SECLEVEL.DAT record before it is given up
 
-bool Busy(int rc) {
-  return rc == platform::doserr::kLockViolation || rc == platform::doserr::kSharingViolation;
-}
-
 std::string ErrorText(int err) {
   return " (" + common::DosErrorText(err) + ")";
 }
@@ -61,7 +57,7 @@ int ReadBusyRecord(console::Console& con, const std::string& path, int handle, s
     std::int32_t at = recno;
     const int rc = mvfile::SharedRecordIO(con, path, handle, record, at, mvfile::kModeRead, false);
     if (rc == 0 && round > 1) console::WriteLogLine(con, where + " is no longer locked and was read");
-    if (rc == 0 || !Busy(rc) || (rounds != kWaitForever && round >= rounds)) return rc;
+    if (rc == 0 || !platform::doserr::Busy(rc) || (rounds != kWaitForever && round >= rounds)) return rc;
     if (round == 1)
       console::WriteLogLine(con, where + " is locked by another program" + ErrorText(rc) + "; waiting for it");
     notice.Show();

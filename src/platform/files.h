@@ -46,9 +46,12 @@ inline constexpr int kNoMoreFiles = kNotFound;
 inline constexpr int kWriteProtect = kPermissionDenied;
 inline constexpr int kGeneralFailure = kDeviceIo;
 inline constexpr int kSharingViolation = kSharing;
-inline constexpr int kLockViolation = kPermissionDenied;
 inline constexpr int kDiskFull = kShortWrite;
 inline constexpr int kFileExists = kAlreadyExists;
+
+// Another handle or program holds the bytes (70, a lock refused) or the file (86, an open
+// refused): a refusal worth waiting for, unlike every other failure.
+constexpr bool Busy(int code) { return code == kPermissionDenied || code == kSharing; }
 }  // namespace doserr
 
 // Host errno values to the codes above: for file calls, and for the lock call (where a

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-#include "common/files.h"
 #include "platform/virtual.h"
 #include "support/temp_dir.h"
 
@@ -73,43 +72,6 @@ class RecordTest : public ::testing::Test {
   VirtualMachine vm;
   Platform& pf;
 };
-
-TEST_F(RecordTest, RecordsSitAtTheirOffsets) {
-  ASSERT_TRUE(common::CreateEmpty(pf, "C:\\CHAT.001"));
-  int h = -1;
-  ASSERT_TRUE(common::OpenShared(pf, "C:\\CHAT.001", Access::kReadWrite, Share::kDenyNone, h));
-  EXPECT_GE(h, 1);
-  ASSERT_TRUE(common::WriteRecord(pf, h, Bytes("0123456789"), 3));
-  ASSERT_TRUE(common::WriteRecord(pf, h, Bytes("abcdefghij"), 1));
-  EXPECT_EQ(common::FileError(pf), 0);
-  EXPECT_EQ(common::FileSize(pf, "chat.001"), 30);
-  EXPECT_EQ(dir.Read("CHAT.001"), std::string("abcdefghij") + std::string(10, '\0') + "0123456789");
-  std::array<std::uint8_t, 10> buf{};
-  ASSERT_TRUE(common::ReadRecord(pf, h, buf, 3));
-  EXPECT_EQ(std::string(buf.begin(), buf.end()), "0123456789");
-  EXPECT_TRUE(common::CloseFile(pf, h));
-}
-
-TEST_F(RecordTest, ShortReadFailsWith62AndKeepsTheRestOfTheBuffer) {
-  dir.Write("f.dat", std::string(10, 'a') + "bbbbb");
-  int h = -1;
-  ASSERT_TRUE(common::OpenShared(pf, "F.DAT", Access::kRead, Share::kDenyNone, h));
-  std::array<std::uint8_t, 10> buf;
-  buf.fill(' ');
-  EXPECT_FALSE(common::ReadRecord(pf, h, buf, 3));  // wholly past the end
-  EXPECT_EQ(common::FileError(pf), -1);
-  EXPECT_EQ(common::FileErrorCode(pf), doserr::kShortRead);
-  EXPECT_EQ(std::string(buf.begin(), buf.end()), std::string(10, ' '));
-  EXPECT_FALSE(common::ReadRecord(pf, h, buf, 2));  // cut short
-  EXPECT_EQ(common::FileErrorCode(pf), doserr::kShortRead);
-  EXPECT_EQ(std::string(buf.begin(), buf.end()), "bbbbb     ");
-  EXPECT_TRUE(common::ReadRecord(pf, h, buf, 1));
-  EXPECT_EQ(common::FileError(pf), 0);
-  EXPECT_FALSE(common::ReadRecord(pf, h, buf, 0));
-  EXPECT_EQ(common::FileErrorCode(pf), doserr::kBadFileName);
-  EXPECT_FALSE(common::WriteRecord(pf, h, Bytes("0123456789"), 1));  // opened read-only
-  EXPECT_EQ(common::FileErrorCode(pf), doserr::kBadFileMode);
-}
 
 TEST_F(RecordTest, SequentialAccessKeepsAPositionPerHandle) {
   DosFiles& files = pf.files();
@@ -204,18 +166,22 @@ TEST_F(RecordTest, ErrorCodesOfTheFileCalls) {
 }
 
 TEST_F(RecordTest, FileCallsByName) {
-  EXPECT_FALSE(common::FileExists(pf, "MVMON.T00"));
-  EXPECT_EQ(common::FileSize(pf, "MVMON.T00"), -1);
-  EXPECT_EQ(common::FileErrorCode(pf), doserr::kNotFound);
-  ASSERT_TRUE(common::CreateEmpty(pf, "MVMON.T00"));
-  EXPECT_TRUE(common::FileExists(pf, "mvmon.t00"));
-  EXPECT_EQ(common::FileSize(pf, "MVMON.T00"), 0);
-  ASSERT_TRUE(common::RenameFile(pf, "MVMON.T00", "MVMON.T01"));
-  EXPECT_FALSE(common::RenameFile(pf, "MVMON.T00", "MVMON.T01"));
-  EXPECT_EQ(common::FileError(pf), -1);
-  EXPECT_TRUE(common::DeleteFile(pf, "mvmon.t01"));
-  EXPECT_EQ(common::FileError(pf), 0);
-  EXPECT_FALSE(common::DeleteFile(pf, "MVMON.T01"));
+  DosFiles& files = pf.files();
+  std::int64_t size = 0;
+  int h = -1;
+  EXPECT_FALSE(files.Exists("MVMON.T00"));
+  EXPECT_EQ(files.Size("MVMON.T00", size), doserr::kNotFound);
+  EXPECT_EQ(files.LastError(), doserr::kNotFound);
+  ASSERT_EQ(files.Create("MVMON.T00", h), 0);
+  ASSERT_EQ(files.Close(h), 0);
+  EXPECT_TRUE(files.Exists("mvmon.t00"));
+  EXPECT_EQ(files.Size("MVMON.T00", size), 0);
+  EXPECT_EQ(size, 0);
+  ASSERT_EQ(files.Rename("MVMON.T00", "MVMON.T01"), 0);
+  EXPECT_EQ(files.Rename("MVMON.T00", "MVMON.T01"), doserr::kNotFound);
+  EXPECT_EQ(files.Delete("mvmon.t01"), 0);
+  EXPECT_EQ(files.LastError(), 0);
+  EXPECT_EQ(files.Delete("MVMON.T01"), doserr::kNotFound);
 
   dir.Write("MVMON.CFG", "old");
   dir.Write("MVMON.NEW", "new");

@@ -63,7 +63,7 @@ struct Twin {
   std::pair<Topics, Topics> Published() {
     mvmon::Snapshot pass, file;
     EXPECT_TRUE(mvmon::PassSnapshot(*tc.con, pass));
-    EXPECT_EQ(mvmon::TakeSnapshot(tc.con->pf.files(), tc.con->pf.clock(), tc.con->settings, file), 0);
+    EXPECT_EQ(mvmon::TakeSnapshot(mvmon::PlatformHost(tc.con->pf), tc.con->settings, file), 0);
     const auto passEvents = fromPass.Next(pass);
     const auto fileEvents = fromFile.Next(file);
     return {TopicsOf(pass, passEvents), TopicsOf(file, fileEvents)};
@@ -212,7 +212,7 @@ TEST(MqttPassSnapshot, AShortFileAndAFileGone) {
   mvfile::RefreshNodeInfo(*twin.tc.con);
   mvmon::Snapshot gone;
   EXPECT_FALSE(mvmon::PassSnapshot(*twin.tc.con, gone));
-  EXPECT_NE(mvmon::TakeSnapshot(twin.tc.con->pf.files(), twin.tc.con->pf.clock(), twin.tc.con->settings, gone), 0);
+  EXPECT_NE(mvmon::TakeSnapshot(mvmon::PlatformHost(twin.tc.con->pf), twin.tc.con->settings, gone), 0);
   bbs.dir.Write("NODEINFO.DAT", whole);
   twin.ExpectSamePass("the file back");
 }

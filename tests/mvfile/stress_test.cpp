@@ -61,6 +61,19 @@ struct StressView {
   std::uint32_t serial = 0;
 };
 
+// Record recno of NODEINFO.DAT as the console's own accesses read it: under its lock, waiting
+// for it as they do.
+int ReadLocked(console::Console& con, RecordBytes& raw, int recno) {
+  platform::DosFiles& files = con.pf.files();
+  int handle = -1;
+  if (const int rc = files.Open(con.settings.nodeInfoPath, platform::Access::kRead, platform::Share::kDenyNone, handle))
+    return rc;
+  const ConsoleAccess access(con, handle, con.settings.nodeInfoPath);
+  const ReadResult r = ReadRecord(access.file(), recno, raw, {kLockRetryLimit, kLockBurstAttempts, kLockRetryPause});
+  files.Close(handle);
+  return r.error != 0 ? r.error : r.got == raw.size() ? 0 : platform::doserr::kShortRead;
+}
+
 StressView ReadStress(ConstRecordSpan r, int node) {
   StressView v;
   const NodeRecord rec = DecodeNodeRecord(r);
@@ -87,7 +100,7 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
   const auto started = std::chrono::steady_clock::now();
   for (int n = 1; n <= kNodes;) {
     RecordBytes raw{};
-    if (ReadNodeRecord(*rig.con, raw, n + 1) == 0 && ReadStress(raw, n).stress) {
+    if (ReadLocked(*rig.con, raw, n + 1) == 0 && ReadStress(raw, n).stress) {
       ++n;
       continue;
     }
@@ -129,7 +142,7 @@ TEST(MultiProcess, NoTornRecordAndNoLostFlag) {
       lastSerial[n] = static_cast<std::uint32_t>(serial);
 
       RecordBytes raw{};
-      ASSERT_EQ(ReadNodeRecord(*rig.con, raw, n + 1), 0);
+      ASSERT_EQ(ReadLocked(*rig.con, raw, n + 1), 0);
       const StressView v = ReadStress(raw, n);
       if (v.stress) {
         ++rawReads;

@@ -16,10 +16,7 @@ constexpr auto kNameCheckGap = std::chrono::milliseconds(20);
 constexpr int kOpenTries = 3;
 constexpr int kStopped = platform::doserr::kPermissionDenied;
 
-bool Refused(int err) {
-  return err == platform::doserr::kPermissionDenied || err == platform::doserr::kLockViolation ||
-         err == platform::doserr::kSharingViolation || err == platform::doserr::kSharing;
-}
+bool Refused(int err) { return platform::doserr::Busy(err); }
 
 }  // namespace
 

@@ -57,7 +57,7 @@ int ServeLoop(platform::DosFiles& files, const std::string& config, mvinit::Sett
   for (double next = Seconds();;) {
     next += interval;
     Snapshot snapshot;
-    if (const int err = TakeSnapshot(files, clock, settings, snapshot)) {
+    if (const int err = TakeSnapshot(RealHost(files, clock), settings, snapshot)) {
       if (!openFailed)
         std::fprintf(stderr, "MVMON: %s could not be opened (DOS error %d); trying again every %g s\n",
                      settings.nodeInfoPath.c_str(), err, interval);
@@ -71,7 +71,7 @@ int ServeLoop(platform::DosFiles& files, const std::string& config, mvinit::Sett
     const platform::Wakeup w = platform::WaitForSignal(next - Seconds());
     if (w == platform::Wakeup::kTerminate) return 0;
     if (w == platform::Wakeup::kReload) {
-      ReadSettingsAgain(files, config, settings, stderr);
+      ReadSettingsAgain(RealHost(files, clock), config, settings, stderr);
       next = Seconds();
     }
   }
@@ -82,11 +82,11 @@ int ServeLoop(platform::DosFiles& files, const std::string& config, mvinit::Sett
 int RunServe(const ServeOptions& serve, const StatusOptions& options, const char* argv0) {
   platform::CatchReloadSignal();  // catches the signals from here on
   platform::DosFiles files;
-  mvinit::Settings settings;
-  if (const int rc = SetupReader(options, argv0, files, settings)) return rc;
   const platform::SystemClock clock;
+  mvinit::Settings settings;
+  if (const int rc = SetupReader(options, argv0, RealHost(files, clock), settings)) return rc;
   Snapshot first;
-  if (const int err = TakeSnapshot(files, clock, settings, first)) {
+  if (const int err = TakeSnapshot(RealHost(files, clock), settings, first)) {
     std::fprintf(stderr, "MVMON: %s could not be opened (DOS error %d)\n", settings.nodeInfoPath.c_str(), err);
     return kUsageExitCode;
   }

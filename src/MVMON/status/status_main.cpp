@@ -48,26 +48,26 @@ platform::Wakeup WaitOrSignal(AlarmCommand* alarm, double until) {
 }  // namespace
 
 // The files as the console would see them from here: the drive map, then the settings.
-int SetupReader(const StatusOptions& options, const char* argv0, platform::DosFiles& files, mvinit::Settings& s) {
+int SetupReader(const StatusOptions& options, const char* argv0, const ReaderHost& host, mvinit::Settings& s) {
   std::string message;
   try {
-    files.SetDriveMap(platform::LoadDriveMap("", platform::ProgramDir(argv0)));
+    host.files.SetDriveMap(platform::LoadDriveMap("", platform::ProgramDir(argv0)));
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "MVMON: %s\n", e.what());
     return kUsageExitCode;
   }
-  if (const int rc = LoadReaderSettings(files, options.config, s, message)) {
+  if (const int rc = LoadReaderSettings(host, options.config, s, message)) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return rc;
   }
   return 0;
 }
 
-void ReadSettingsAgain(platform::DosFiles& files, const std::string& config, mvinit::Settings& settings,
+void ReadSettingsAgain(const ReaderHost& host, const std::string& config, mvinit::Settings& settings,
                        std::FILE* err) {
   mvinit::Settings fresh;
   std::string message;
-  if (LoadReaderSettings(files, config, fresh, message) == 0) {
+  if (LoadReaderSettings(host, config, fresh, message) == 0) {
     settings = std::move(fresh);
     std::fprintf(err, "MVMON: %s read again (SIGHUP)\n", config.c_str());
   } else {
@@ -78,11 +78,12 @@ void ReadSettingsAgain(platform::DosFiles& files, const std::string& config, mvi
 
 int RunStatus(const StatusOptions& options, const char* argv0) {
   platform::DosFiles files;
-  mvinit::Settings settings;
-  if (const int rc = SetupReader(options, argv0, files, settings)) return rc;
   const platform::SystemClock clock;
+  const ReaderHost host = RealHost(files, clock);
+  mvinit::Settings settings;
+  if (const int rc = SetupReader(options, argv0, host, settings)) return rc;
   Snapshot snapshot;
-  if (const int err = TakeSnapshot(files, clock, settings, snapshot)) {
+  if (const int err = TakeSnapshot(host, settings, snapshot)) {
     std::fprintf(stderr, "MVMON: %s could not be opened (%s)\n", settings.nodeInfoPath.c_str(),
                  common::DosErrorText(err).c_str());
     return kUsageExitCode;
@@ -94,13 +95,14 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
 
 int WatchLoop(const WatchIo& io, mvinit::Settings& settings, bool json, AlarmCommand* alarm,
               MqttPublisher* mqtt) {
+  const ReaderHost host = RealHost(io.files, io.clock);
   ChangeDetector detector(settings);
   const double interval = std::max(1, settings.refresh);
   bool openFailed = false;
   for (double next = Seconds();; ) {
     next += interval;
     Snapshot snapshot;
-    if (const int err = TakeSnapshot(io.files, io.clock, settings, snapshot)) {
+    if (const int err = TakeSnapshot(host, settings, snapshot)) {
       if (!openFailed)
         std::fprintf(io.err, "MVMON: %s could not be opened (%s); trying again every %g s\n",
                      settings.nodeInfoPath.c_str(), common::DosErrorText(err).c_str(), interval);
@@ -119,7 +121,7 @@ int WatchLoop(const WatchIo& io, mvinit::Settings& settings, bool json, AlarmCom
     const platform::Wakeup w = WaitOrSignal(alarm, next);
     if (w == platform::Wakeup::kTerminate) return 0;
     if (w == platform::Wakeup::kReload) {
-      ReadSettingsAgain(io.files, io.config, settings, io.err);
+      ReadSettingsAgain(host, io.config, settings, io.err);
       next = Seconds();  // the new settings are read with at once
     }
   }
@@ -128,9 +130,9 @@ int WatchLoop(const WatchIo& io, mvinit::Settings& settings, bool json, AlarmCom
 int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions& mqttOptions) {
   platform::CatchReloadSignal();  // catches the signals from here on
   platform::DosFiles files;
-  mvinit::Settings settings;
-  if (const int rc = SetupReader(options, argv0, files, settings)) return rc;
   const platform::SystemClock clock;
+  mvinit::Settings settings;
+  if (const int rc = SetupReader(options, argv0, RealHost(files, clock), settings)) return rc;
   std::unique_ptr<AlarmCommand> alarm;
   if (!options.alarmCommand.empty())
     alarm = std::make_unique<AlarmCommand>(options.alarmCommand, options.alarmTimeout, [](std::string_view line) {

@@ -8,6 +8,7 @@
 
 #include "MVINIT/settings.h"
 #include "MVMON/mqtt/mqtt_options.h"
+#include "MVMON/status/reader_host.h"
 #include "MVMON/status/status_options.h"
 
 namespace platform {
@@ -28,11 +29,11 @@ int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions&
 
 // The drive map and the settings, as the console would see them from here; 0 or the exit
 // code, the message already on standard error.
-int SetupReader(const StatusOptions& options, const char* argv0, platform::DosFiles& files, mvinit::Settings& s);
+int SetupReader(const StatusOptions& options, const char* argv0, const ReaderHost& host, mvinit::Settings& s);
 // After a SIGHUP: the configuration file and the BBS's files it names read again into
 // settings. One that cannot be read leaves the settings as they were; a line on err says
 // which happened.
-void ReadSettingsAgain(platform::DosFiles& files, const std::string& config, mvinit::Settings& settings,
+void ReadSettingsAgain(const ReaderHost& host, const std::string& config, mvinit::Settings& settings,
                        std::FILE* err);
 
 // The watch loop itself, over given files, clock and streams.

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "MVFILE/record_peek.h"
 #include "MVINIT/bbs_files.h"
 #include "MVINIT/config_file.h"
 #include "MVINIT/config_parse.h"
@@ -23,21 +22,24 @@ int Fail(std::string& message, std::string text) {
   return kUsageExitCode;
 }
 
+constexpr double kBbsConfigWait = 1.0;  // seconds for the lock of MAKEMORV.DAT's record
+
 // Record 1 of MAKEMORV.DAT, read only, as the BBS may have it open.
-int ReadBbsConfigRecord(platform::DosFiles& files, const std::string& path, mvinit::Settings& s) {
+int ReadBbsConfigRecord(const ReaderHost& host, const std::string& path, mvinit::Settings& s) {
   int handle = -1;
-  if (const int err = files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle)) return err;
+  if (const int err = host.files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle)) return err;
   std::array<std::uint8_t, mvinit::kBbsConfigRecordLength> record{};
-  const mvfile::PeekResult r = mvfile::PeekRecord(files, handle, 1, record, 1.0);
-  files.Close(handle);
+  const mvfile::ReadResult r = ReadShared(host, handle, 1, record, kBbsConfigWait);
+  host.files.Close(handle);
   if (r.error == 0) mvinit::ApplyBbsConfigRecord(s, record);
   return r.error;
 }
 
 }  // namespace
 
-int LoadReaderSettings(platform::DosFiles& files, std::string_view configPath, mvinit::Settings& s,
+int LoadReaderSettings(const ReaderHost& host, std::string_view configPath, mvinit::Settings& s,
                        std::string& message) {
+  platform::DosFiles& files = host.files;
   const std::string config(configPath);
   if (!files.Exists(config)) return Fail(message, config + " was not found at " + Where(files, config));
   std::string text;
@@ -48,7 +50,7 @@ int LoadReaderSettings(platform::DosFiles& files, std::string_view configPath, m
 
   const std::string bbsConfig = s.mvLogDir + "MAKEMORV.DAT";
   if (!files.Exists(bbsConfig)) return Fail(message, "MAKEMORV.DAT was not found at " + Where(files, bbsConfig));
-  if (const int err = ReadBbsConfigRecord(files, bbsConfig, s))
+  if (const int err = ReadBbsConfigRecord(host, bbsConfig, s))
     return Fail(message, Where(files, bbsConfig) + " could not be read (" + common::DosErrorText(err) + ")");
 
   s.nodeInfoPath = s.bbsDir + "NODEINFO.DAT";

@@ -7,17 +7,14 @@
 #include <string_view>
 
 #include "MVINIT/settings.h"
-
-namespace platform {
-class DosFiles;
-}
+#include "MVMON/status/reader_host.h"
 
 namespace mvmon {
 
 inline constexpr int kUsageExitCode = 2;  // bad usage, or a required file missing or unreadable
 
 // 0, or kUsageExitCode with a message naming the file that is missing or cannot be read.
-int LoadReaderSettings(platform::DosFiles& files, std::string_view configPath, mvinit::Settings& s,
+int LoadReaderSettings(const ReaderHost& host, std::string_view configPath, mvinit::Settings& s,
                        std::string& message);
 
 }  // namespace mvmon

@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "MVFILE/alarms.h"
-#include "MVFILE/record_peek.h"
 #include "MVFILE/refresh.h"
 #include "platform/files.h"
 
@@ -19,17 +18,16 @@ std::string WithoutFirstAt(std::string text) {
   return text;
 }
 
-RecordState StateOf(const mvfile::PeekResult& r) {
+RecordState StateOf(const mvfile::ReadResult& r) {
   if (r.error != 0) return RecordState::kUnreadable;
   if (r.got == 0) return RecordState::kMissing;
   return r.got < static_cast<std::size_t>(kNodeRecordLength) ? RecordState::kPartial : RecordState::kOk;
 }
 
 // A record as the console reads it: blanks first, so a short file leaves blanks.
-RecordState ReadRecord(platform::DosFiles& files, int handle, std::int32_t recno, double wait,
-                       mvfile::RecordBytes& record) {
+RecordState ReadNode(const ReaderHost& host, int handle, std::int32_t recno, double wait, mvfile::RecordBytes& record) {
   record = mvfile::BlankRecord();
-  return StateOf(mvfile::PeekRecord(files, handle, recno, record, wait));
+  return StateOf(ReadShared(host, handle, recno, record, wait));
 }
 
 struct Civil {
@@ -127,35 +125,35 @@ void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platfor
   node.secTrap = mvfile::MatchList(node.secLevel, settings.securityAlarms) != 0;
 }
 
-int TakeSnapshot(platform::DosFiles& files, const platform::Clock& clock, const mvinit::Settings& settings,
-                 Snapshot& out, SnapshotLimits limits) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.deadline);
+int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out, SnapshotLimits limits) {
   out = Snapshot{};
-  out.taken = clock.Read();
+  out.taken = host.clock.Read();
+  const double start = out.taken.seconds;
   out.utcOffset = LocalUtcOffset(out.taken.date, out.taken.seconds);
   int handle = -1;
   // Read-only: a reader never needs to write, and the lock it takes is a read lock, which
   // still keeps every writer out while the record is read.
-  if (const int err = files.Open(settings.nodeInfoPath, platform::Access::kRead, platform::Share::kDenyNone, handle))
+  if (const int err =
+          host.files.Open(settings.nodeInfoPath, platform::Access::kRead, platform::Share::kDenyNone, handle))
     return err;
   mvfile::RecordBytes record;
-  out.systemState = ReadRecord(files, handle, 1, limits.lockWait, record);
+  out.systemState = ReadNode(host, handle, 1, limits.lockWait, record);
   if (out.systemState != RecordState::kUnreadable) out.system = mvfile::DecodeSystemRecord(record);
   out.nodes.resize(static_cast<std::size_t>(std::max(settings.maxNode, 0)));
   for (std::size_t i = 0; i < out.nodes.size(); ++i) {
     NodeState& node = out.nodes[i];
     node.number = static_cast<int>(i) + 1;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (mvfile::Since(host.clock, start) >= limits.deadline) {
       out.complete = false;
       node.state = RecordState::kUnreadable;
       continue;
     }
-    node.state = ReadRecord(files, handle, node.number + 1, limits.lockWait, record);
+    node.state = ReadNode(host, handle, node.number + 1, limits.lockWait, record);
     if (node.state == RecordState::kUnreadable) continue;
     node.record = mvfile::DecodeNodeRecord(record);
     DeriveNode(node, settings, out.taken);
   }
-  files.Close(handle);
+  host.files.Close(handle);
   MirrorChats(out.nodes);
   return 0;
 }

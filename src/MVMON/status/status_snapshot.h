@@ -10,6 +10,7 @@
 
 #include "MVFILE/node_record.h"
 #include "MVINIT/settings.h"
+#include "MVMON/status/reader_host.h"
 #include "platform/clock.h"
 
 namespace platform {
@@ -55,8 +56,7 @@ struct SnapshotLimits {
 
 // Reads NODEINFO.DAT (settings.nodeInfoPath) read-only. Returns 0, or the DOS error of the
 // open when the file cannot be opened (nothing else fails the whole snapshot).
-int TakeSnapshot(platform::DosFiles& files, const platform::Clock& clock, const mvinit::Settings& settings,
-                 Snapshot& out, SnapshotLimits limits = {});
+int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out, SnapshotLimits limits = {});
 
 // The console's derivations for one node read from its record at `now`.
 void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now);
