@@ -141,9 +141,9 @@ void BM_LinkShareOfRefresh(benchmark::State& state) {
   double pass = 0, share = 0;
   for (auto _ : state) {
     const double t0 = bench::Monotonic();
-    mvfile::RefreshNodeInfo(con);
+    const mvfile::PassReport report = mvfile::RefreshNodeInfo(con);
     const double t1 = bench::Monotonic();
-    link.Publish(con);
+    link.Publish(con, report);
     const double t2 = bench::Monotonic();
     pass += t1 - t0;
     share += t2 - t1;

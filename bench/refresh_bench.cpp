@@ -19,6 +19,7 @@
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
 #include "MVMON/periodic.h"
+#include "MVMON/redraw.h"
 #include "common/dates.h"
 #include "console/console.h"
 #include "platform/virtual.h"
@@ -137,7 +138,7 @@ double LivePass(Board& b) {
   b.con->state.LastRefreshTime = b.vm.clock->SecondsSinceMidnight();
   mvmon::PeriodicTasks(*b.con, mvmon::TasksCaller::kMainLoop);
   const auto t0 = std::chrono::steady_clock::now();
-  mvfile::RefreshNodeInfo(*b.con);
+  mvmon::RefreshNodes(*b.con);
   return Seconds(t0, std::chrono::steady_clock::now());
 }
 

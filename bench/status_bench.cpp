@@ -14,6 +14,7 @@
 #include "MVFILE/refresh.h"
 #include "MVMON/alarm/alarm_command.h"
 #include "MVMON/mvmon.h"
+#include "MVMON/redraw.h"
 #include "MVMON/status/status_snapshot.h"
 #include "common/dates.h"
 #include "console/console.h"
@@ -80,7 +81,7 @@ Board& TheBoard() {
 
 void BM_RefreshPass(benchmark::State& state) {
   console::Console& con = *TheBoard().con;
-  for (auto _ : state) mvfile::RefreshNodeInfo(con);
+  for (auto _ : state) mvmon::RefreshNodes(con);
 }
 
 void BM_StatusSnapshot(benchmark::State& state) {

@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
+#include "MVMON/redraw.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "platform/virtual.h"
@@ -68,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   con.nodes.Create(con.settings.maxNode);
   con.state.SystemDownState =
       size > 1 && (data[1] & 1) ? console::SystemDown::kRequested : console::SystemDown::kNormal;
-  mvfile::RefreshNodeInfo(con);
-  mvfile::RefreshNodeInfo(con);  // a second pass meets the marks of the first
+  mvmon::RefreshNodes(con);
+  mvmon::RefreshNodes(con);  // a second pass meets the marks of the first
   for (int n = 1; n <= con.settings.maxNode; ++n)
     if (con.nodes[n].callerName.size() != 25 || con.nodes[n].statusText.size() != 4) std::abort();
   std::filesystem::remove(board.dir + "/MVMON.LOG");

@@ -1,6 +1,5 @@
 #include "MVCURSOR/regions.h"
 
-#include "MVDISP/views.h"
 #include "console/console.h"
 #include "platform/keyboard.h"
 
@@ -37,27 +36,13 @@ RegionResult FromTable(const KeyOf (&table)[N], int index) {
   return {table[index].scan, table[index].ascii, 0};
 }
 
-RegionResult SelectListRow(console::Console& con, int row) {
-  const int n = con.nodes.MaxNode();
-  if (row > n) return {};
-  console::ConsoleState& s = con.state;
-  mvdisp::UnmarkRow(con);
-  mvdisp::Cursor c{row, row + s.firstNode - 1, s.firstNode};
-  mvdisp::FixCursor(c, n);
-  s.cursorRow = c.cursorRow;
-  s.currentNode = c.currentNode;
-  s.firstNode = c.firstNode;
-  mvdisp::RefreshAndShow(con, false);
-  return {0, 0, row};
-}
-
 }  // namespace
 
 std::vector<Region> RegionsFor(int viewMode) {
   std::vector<Region> r;
   switch (viewMode) {
     case console::kViewNodeList:
-      for (int k = 1; k <= mvdisp::kListRows; ++k) r.push_back({k + 5, 2, k + 5, 79});
+      for (int k = 1; k <= console::kListRows; ++k) r.push_back({k + 5, 2, k + 5, 79});
       r.push_back({5, 2, 5, 79});
       r.push_back({22, 2, 22, 79});
       AddKeyBar(r, 24);
@@ -96,10 +81,10 @@ int HitRegion(const std::vector<Region>& regions, int row, int col) {
 
 int HitRegion(const console::Console& con, int row, int col) { return HitRegion(con.state.regions, row, col); }
 
-RegionResult RegionKey(console::Console& con, int region) {
-  switch (con.state.viewMode) {
+RegionResult RegionKey(int viewMode, int region) {
+  switch (viewMode) {
     case console::kViewNodeList:
-      if (region >= 1 && region <= 16) return SelectListRow(con, region);
+      if (region >= 1 && region <= console::kListRows) return {0, 0, region};
       if (region == 17) return {sc::kUp, 0, 0};
       if (region == 18) return {sc::kDown, 0, 0};
       if (region >= 19 && region <= 28) return FunctionKey(region - 18);

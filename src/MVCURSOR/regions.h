@@ -25,8 +25,9 @@ void BuildRegions(console::Console& con);
 // Number (1-based) of the first region holding the cell, 0 when none.
 int HitRegion(const std::vector<Region>& regions, int row, int col);
 int HitRegion(const console::Console& con, int row, int col);
-// The key a region stands for; in the node list a row region also moves the cursor there.
-RegionResult RegionKey(console::Console& con, int region);
+// The key a region of the view stands for; a row of the node list is its row, which the
+// console moves the cursor to.
+RegionResult RegionKey(int viewMode, int region);
 // show = false hides the pointer (counting); true undoes every hide.
 void MousePointer(console::Console& con, bool show);
 

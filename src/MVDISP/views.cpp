@@ -8,7 +8,6 @@
 #include "MVDISP/keybar.h"
 #include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
-#include "MVFILE/refresh.h"
 #include "common/format.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -45,7 +44,7 @@ void ShowListRow(console::Console& con, int n, int row) {
   platform::Platform& pf = con.pf;
   const mvfile::NodeEntry& e = con.nodes[n];
   const mvinit::Colours& cc = con.colours;
-  const int v = con.settings.callerAlarm.on && e.vipFlag ? mvinit::kListBlinkColour : mvinit::kListColour;
+  const int v = con.settings.callerAlarm.on && e.model.vip ? mvinit::kListBlinkColour : mvinit::kListColour;
   FastPrint(pf, Pad(std::to_string(n), 3), row, 2, mvinit::kListColour);
   if (e.absent) {  // a node the BBS's file does not hold: an empty row
     for (const auto& f : kListFields)
@@ -197,26 +196,6 @@ void ShowView(console::Console& con) {
     default:
       break;
   }
-}
-
-void RefreshAndShow(console::Console& con, bool refresh) {
-  con.state.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
-  if (refresh) {
-    mvfile::RefreshNodeInfo(con);
-    con.state.LastRefreshTime = con.pf.clock().SecondsSinceMidnight();
-  }
-  ShowView(con);
-  con.state.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
-}
-
-void DrawAgain(console::Console& con, console::Redraw what) {
-  using console::Redraw;
-  if (Has(what, Redraw::kCleared)) common::ClearScreen(con.pf);
-  if (Has(what, Redraw::kCleared | Redraw::kScreen)) ShowScreen(con);
-  if (Has(what, Redraw::kCleared | Redraw::kScreen | Redraw::kView | Redraw::kRefresh))
-    RefreshAndShow(con, Has(what, Redraw::kRefresh));
-  else if (Has(what, Redraw::kKeyBar))
-    DrawKeyBar(con);
 }
 
 void StopSaver(console::Console& con) {

@@ -4,21 +4,14 @@
 
 #include <cstdint>
 
-namespace console {
-struct Console;
-enum class Redraw : unsigned;
-}
+#include "console/console.h"
 
 namespace mvdisp {
 
-inline constexpr int kListRows = 16;
-inline constexpr int kListFirstRow = 6;
+using console::kListFirstRow;
+using console::kListRows;
 
 void ShowView(console::Console& con);
-// Stamps the activity time, refreshes from NODEINFO.DAT when refresh is set, redraws.
-void RefreshAndShow(console::Console& con, bool refresh);
-// What a key's action left to be drawn again (the main loop's one redraw after a key).
-void DrawAgain(console::Console& con, console::Redraw what);
 // The list keys of the node list and the detail, the scrolling keys of the chat.
 console::Redraw CursorKey(console::Console& con, std::uint8_t scan);
 void UnmarkRow(console::Console& con);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MVFILE/node_state.h"
 #include "MVFILE/record_types.h"
 
 namespace mvfile {
@@ -19,9 +20,11 @@ inline constexpr int kLogoffNow = -2;
 inline constexpr int kDownAndReboot = -3;
 inline constexpr int kBadCallerLoggedOff = -4;
 
-struct NodeEntry {
+// The console's entry of a node: the display texts of its record, the node as every front end
+// sees it (model), the marks of its alarms (AlarmMarks: hungLogged, pageMark, vipMark,
+// secTrapMark) and what the console asked of it (DownRequest).
+struct NodeEntry : AlarmMarks {
   std::string secLevel;  // 10
-  int vipMark = 0;
   std::string statusText;  // 4
   int statusCode = 0;
   std::string chatText;  // 4
@@ -31,7 +34,6 @@ struct NodeEntry {
   std::string activityText;  // 5
   int activityCode = 0;
   std::string callerName;  // 25
-  int vipFlag = 0;
   std::string callerExtra;                     // 25
   std::string speedText;                       // 5
   std::string chatWith;                        // 3
@@ -41,11 +43,8 @@ struct NodeEntry {
   std::string number1;                         // 4, or wider: numbers are never cut
   std::string number2;                         // 9, or wider
   std::array<int, kNodeFlagCount + 1> flag{};  // 1..19, -1 set
-  int pageMark = 0;
-  int hungFlag = 0;
-  int hungLogged = 0;
+  int hungFlag = 0;  // -1 while the node counts as hung; the main loop clears it each minute
   int DownRequest = kNoRequest;
-  int secTrapMark = 0;
   // The console's view of the record itself: stale while the entry holds the values of an
   // earlier pass (its lock was refused, or the file could not be opened); absent when the
   // file holds no whole record for the node.
@@ -55,6 +54,7 @@ struct NodeEntry {
   // The record the texts above were made from: a pass that reads the same bytes again
   // leaves them as they are.
   std::optional<RecordBytes> textsFrom;
+  NodeState model;
 };
 
 // What the last refresh pass found of NODEINFO.DAT as a whole.

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "MVFILE/alarms.h"
+#include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/shared_io.h"
-#include "MVMON/node_control.h"
 #include "common/dates.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -24,7 +24,6 @@ namespace {
 constexpr const char* kWaitingText = "Waiting For Calls...";
 constexpr const char* kLocalSpeed = "Local";
 constexpr const char* kCallsMask = "#######,";
-constexpr int kLastStoredDay = 32767;  // after the offset; beyond it the date shows blank
 
 struct StatsField {
   std::string SystemStats::*text;
@@ -55,31 +54,6 @@ inline void SetText(std::string& field, std::string_view text) {
   for (std::size_t i = 0; i < width; ++i) out[i] = i < text.size() ? text[i] : ' ';
 }
 
-// A record's text without its first "@": the text itself when it has none, else a copy in
-// storage of its own (a record's texts hold at most 50 characters).
-class WithoutFirstAt {
- public:
-  explicit WithoutFirstAt(std::string_view text) {
-    text = text.substr(0, std::min(text.size(), text_.size()));
-    const auto at = text.find('@');
-    if (at == std::string_view::npos) {
-      view_ = text;
-      return;
-    }
-    std::copy_n(text.data(), at, text_.data());
-    const std::string_view tail = text.substr(at + 1);
-    std::copy_n(tail.data(), tail.size(), text_.data() + at);
-    view_ = {text_.data(), at + tail.size()};
-  }
-  WithoutFirstAt(const WithoutFirstAt&) = delete;
-  WithoutFirstAt& operator=(const WithoutFirstAt&) = delete;
-  std::string_view view() const { return view_; }
-
- private:
-  std::array<char, 64> text_;
-  std::string_view view_;
-};
-
 // A number as decimal digits, without a string.
 class Digits {
  public:
@@ -90,14 +64,6 @@ class Digits {
   char text_[12];
   std::size_t size_ = 0;
 };
-
-int LeadingNumber(std::string_view text) {
-  const auto start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return 0;
-  int value = 0;
-  std::from_chars(text.data() + start, text.data() + text.size(), value);
-  return value;
-}
 
 void FillStats(SystemStats& stats, ConstRecordSpan record) {
   const SystemRecord sys = DecodeSystemRecord(record);
@@ -112,27 +78,6 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
   stats.sysDate = StampDateText(sys.periodResetStamp.day);
   stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
 }
-
-// "hh:mm" of a stamp's seconds, "INVLD" outside a day.
-class TimeChars {
- public:
-  explicit TimeChars(std::int32_t seconds) {
-    if (seconds < 0 || seconds > kSecondsPerDay) {
-      std::copy_n("INVLD", 5, text_);
-      return;
-    }
-    const int hours = seconds / 3600, minutes = seconds / 60 % 60;  // 86400 is "24:00"
-    text_[0] = static_cast<char>('0' + hours / 10);
-    text_[1] = static_cast<char>('0' + hours % 10);
-    text_[2] = ':';
-    text_[3] = static_cast<char>('0' + minutes / 10);
-    text_[4] = static_cast<char>('0' + minutes % 10);
-  }
-  std::string_view view() const { return {text_, 5}; }
-
- private:
-  char text_[5];
-};
 
 // Date texts of one pass: most stamps of a board fall on a few days.
 class DateTexts {
@@ -152,36 +97,6 @@ class DateTexts {
   std::size_t used_ = 0, next_ = 0;
 };
 
-// Keeps a pending down request asserted in the node's flags while it stands.
-void ReassertDownRequest(console::Console& con, int n) {
-  NodeEntry& node = con.nodes[n];
-  const auto setWhenClear = [&](int flag) {
-    if (!node.flag[static_cast<std::size_t>(flag)]) mvmon::SetNodeFlag(con, flag, -1, n);
-  };
-  switch (node.DownRequest) {
-    case kDownAfterLogoff:
-    case kLogoffNow:
-    case kDownAndReboot:
-      if (!mvmon::DownFileExists(con, n)) {
-        node.DownRequest = kNoRequest;
-        break;
-      }
-      setWhenClear(kFlagNextDown);
-      if (node.DownRequest != kDownAfterLogoff) setWhenClear(kFlagLogoffCaller);
-      break;
-    case kBadCallerLoggedOff:
-      // A caller still on line, hung or paging the sysop is still there to be logged off.
-      if (node.statusCode == kStatusLoggedOn || node.statusCode == kStatusHung ||
-          node.statusCode == kStatusPagingSysop)
-        mvmon::SetNodeFlag(con, kFlagLogoffCaller, -1, n);
-      else
-        node.DownRequest = kNoRequest;
-      break;
-    default:
-      break;
-  }
-}
-
 // The texts that come from the record alone.
 void SetStampTexts(NodeEntry& node, ConstRecordSpan record, DateTexts& dates) {
   const NodeRecordView r = ViewNodeRecord(record);
@@ -194,17 +109,17 @@ void SetStampTexts(NodeEntry& node, ConstRecordSpan record, DateTexts& dates) {
 }
 
 // With no caller on line only the name, the extra code and the activity line show.
-void SetCallerTexts(NodeEntry& node, ConstRecordSpan record, std::string_view callerName) {
-  const NodeRecordView r = ViewNodeRecord(record);
-  const bool onLine = r.statusCode == kStatusLoggedOn;
-  SetText<10>(node.secLevel, onLine ? WithoutFirstAt(r.secLevel).view() : "");
+void SetCallerTexts(NodeEntry& node, const NodeState& model) {
+  const NodeRecord& r = model.record;
+  const bool onLine = model.onLine;
+  SetText<10>(node.secLevel, model.secLevel);
   SetText<4>(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "");
   SetText<5>(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "");
   SetText<5>(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode));
-  SetText<25>(node.callerName, callerName);
-  SetText<25>(node.callerExtra, onLine ? WithoutFirstAt(r.callerExtra).view() : "");
+  SetText<25>(node.callerName, r.statusCode == kStatusUp ? kWaitingText : model.callerName);
+  SetText<25>(node.callerExtra, model.callerExtra);
   SetText<5>(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view());
-  SetText<50>(node.activityDesc, WithoutFirstAt(r.activityDesc).view());
+  SetText<50>(node.activityDesc, model.activityDesc);
   node.number1.assign(Digits(r.detailNumber).view());
   PadNumber(node.number1, 4);
   common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
@@ -226,50 +141,48 @@ void SetFlags(NodeEntry& node, ConstRecordSpan record) {
   for (std::size_t f = 0; f < kFlagMasks.size(); ++f) node.flag[f] = (bits & kFlagMasks[f]) != 0 ? -1 : 0;
 }
 
-void HandleNode(console::Console& con, int n, int limit, ConstRecordSpan record, DateTexts& dates, int& sum) {
+// Node n read whole: its model, its texts, its alarms. The texts of a record read as it was
+// last pass are those it made then: only a changed record is decoded.
+void HandleNode(console::Console& con, int n, ConstRecordSpan record, DateTexts& dates, std::vector<RaisedAlarm>& raised) {
   using namespace node_offset;
   NodeEntry& node = con.nodes[n];
-  const int status = record[kStatusCode];
-  if (con.state.SystemDownState != console::SystemDown::kNormal) sum += status;
-  // The texts of a record read as it was last pass are those it made then: only a changed
-  // record is decoded.
+  NodeState& model = node.model;
   const bool sameRecord = node.textsFrom && std::equal(record.begin(), record.end(), node.textsFrom->begin());
+  model.number = n;
+  model.state = RecordState::kOk;
+  if (!sameRecord) TakeRecord(model, record);
+  JudgeNode(model, con.settings, con.pf.clock().Read());
 
-  node.statusCode = status;
-  SetText<4>(node.statusText, CodeTextView(CodeTable::kStatus, status));
+  node.statusCode = model.status;
+  SetText<4>(node.statusText, CodeTextView(CodeTable::kStatus, model.status));
   node.chatCode = record[kChatCode];
   node.activityCode = record[kActivityCode];
   node.extraCode = record[kExtraCode];
   SetFlags(node, record);
   if (!sameRecord) SetStampTexts(node, record, dates);
-
-  const int partner = GetInt16(record, kChatWith) & 0xFF;
-  SetText<3>(node.chatWith, Digits(partner).view());
-  // Show the chat on the partner too when the partner, read earlier, records none.
-  if (partner != 0 && partner <= limit && LeadingNumber(con.nodes[partner].chatWith) == 0)
-    SetText<3>(con.nodes[partner].chatWith, Digits(n).view());
-
-  // The record's name only with a caller on line.
-  const WithoutFirstAt caller(status == kStatusLoggedOn ? ShortStringView(record, kCallerName) : "");
-  const std::string_view callerName = status == kStatusUp ? kWaitingText : caller.view();
-  if (status == kStatusLoggedOn) {
-    CheckHung(con, n, callerName);
-    CheckPage(con, n, callerName);
-  } else {
-    if (status == kStatusUp && node.flag[kFlagPagingSysop]) mvmon::SetNodeFlag(con, kFlagPagingSysop, 0, n);
-    node.vipMark = node.pageMark = node.secTrapMark = 0;
-    node.hungFlag = node.hungLogged = 0;  // no caller, so not hung
+  SetText<3>(node.chatWith, Digits(model.chatWith).view());
+  if (model.chatWith >= 1 && model.chatWith < n) {
+    NodeEntry& partner = con.nodes[model.chatWith];
+    MirrorChat(model, partner.model);
+    SetText<3>(partner.chatWith, Digits(partner.model.chatWith).view());
   }
   if (!sameRecord) {
-    SetCallerTexts(node, record, callerName);
+    SetCallerTexts(node, model);
     node.textsFrom.emplace();
     std::copy(record.begin(), record.end(), node.textsFrom->begin());
   }
 
-  CheckVip(con, n, callerName);
-  CheckBadCaller(con, n, callerName);
-  CheckSecurityTrap(con, n, callerName);
-  if (node.DownRequest != kNoRequest) ReassertDownRequest(con, n);
+  node.hungFlag = model.hung ? -1 : 0;
+  if (model.hung && con.state.HungAlarmState == console::HungAlarm::kQuiet)
+    con.state.HungAlarmState = console::HungAlarm::kRaised;
+  // The console's mark of a bad caller is its request to log the caller off (which the node
+  // control carries out); a node it is bringing down already keeps its bad caller waiting.
+  node.badCallerMark = node.DownRequest == kBadCallerLoggedOff ? -1 : 0;
+  const bool held = node.DownRequest != kNoRequest && node.DownRequest != kBadCallerLoggedOff;
+  const AlarmSet alarms = RaiseAlarms(model, node, con.settings, held);
+  if (alarms.Has(AlarmKind::kBadCaller)) node.DownRequest = kBadCallerLoggedOff;
+  if (!model.badCaller && node.DownRequest == kBadCallerLoggedOff) node.DownRequest = kNoRequest;
+  ReportAlarms(con, n, alarms, raised);
 }
 
 // Ends the pass however it ends: the mark cleared, the indicator blanked (or left saying
@@ -292,10 +205,13 @@ struct PassEnd {
   }
 };
 
-// A node the file holds no whole record for: blank texts, nothing to raise.
-void MarkAbsent(NodeEntry& node) {
+// A node the file holds no whole record for (state: cut short, or past the end): blank
+// texts, nothing to raise.
+void MarkAbsent(NodeEntry& node, int n, RecordState state) {
   const int downRequest = node.DownRequest;
   node = NodeEntry{};
+  node.model.number = n;
+  node.model.state = state;
   const std::pair<std::string*, std::size_t> texts[] = {
       {&node.secLevel, 10},    {&node.statusText, 4},    {&node.chatText, 4},     {&node.extraText, 5},
       {&node.activityText, 5}, {&node.callerName, 25},   {&node.callerExtra, 25}, {&node.speedText, 5},
@@ -330,7 +246,7 @@ void NoteOpen(console::Console& con, const std::string& path, int rc) {
   NodeFileState& file = con.nodes.file;
   if (rc != 0) {
     for (int n = 1; n <= con.nodes.MaxNode(); ++n)
-      if (!con.nodes[n].absent) con.nodes[n].stale = true;
+      if (!con.nodes[n].absent) con.nodes[n].stale = true, con.nodes[n].model.state = RecordState::kUnreadable;
     if (file.openError == 0)
       console::WriteLogLine(con, path + " could not be opened (" + common::DosErrorText(rc) +
                                      "): the nodes show their last values");
@@ -354,6 +270,12 @@ void LogLocked(console::Console& con, const std::string& path, const std::vector
 
 int NodeLimit(const console::Console& con) {
   return std::min(con.settings.maxNode, con.nodes.MaxNode());
+}
+
+bool EveryEntryDown(const console::Console& con) {
+  for (int n = 1; n <= NodeLimit(con); ++n)
+    if (!NodeIsDown(con.nodes[n].model)) return false;
+  return true;
 }
 
 // Whether a write changed a flag that handling the record reads (the page flag, the down
@@ -407,7 +329,8 @@ struct Pass {
   bool systemNewlyLocked = false;
   int lockError = 0;
   bool wrote = false;
-  int sum = 0;  // the status codes, while the system comes down
+  std::int64_t size = 0;  // of the file when the pass opened it
+  PassReport report;
   DateTexts dates;
   RecordBytes record = BlankRecord();   // as read
   RecordBytes written = BlankRecord();  // as written, when the pass changed it
@@ -452,13 +375,18 @@ struct Pass {
     return 0;
   }
 
+  // What the file holds of node n's record when it holds no whole one.
+  RecordState AbsentState(int n) const {
+    return size > static_cast<std::int64_t>(n) * kNodeRecordLength ? RecordState::kPartial : RecordState::kMissing;
+  }
+
   void Node(int n, int limit) {
     NodeEntry& node = con.nodes[n];
     if (n < limit) Prefetch(con.nodes[n + 1]);
     bool changed = false;
     const int rc = Fetch(n, changed);
     if (rc == platform::doserr::kShortRead) {
-      MarkAbsent(node);
+      MarkAbsent(node, n, AbsentState(n));
       return;
     }
     if (rc != 0) {
@@ -466,35 +394,24 @@ struct Pass {
       if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
       ++node.refusedPasses;
       node.stale = true;
-      if (con.state.SystemDownState != console::SystemDown::kNormal) sum += node.statusCode;
+      node.model.number = n;
+      node.model.state = RecordState::kUnreadable;
       return;
     }
     node.stale = node.absent = false;
     node.refusedPasses = 0;
     if (!changed || !HandlingReads(record, written)) {
-      HandleNode(con, n, limit, changed ? written : record, dates, sum);
+      HandleNode(con, n, changed ? written : record, dates, report.alarms);
       return;
     }
-    // The alarms of the record as the node left it, then the node as written; handling it
-    // may have written it again (a bad caller logged off): then as the file has it now.
-    const std::uint64_t writesBefore = con.nodes.file.recordWrites;
-    int readSum = 0;
-    HandleNode(con, n, limit, record, dates, readSum);
-    if (con.nodes.file.recordWrites != writesBefore && Read(record, n + 1, 0) == 0) written = record;
-    HandleNode(con, n, limit, written, dates, sum);
+    // The alarms of the record as the node left it (a page before the first pass cleared
+    // its flag), then the node as written.
+    HandleNode(con, n, record, dates, report.alarms);
+    HandleNode(con, n, written, dates, report.alarms);
   }
 };
 
 }  // namespace
-
-std::string StampDateText(int storedDay) {
-  const int day = ConsoleDay(storedDay);
-  return day > kLastStoredDay ? std::string(10, ' ') : common::DayToDate(day);
-}
-
-std::string StampTimeText(std::int32_t seconds) {
-  return std::string(TimeChars(seconds).view());
-}
 
 int LastNodeInFile(console::Console& con) {
   std::int64_t size = 0;
@@ -504,8 +421,8 @@ int LastNodeInFile(console::Console& con) {
   return con.nodes.LastNode();
 }
 
-bool RefreshNodeInfo(console::Console& con, PassWrites* writes) {
-  if (con.state.refreshInProgress) return false;
+PassReport RefreshNodeInfo(console::Console& con, PassWrites* writes) {
+  if (con.state.refreshInProgress) return {{}, false, false};
   if (!con.state.SaverActive) ShowActivity(con, "Refresh");
   con.state.refreshInProgress = true;
   PassEnd end{con};
@@ -513,14 +430,13 @@ bool RefreshNodeInfo(console::Console& con, PassWrites* writes) {
   NodeFileState& file = con.nodes.file;
   const int opened = OpenNodeFile(con, path, end.handle);
   NoteOpen(con, path, opened);
-  if (opened != 0) return !writes;
+  if (opened != 0) return {{}, false, !writes};
+  Pass pass(con, end.handle, file.readOnly ? nullptr : writes);
   // Only whole records are records: the pass ends at the last one (a node file shorter than
   // MAXNODE, or one cut short while a node writes it).
-  std::int64_t size = 0;
-  if (con.pf.files().SizeAtOpen(end.handle, size) != 0) size = 0;
-  file.nodesInFile = static_cast<int>(std::min<std::int64_t>(size / kNodeRecordLength - 1, INT32_MAX));
+  if (con.pf.files().SizeAtOpen(end.handle, pass.size) != 0) pass.size = 0;
+  file.nodesInFile = static_cast<int>(std::min<std::int64_t>(pass.size / kNodeRecordLength - 1, INT32_MAX));
 
-  Pass pass(con, end.handle, file.readOnly ? nullptr : writes);
   if (NodeLimit(con) >= 1) Prefetch(con.nodes[1]);
   if (file.nodesInFile >= 0) pass.SystemRecord();
   // The second's work once a pass, and again only in a new second (a long lock wait).
@@ -540,12 +456,13 @@ bool RefreshNodeInfo(console::Console& con, PassWrites* writes) {
   // (a node reading under its lock sees them without it).
   if (pass.wrote) CommitHandle(con, end.handle);
   LogLocked(con, path, pass.newlyLocked, pass.systemNewlyLocked, pass.lockError);
-  if (pass.sum == 0 && con.state.SystemDownState != console::SystemDown::kNormal) {
-    if (con.state.SystemDownState != console::SystemDown::kAllDown && con.upCalls.alarmRaised)
-      con.upCalls.alarmRaised({"systemdown", 0, "", "Every node is down"});
+  PassReport& report = pass.report;
+  if (con.state.SystemDownState != console::SystemDown::kNormal && EveryEntryDown(con)) {
+    report.systemDown = con.state.SystemDownState != console::SystemDown::kAllDown;
     con.state.SystemDownState = console::SystemDown::kAllDown;
   }
-  return !writes || pass.writes;
+  report.written = !writes || pass.writes;
+  return report;
 }
 
 }  // namespace mvfile

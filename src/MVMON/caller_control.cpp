@@ -11,6 +11,7 @@
 #include "MVDISP/views.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
+#include "MVMON/redraw.h"
 #include "MVFILE/shared_io.h"
 #include "MVMON/action_log.h"
 #include "MVMON/node_control.h"
@@ -242,7 +243,7 @@ void ChangeDueOffTime(Console& con) {
   }
   if (key.ascii == 13) {
     const std::string caller = CallerOnNode(con, node);
-    mvfile::RefreshNodeInfo(con);
+    RefreshNodes(con);
     // Not when the caller has left meanwhile: the next caller's time is not the sysop's choice.
     const std::string what = "Sysop: due-off time of " + caller + " set to " +
                              common::SecsToTime(static_cast<double>(due.seconds)) + " " + common::DayToDate(due.day);

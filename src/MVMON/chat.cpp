@@ -8,6 +8,7 @@
 #include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
+#include "MVMON/redraw.h"
 #include "MVFILE/shared_io.h"
 #include "common/format.h"
 #include "common/screen.h"
@@ -98,7 +99,7 @@ void OpenLiveChat(console::Console& con, const MenuItem& item) {
   w.lineCount = mvdisp::ChatFileLines(con, w);
   w.firstShown = mvdisp::LastPageStart(w.lineCount);
   mvdisp::BuildChatLines(con, w);
-  mvfile::RefreshNodeInfo(con);
+  RefreshNodes(con);
   mvdisp::ShowView(con);
   if (item.mode == kChatJoined) SendChatLine(con, con.settings.helloChat);
 }
@@ -113,7 +114,7 @@ void OpenChatLog(console::Console& con, const MenuItem& item) {
   w.firstShown = 1;
   mvdisp::BuildChatLines(con, w);
   w.lineCount = mvdisp::ChatFileLines(con, w);
-  mvfile::RefreshNodeInfo(con);
+  RefreshNodes(con);
   mvdisp::ShowView(con);
 }
 
@@ -127,7 +128,7 @@ void QuitChatting(console::Console& con) {
   s.LastRefreshTime = 0;
   if (s.SaverActive) mvdisp::StopSaver(con);
   mvdisp::ShowScreen(con);
-  mvfile::RefreshNodeInfo(con);
+  RefreshNodes(con);
   mvdisp::ShowView(con);
 }
 

@@ -25,6 +25,7 @@
 #include "MVMON/alarm/alarm_command.h"
 #include "MVMON/periodic.h"
 #include "MVMON/quit.h"
+#include "MVMON/redraw.h"
 #include "MVMON/serve/serve_main.h"
 #include "MVMON/status/status_main.h"
 #include "MVMON/system_control.h"
@@ -52,6 +53,22 @@ void LeaveHelp(Console& con) {
   mvdisp::ShowView(con);
 }
 
+// A click on a row of the node list moves the cursor to its node; false for a row past the
+// last node.
+bool SelectListRow(Console& con, int row) {
+  const int n = con.nodes.MaxNode();
+  if (row > n) return false;
+  console::ConsoleState& s = con.state;
+  mvdisp::UnmarkRow(con);
+  mvdisp::Cursor c{row, row + s.firstNode - 1, s.firstNode};
+  mvdisp::FixCursor(c, n);
+  s.cursorRow = c.cursorRow;
+  s.currentNode = c.currentNode;
+  s.firstNode = c.firstNode;
+  RefreshAndShow(con, false);
+  return true;
+}
+
 // A click on a region becomes the region's key; right and middle buttons add an Enter.
 void Click(Console& con, const platform::MousePress& press) {
   console::ConsoleState& s = con.state;
@@ -63,7 +80,8 @@ void Click(Console& con, const platform::MousePress& press) {
   }
   const int region = mvcursor::HitRegion(con, press.row, press.col);
   if (region == 0) return;
-  const mvcursor::RegionResult r = mvcursor::RegionKey(con, region);
+  mvcursor::RegionResult r = mvcursor::RegionKey(s.viewMode, region);
+  if (r.selectedRow != 0 && !SelectListRow(con, r.selectedRow)) r = {};
   s.keyWaiting = {r.ascii, r.scan};
   // The click's key replaces whatever waits in the buffer, and so does the Enter of a
   // right or middle click: one Enter, not two, on a region that is Enter already.
@@ -140,7 +158,7 @@ void Key(Console& con) {
     mvdisp::ShowView(con);
   }
   s.keyText = TakeKeyText(con);
-  mvdisp::DrawAgain(con, KeyHandler(con));
+  DrawAgain(con, KeyHandler(con));
 }
 
 // Returns false when the /D bring-down is complete and the program should end.
@@ -165,9 +183,7 @@ void SetUpCalls(Console& con, AlarmCommand* alarm) {
   if (!up.periodicTasks) up.periodicTasks = [&con] { PeriodicTasks(con, TasksCaller::kRefresh); };
   if (!up.keepAlive) up.keepAlive = [&con] { KeepAlive(con); };
   if (!up.runConfigEditor) up.runConfigEditor = [&con] { mvconfig::RunConfigEditor(con); };
-  if (!alarm) return;
-  con.alarmCommand = alarm;
-  up.alarmRaised = [alarm](const console::AlarmOccasion& o) { RaiseOccasion(*alarm, o); };
+  if (alarm) con.alarmCommand = alarm;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
 #include "common/down_file.h"
 #include "common/files.h"
 #include "console/console.h"
+#include "console/monitor_log.h"
 
 namespace mvmon {
 namespace {
@@ -22,11 +24,51 @@ int FirstError(int first, int second) {
   return first != 0 ? first : second;
 }
 
+// The flag as the table holds it: the entry's and the node model's record.
+void SetFlagInTable(mvfile::NodeEntry& entry, int flag, int value) {
+  entry.flag[static_cast<std::size_t>(flag)] = value;
+  entry.model.record.flags[static_cast<std::size_t>(flag)] = value != 0;
+}
+
+// Keeps a pending down request asserted in the node's flags while it stands.
+void ReassertDownRequest(console::Console& con, int n) {
+  mvfile::NodeEntry& node = con.nodes[n];
+  const auto setWhenClear = [&](int flag) {
+    if (!node.flag[static_cast<std::size_t>(flag)]) SetNodeFlag(con, flag, -1, n);
+  };
+  switch (node.DownRequest) {
+    case mvfile::kDownAfterLogoff:
+    case mvfile::kLogoffNow:
+    case mvfile::kDownAndReboot:
+      if (!DownFileExists(con, n)) {
+        node.DownRequest = mvfile::kNoRequest;
+        break;
+      }
+      setWhenClear(mvfile::kFlagNextDown);
+      if (node.DownRequest != mvfile::kDownAfterLogoff) setWhenClear(mvfile::kFlagLogoffCaller);
+      break;
+    case mvfile::kBadCallerLoggedOff:
+      // Set again on every pass while the bad caller stays on line (hung or paging the sysop
+      // too); the pass ends the request once the caller has gone.
+      SetNodeFlag(con, mvfile::kFlagLogoffCaller, -1, n);
+      break;
+    default:
+      break;
+  }
+}
+
+// The bad caller the pass raised, logged off; the request stays the bad caller's.
+void LogOffBadCaller(console::Console& con, int n) {
+  LogOffCaller(con, n);
+  con.nodes[n].DownRequest = mvfile::kBadCallerLoggedOff;
+  console::WriteLogLine(con, mvfile::BadCallerLogLine(con.nodes[n].model.callerName));
+}
+
 }  // namespace
 
 int SetNodeFlag(console::Console& con, int flag, int value, int node, mvfile::UpdateBudget* budget) {
   if (flag < 1 || flag > mvfile::kNodeFlagCount || !ValidNode(con, node)) return 0;
-  con.nodes[node].flag[static_cast<std::size_t>(flag)] = value;
+  SetFlagInTable(con.nodes[node], flag, value);
   return mvfile::UpdateNodeRecord(
       con, node + 1, [&](mvfile::RecordSpan record) { mvfile::PutNodeFlag(record, flag, value != 0); },
       budget);
@@ -50,7 +92,7 @@ void SetFlagsOnEveryNode(console::Console& con, const std::vector<FlagChange>& c
   const int last = con.nodes.MaxNode();
   if (changes.empty() || last < 1) return;
   for (int n = 1; n <= last; ++n)
-    for (const FlagChange& c : changes) con.nodes[n].flag[static_cast<std::size_t>(c.flag)] = c.value;
+    for (const FlagChange& c : changes) SetFlagInTable(con.nodes[n], c.flag, c.value);
   mvfile::UpdateNodeRecords(
       con, 2, last + 1, [&](std::int32_t, mvfile::RecordSpan record) { mvfile::PutFlags(record, changes); },
       budget);
@@ -102,6 +144,25 @@ int SetFlagWithDownFile(console::Console& con, int flag, int value, int node) {
   if (flag == mvfile::kFlagNextDown) fileError = value != 0 ? CreateDownFile(con, node) : DeleteDownFile(con, node);
   const int flagged = SetNodeFlag(con, flag, value, node);
   return FirstError(fileError, flagged);
+}
+
+void CarryOutPass(console::Console& con, const mvfile::PassReport& report) {
+  const int last = std::min(con.settings.maxNode, con.nodes.MaxNode());
+  const auto raisedBadCaller = [&](int n) {
+    return std::any_of(report.alarms.begin(), report.alarms.end(), [n](const mvfile::RaisedAlarm& a) {
+      return a.node == n && a.kind == mvfile::AlarmKind::kBadCaller;
+    });
+  };
+  for (int n = 1; n <= last; ++n) {
+    mvfile::NodeEntry& node = con.nodes[n];
+    if (node.absent || node.stale) continue;
+    if (node.model.record.statusCode == mvfile::kStatusUp && node.flag[mvfile::kFlagPagingSysop])
+      SetNodeFlag(con, mvfile::kFlagPagingSysop, 0, n);
+    if (raisedBadCaller(n))
+      LogOffBadCaller(con, n);
+    else if (node.DownRequest != mvfile::kNoRequest)
+      ReassertDownRequest(con, n);
+  }
 }
 
 std::string DownFilePath(const console::Console& con, int node) {

@@ -14,6 +14,7 @@ struct Console;
 
 namespace mvfile {
 struct UpdateBudget;
+struct PassReport;
 }
 
 namespace mvmon {
@@ -51,6 +52,13 @@ int NodeDownAndReboot(console::Console& con, int node);
 int NodeUp(console::Console& con, int node);
 // SetNodeFlag, with flag 9's down file made (value not 0) or deleted (0) first.
 int SetFlagWithDownFile(console::Console& con, int flag, int value, int node);
+
+// What a refresh pass leaves to node control, carried out after it: a page flag left on a node
+// waiting for calls is cleared; each pending down request is kept asserted while its file
+// stands, and a bad caller's log-off while the caller stays on line; each bad caller the pass
+// raised is logged off ("... Autologged off"), and a down request for a bad caller who left
+// ends.
+void CarryOutPass(console::Console& con, const mvfile::PassReport& report);
 
 // BBS directory + "MVMDN." + node number without leading zeros.
 std::string DownFilePath(const console::Console& con, int node);

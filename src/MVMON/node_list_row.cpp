@@ -1,7 +1,7 @@
 #include "MVMON/node_list_row.h"
 
 #include "MVFILE/node_record.h"
-#include "MVFILE/refresh.h"
+#include "MVFILE/node_model.h"
 
 namespace mvmon {
 namespace {
@@ -14,7 +14,7 @@ constexpr const char* kLocalSpeed = "Local";
 bool NoValuesToShow(const NodeState& n) {
   // A record locked since the first reading has nothing to show; one locked later keeps the
   // values of the last reading.
-  return n.state == RecordState::kMissing ||
+  return mvfile::Absent(n) ||
          (n.state == RecordState::kUnreadable && n.record.statusCode == 0 && n.callerName.empty());
 }
 
@@ -22,7 +22,7 @@ std::array<std::string, kListColumns> NodeListTexts(const NodeState& n) {
   std::array<std::string, kListColumns> t;
   t[kColNode] = std::to_string(n.number);
   if (NoValuesToShow(n)) {
-    t[kColName] = n.state == RecordState::kMissing ? "(no record)" : "(unreadable)";
+    t[kColName] = mvfile::Absent(n) ? "(no record)" : "(unreadable)";
   } else {
     const mvfile::NodeRecord& r = n.record;
     t[kColStatus] = mvfile::StatusText(n.status);

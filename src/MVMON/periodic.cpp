@@ -15,6 +15,7 @@
 #include "MVMON/event_runner.h"
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/node_control.h"
+#include "MVMON/redraw.h"
 #include "common/dates.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -40,7 +41,7 @@ void TopOfMinute(console::Console& con, int seconds) {
   console::ConsoleState& s = con.state;
   if (RunDueEvents(con)) {
     if (!s.SaverActive) mvdisp::ShowScreen(con);  // else the saver's stop redraws
-    mvfile::RefreshNodeInfo(con);
+    RefreshNodes(con);
   }
   if (!s.SaverActive && s.rowOneNotice.empty()) {
     if (!s.NextEventText.empty())
@@ -131,9 +132,9 @@ void FirstRefresh(console::Console& con) {
   con.state.firstRefreshDone = true;
   mvfile::PassWrites writes{{{mvfile::kFlagPagingSysop, 0}}, {}};
   for (const FlagChange& c : ToggleChanges(con.settings.onLoad)) writes.changes.push_back(c);
-  if (!mvfile::RefreshNodeInfo(con, &writes)) {
+  if (!RefreshNodes(con, &writes).written) {
     SetFlagsOnEveryNode(con, writes.changes, writes.budget);
-    mvfile::RefreshNodeInfo(con);
+    RefreshNodes(con);
   }
   mvfile::LogUnwritten(con, "On-load settings", writes.budget);
 }
@@ -153,10 +154,9 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
     s.LastRefreshTime = now.seconds;
     KeepBbsClaim(con);
     if (s.firstRefreshDone)
-      mvfile::RefreshNodeInfo(con);
+      RefreshNodes(con);
     else
       FirstRefresh(con);
-    if (con.mqtt) con.mqtt->Publish(con);
     if (!s.SaverActive) mvdisp::ShowView(con);
   }
 }

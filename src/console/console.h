@@ -37,6 +37,10 @@ inline constexpr int kViewDetail = 2;
 inline constexpr int kViewChat = 3;
 inline constexpr int kViewConfig = 4;
 
+// The node list's rows on the screen: 16 nodes from row 6.
+inline constexpr int kListRows = 16;
+inline constexpr int kListFirstRow = 6;
+
 // A rectangle of the screen saved under a window, restored where it was.
 struct SavedScreen {
   int row1 = 1, col1 = 1, row2 = 0, col2 = 0;
@@ -109,6 +113,7 @@ struct ConsoleState {
 
 // An alarm raised (hung, page, vip, badcaller, sectrap), a scheduled event started (event)
 // or the whole system down (systemdown), for the alarm command. node is 0 for the system.
+// The console's refresh and event runner raise them.
 struct AlarmOccasion {
   std::string_view alarm;
   int node = 0;
@@ -144,8 +149,6 @@ struct UpCalls {
   // The loader, when a required file is missing. Unset (--status, --watch), the program
   // ends with the reason instead.
   std::function<void()> runConfigEditor;
-  // The alarms and the refresh tell the alarm command (--alarm-command) of each occasion.
-  std::function<void(const AlarmOccasion&)> alarmRaised;
 };
 
 struct Console {

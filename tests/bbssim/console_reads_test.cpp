@@ -7,6 +7,7 @@
 #include "MVFILE/refresh.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/redraw.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "sim_rig.h"
@@ -79,7 +80,7 @@ TEST(ConsoleReads, ABadCallerIsLoggedOffByTheConsoleAndTheNodeObeys) {
   std::string obeyed;
   const bool done = WaitFor(
       [&] {
-        mvfile::RefreshNodeInfo(con);
+        mvmon::RefreshNodes(con);
         for (int n = 1; n <= 4 && obeyed.empty(); ++n)
           for (const auto& name : bad)
             if (dir.Read("ACTIVITY.00" + std::to_string(n)).find(name + " logged off by the sysop") !=

@@ -155,16 +155,15 @@ TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
   snapshot.nodes.resize(2);
   snapshot.nodes[0].number = 1;
   snapshot.nodes[1].number = 2;
-  snapshot.nodes[1].record = Caller("ERIN");
-  mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
+  snapshot.nodes[1] = testing_support::ModelOf(Caller("ERIN"));
+  snapshot.nodes[1].number = 2;
   snapshot.nodes[0].state = mvmon::RecordState::kUnreadable;  // locked from the start: said so once
   publisher.Publish(snapshot, {});
   ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "ERIN"); }));
   snapshot.nodes[1].state = mvmon::RecordState::kUnreadable;
   publisher.Publish(snapshot, {});
-  snapshot.nodes[1].state = mvmon::RecordState::kOk;
-  snapshot.nodes[1].record.callerName = "FRANK";
-  mvmon::DeriveNode(snapshot.nodes[1], {}, {{2026, 12, 22}, 12 * 3600.0});
+  snapshot.nodes[1] = testing_support::ModelOf(Caller("FRANK"));
+  snapshot.nodes[1].number = 2;
   publisher.Publish(snapshot, {});
   ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "FRANK"); }));
   std::vector<std::string> texts;

@@ -135,15 +135,11 @@ TEST(MqttText, NodeLines) {
   };
   mvinit::Settings settings;
   for (const Case& c : cases) {
-    NodeState node;
-    node.record = c.record;
+    NodeState node = testing_support::ModelOf(c.record, settings);
     node.state = c.state;
-    DeriveNode(node, settings, {{2026, 12, 22}, 12 * 3600.0});
     EXPECT_EQ(NodeTextLine(node), c.line);
   }
-  NodeState cp437;
-  cp437.record = testing_support::Caller("J\x81RGEN");  // CP437 u with diaeresis
-  DeriveNode(cp437, settings, {{2026, 12, 22}, 12 * 3600.0});
+  const NodeState cp437 = testing_support::ModelOf(testing_support::Caller("J\x81RGEN"));  // CP437 u with diaeresis
   EXPECT_EQ(NodeTextLine(cp437).substr(0, 7), "J\xC3\xBCRGEN");
 }
 

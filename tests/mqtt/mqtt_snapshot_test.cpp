@@ -9,6 +9,7 @@
 
 #include "MVFILE/refresh.h"
 #include "MVMON/mqtt/mqtt_publish.h"
+#include "MVMON/redraw.h"
 #include "MVMON/mqtt/mqtt_snapshot.h"
 #include "MVMON/status/status_events.h"
 #include "MVMON/status/status_json.h"
@@ -54,17 +55,22 @@ struct Twin {
     tc.vm.terminal->Pass(1.5);
     tc.Run();  // the start and the first refresh
     tc.vm.terminal->endWhenEmpty = false;  // a pass's lock waits let the virtual time go on
-  }
-  // A pass, then what the link makes of it and what a reader of the file makes of it.
-  std::pair<Topics, Topics> Pass() {
-    mvfile::RefreshNodeInfo(*tc.con);
-    return Published();
-  }
-  std::pair<Topics, Topics> Published() {
+    // Both detectors start from the board as the first pass left it: the alarms standing at
+    // the start were the first pass's own (the console's link publishes after every pass).
     mvmon::Snapshot pass, file;
     EXPECT_TRUE(mvmon::PassSnapshot(*tc.con, pass));
     EXPECT_EQ(mvmon::TakeSnapshot(mvmon::PlatformHost(tc.con->pf), tc.con->settings, file), 0);
-    const auto passEvents = fromPass.Next(pass);
+    fromPass.Next(pass, {});
+    fromFile.Next(file);
+  }
+  // A pass as the console runs it, then what the link makes of it (the alarms the pass
+  // raised by the console's marks) and what a reader of the file makes of it (by its own).
+  std::pair<Topics, Topics> Pass() { return Published(mvmon::RefreshNodes(*tc.con).alarms); }
+  std::pair<Topics, Topics> Published(const std::vector<mvfile::RaisedAlarm>& raised = {}) {
+    mvmon::Snapshot pass, file;
+    EXPECT_TRUE(mvmon::PassSnapshot(*tc.con, pass));
+    EXPECT_EQ(mvmon::TakeSnapshot(mvmon::PlatformHost(tc.con->pf), tc.con->settings, file), 0);
+    const auto passEvents = fromPass.Next(pass, raised);
     const auto fileEvents = fromFile.Next(file);
     return {TopicsOf(pass, passEvents), TopicsOf(file, fileEvents)};
   }
@@ -192,14 +198,13 @@ TEST(MqttPassSnapshot, AShortFileAndAFileGone) {
     EXPECT_EQ(pass.at("node/3"), R"({"node":3,"state":"missing"})");
     EXPECT_EQ(pass.at("node/4/text"), "(no record)");
   }
-  // A record cut short is no node, as the console shows it; a reader calls it partial.
+  // A record cut short is no node, for the console and a reader alike.
   bbs.dir.Write("NODEINFO.DAT", whole.substr(0, 3 * mvfile::kNodeRecordLength - 100));
   {
     const auto [pass, file] = twin.Pass();
-    EXPECT_EQ(pass.at("node/2"), R"({"node":2,"state":"missing"})");
-    EXPECT_NE(file.at("node/2").find("\"state\":\"partial\""), std::string::npos);
-    EXPECT_EQ(pass.at("node/1"), file.at("node/1"));
-    EXPECT_EQ(pass.at("system"), file.at("system"));
+    ExpectSame(pass, file, "the last record cut short");
+    EXPECT_EQ(pass.at("node/2"), R"({"node":2,"state":"partial"})");
+    EXPECT_EQ(pass.at("node/2/text"), "(no record)");
   }
   bbs.dir.Write("NODEINFO.DAT", "");
   {
@@ -209,7 +214,7 @@ TEST(MqttPassSnapshot, AShortFileAndAFileGone) {
   }
   // The file gone: nothing new to publish, as when a reader cannot open it.
   std::filesystem::remove(bbs.dir.File("NODEINFO.DAT"));
-  mvfile::RefreshNodeInfo(*twin.tc.con);
+  mvmon::RefreshNodes(*twin.tc.con);
   mvmon::Snapshot gone;
   EXPECT_FALSE(mvmon::PassSnapshot(*twin.tc.con, gone));
   EXPECT_NE(mvmon::TakeSnapshot(mvmon::PlatformHost(twin.tc.con->pf), twin.tc.con->settings, gone), 0);

@@ -1,10 +1,13 @@
-// Alarm detection: when each condition holds, what is logged, and once per occasion.
-#include "MVFILE/alarms.h"
-
+// Alarm detection: when each condition holds, what the console logs, and once per occasion,
+// through the refresh pass as the console runs it.
 #include <gtest/gtest.h>
 
+#include "MVFILE/node_model.h"
 #include "MVFILE/refresh.h"
 #include "MVINIT/config_parse.h"
+#include "MVMON/node_control.h"
+#include "MVMON/redraw.h"
+#include "common/dates.h"
 #include "common/format.h"
 #include "rig.h"
 
@@ -28,22 +31,35 @@ TEST(MatchList, WholeTextWithoutRegardToCaseTrailingBlanksCut) {
   EXPECT_EQ(MatchList("BOB", {}), 0);
 }
 
+constexpr platform::Date kToday{2026, 12, 22};
+constexpr platform::Date kTomorrow{2026, 12, 23};
+
+// Node 2 of a two-node board, the other node idle.
 class Alarms : public ::testing::Test {
  protected:
   Alarms() : rig(2) {}
   NodeEntry& Node() { return rig.con->nodes[2]; }
-  void DueOff(const char* date, const char* time) {
-    Node() = NodeEntry{};
-    Node().statusCode = kStatusLoggedOn;
-    Node().date3 = date;
-    Node().time3 = time;
+  void Write(const NodeRecord& node) { rig.WriteNodeFile(NodeFile({{}, node})); }
+  static NodeRecord DueOff(const char* date, const char* time, const std::string& name = "BOB") {
+    NodeRecord r = LoggedOn(name);
+    // A date that shows blank is one past the days a stamp keeps.
+    const int day = std::string(date).find_first_not_of(' ') == std::string::npos
+                        ? 65535
+                        : StoredDay(common::DateToDay(date));
+    r.dueOffStamp = {day, static_cast<std::int32_t>(common::TimeToSecs(time))};
+    return r;
   }
   void At(const platform::Date& day, int h, int m, int s) { rig.clock->Set(day, h * 3600.0 + m * 60 + s); }
+  void Pass() { mvmon::RefreshNodes(*rig.con); }
+  // The caller logs off: a pass sees the node waiting for calls.
+  void LogOff() {
+    NodeRecord up;
+    up.statusCode = kStatusUp;
+    Write(up);
+    Pass();
+  }
   Rig rig;
 };
-
-constexpr platform::Date kToday{2026, 12, 22};
-constexpr platform::Date kTomorrow{2026, 12, 23};
 
 TEST_F(Alarms, HungCases) {
   const struct {
@@ -65,39 +81,38 @@ TEST_F(Alarms, HungCases) {
       {"blank date", "          ", "12:00", kToday, 10, 0, 0, -1},
   };
   for (const auto& c : cases) {
-    DueOff(c.date, c.time);
+    Write(DueOff(c.date, c.time));
     At(c.day, c.h, c.m, c.s);
     rig.con->state.HungAlarmState = console::HungAlarm::kQuiet;
-    CheckHung(*rig.con, 2, "BOB");
+    Pass();
     EXPECT_EQ(Node().hungFlag, c.hung) << c.name;
+    EXPECT_EQ(Node().model.hung, c.hung != 0) << c.name;
     EXPECT_EQ(Node().statusCode, c.hung ? kStatusHung : kStatusLoggedOn) << c.name;
-    EXPECT_EQ(rig.con->state.HungAlarmState,
-              c.hung ? console::HungAlarm::kRaised : console::HungAlarm::kQuiet)
+    EXPECT_EQ(Node().statusText, c.hung ? "HUNG" : "LOGG") << c.name;
+    EXPECT_EQ(rig.con->state.HungAlarmState, c.hung ? console::HungAlarm::kRaised : console::HungAlarm::kQuiet)
         << c.name;
   }
 }
 
 TEST_F(Alarms, HungNodeIsLoggedOncePerEpisode) {
-  DueOff("12-22-2026", "10:00");
+  Write(DueOff("12-22-2026", "10:00", "BOB SMITH"));
   At(kToday, 10, 5, 1);
-  CheckHung(*rig.con, 2, "BOB SMITH");
+  Pass();
   EXPECT_EQ(Node().statusText, "HUNG");
   EXPECT_EQ(rig.LogLines(" Possible Hung Node # 2 Detected\r\n"), 1);
   EXPECT_EQ(rig.LogLines(" "
                          "  BOB SMITH was due off system at 10:00 On 12-22-2026\r\n"),
             1);
   rig.con->state.HungAlarmState = console::HungAlarm::kSounding;  // left alone
-  Node().statusCode = kStatusLoggedOn;
-  CheckHung(*rig.con, 2, "BOB SMITH");
+  Pass();
   EXPECT_EQ(rig.LogLines("Possible Hung Node"), 1);
   EXPECT_EQ(rig.con->state.HungAlarmState, console::HungAlarm::kSounding);
   // Given more time, the node is no longer hung; hung again later, it is logged again.
-  Node().time3 = "11:00";
-  Node().statusCode = kStatusLoggedOn;
-  CheckHung(*rig.con, 2, "BOB SMITH");
+  Write(DueOff("12-22-2026", "11:00", "BOB SMITH"));
+  Pass();
   EXPECT_EQ(Node().hungLogged, 0);
   At(kToday, 11, 6, 0);
-  CheckHung(*rig.con, 2, "BOB SMITH");
+  Pass();
   EXPECT_EQ(rig.LogLines("Possible Hung Node"), 2);
 }
 
@@ -126,72 +141,94 @@ TEST_F(Alarms, PageIsLoggedOncePerCaller) {
 }
 
 TEST_F(Alarms, HungCallerIsNotAlsoPaging) {
-  DueOff("12-21-2026", "10:00");
-  Node().flag[kFlagPagingSysop] = -1;
-  CheckHung(*rig.con, 2, "BOB");
-  CheckPage(*rig.con, 2, "BOB");
+  NodeRecord r = DueOff("12-21-2026", "10:00");
+  r.flags[kFlagPagingSysop] = true;
+  Write(r);
+  Pass();
   EXPECT_EQ(Node().statusText, "HUNG");
+  EXPECT_FALSE(Node().model.paging);
   EXPECT_EQ(rig.LogLines("Paged"), 0);
 }
 
-TEST_F(Alarms, VipMatchesInAnyCaseAndKeepsItsFlagWhileOff) {
+// The switch decides whether a VIP raises the alarm; with it off nothing is marked, so the
+// VIP on line is raised once it is switched on.
+TEST_F(Alarms, VipMatchesInAnyCaseAndRaisesOnlyWhileSwitchedOn) {
   rig.con->settings.vipCallers = {common::Pad("JOHN DOE", 25)};
   At(kToday, 8, 0, 0);
-  CheckVip(*rig.con, 2, "John Doey");
-  EXPECT_EQ(Node().vipFlag, 0);
+  Write(LoggedOn("John Doey"));
+  Pass();
+  EXPECT_FALSE(Node().model.vip);
   EXPECT_EQ(rig.con->state.vipAlarmStart, 0);
-  CheckVip(*rig.con, 2, "John Doe");
-  EXPECT_EQ(Node().vipFlag, -1);
+  Write(LoggedOn("John Doe"));
+  Pass();
+  EXPECT_TRUE(Node().model.vip);
   EXPECT_EQ(Node().vipMark, -1);
   EXPECT_EQ(rig.con->state.vipAlarmStart, 8 * 3600.0);
-  CheckVip(*rig.con, 2, "John Doe");
+  Pass();
   EXPECT_EQ(rig.LogLines("VIP caller John Doe detected on system\r\n"), 1);
 
+  LogOff();
+  Write(LoggedOn("Jane Roe"));
+  Pass();
   rig.con->settings.callerAlarm.on = false;
-  Node().vipMark = 0;
-  CheckVip(*rig.con, 2, "SOMEONE ELSE");
-  EXPECT_EQ(Node().vipFlag, -1);
+  rig.con->settings.vipCallers.push_back(common::Pad("JANE ROE", 25));
+  rig.con->state.vipAlarmStart = 0;
+  Pass();
+  EXPECT_TRUE(Node().model.vip);
+  EXPECT_EQ(Node().vipMark, 0);
+  EXPECT_EQ(rig.con->state.vipAlarmStart, 0);
+  rig.con->settings.callerAlarm.on = true;
+  Pass();
+  EXPECT_EQ(rig.LogLines("VIP caller Jane Roe detected on system\r\n"), 1);
 }
 
+// A bad caller on a node the sysop is bringing down already waits for that request to end.
 TEST_F(Alarms, BadCallerAlreadyBeingBroughtDownIsLeftAlone) {
-  rig.WriteNodeFile(NodeFile({{}, {}}));
   rig.con->settings.badCallers = {"MALLORY"};
+  Write(LoggedOn("MALLORY  "));
+  mvmon::CreateDownFile(*rig.con, 2);
   Node().DownRequest = kDownAfterLogoff;
-  CheckBadCaller(*rig.con, 2, "MALLORY");
+  Pass();
   EXPECT_EQ(Node().DownRequest, kDownAfterLogoff);
   EXPECT_FALSE(GetNodeFlag(rig.FileRecord(3), kFlagLogoffCaller));
-  EXPECT_EQ(rig.Log(), "");
+  EXPECT_EQ(rig.LogLines("Autologged off"), 0);
 
-  Node().DownRequest = kNoRequest;
-  CheckBadCaller(*rig.con, 2, "MALLORY  ");
+  mvmon::NodeUp(*rig.con, 2);
+  Pass();
   EXPECT_EQ(Node().DownRequest, kBadCallerLoggedOff);
   EXPECT_EQ(Node().flag[kFlagLogoffCaller], -1);
   EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), kFlagLogoffCaller));
   EXPECT_EQ(rig.LogLines(" MALLORY Autologged off\r\n"), 1);
 
-  CheckBadCaller(*rig.con, 2, "ALICE");
+  Write(LoggedOn("ALICE"));
+  Pass();
   EXPECT_EQ(Node().DownRequest, kNoRequest);
 }
 
 TEST_F(Alarms, SecurityTrapOncePerCallerAndNeverAtTimeZero) {
   rig.con->settings.securityAlarms = {common::Pad("TWIT", 25)};
-  Node().secLevel = common::Pad("TWIT", 10);
+  NodeRecord eve = LoggedOn("EVE");
+  eve.secLevel = "TWIT";
+  Write(eve);
   At(kToday, 0, 0, 0);
-  CheckSecurityTrap(*rig.con, 2, "EVE");
+  Pass();
   EXPECT_EQ(rig.con->state.secAlarmStart, 1);
   EXPECT_GT(rig.clock->SecondsSinceMidnight(), 0.9);  // the 18-tick pause
   EXPECT_EQ(Node().secTrapMark, -1);
-  CheckSecurityTrap(*rig.con, 2, "EVE");
+  Pass();
   EXPECT_EQ(rig.LogLines("Security Trap caller EVE At level TWIT detected on system\r\n"), 1);
 
-  Node().secTrapMark = 0;
-  Node().secLevel = common::Pad("TWITS", 10);
+  LogOff();
+  eve.secLevel = "TWITS";
+  Write(eve);
   rig.con->state.secAlarmStart = 0;
-  CheckSecurityTrap(*rig.con, 2, "EVE");
+  Pass();
+  EXPECT_EQ(Node().secTrapMark, 0);
   EXPECT_EQ(rig.con->state.secAlarmStart, 0);
   rig.con->settings.secAlarm.on = false;
-  Node().secLevel = common::Pad("TWIT", 10);
-  CheckSecurityTrap(*rig.con, 2, "EVE");
+  eve.secLevel = "TWIT";
+  Write(eve);
+  Pass();
   EXPECT_EQ(Node().secTrapMark, 0);
 }
 
@@ -199,13 +236,13 @@ TEST_F(Alarms, SecurityTrapOncePerCallerAndNeverAtTimeZero) {
 // loader upper-cases it, and the BBS's record still says "Sysop".
 TEST_F(Alarms, ALevelPickedFromTheBbsListRaisesTheTrap) {
   mvinit::ApplyConfigText(rig.con->settings, "SECURITY=Sysop\r\nBADCALLER=Mallory Smith\r\n");
-  rig.WriteNodeFile(NodeFile({{}, {}}));
+  NodeRecord mallory = LoggedOn("Mallory Smith");
+  mallory.secLevel = "Sysop";
+  Write(mallory);
   At(kToday, 9, 0, 0);
-  Node().secLevel = common::Pad("Sysop", 10);
-  CheckSecurityTrap(*rig.con, 2, "Eve");
+  Pass();
   EXPECT_EQ(Node().secTrapMark, -1);
-  EXPECT_EQ(rig.LogLines("Security Trap caller Eve At level Sysop detected on system\r\n"), 1);
-  CheckBadCaller(*rig.con, 2, "Mallory Smith");
+  EXPECT_EQ(rig.LogLines("Security Trap caller Mallory Smith At level Sysop detected on system\r\n"), 1);
   EXPECT_EQ(Node().DownRequest, kBadCallerLoggedOff);
   EXPECT_TRUE(GetNodeFlag(rig.FileRecord(3), kFlagLogoffCaller));
 }

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "MVFILE/node_model.h"
 #include "MVFILE/shared_io.h"
 #include "MVMON/node_control.h"
+#include "MVMON/redraw.h"
 #include "common/format.h"
 #include "rig.h"
 
@@ -49,7 +51,8 @@ class Refresh : public ::testing::Test {
     };
   }
   NodeEntry& Node(int n) { return rig.con->nodes[n]; }
-  void Run() { RefreshNodeInfo(*rig.con); }
+  // A pass as the console runs it: then what it left to the node control.
+  void Run() { mvmon::RefreshNodes(*rig.con); }
   Rig rig;
   int periodic = 0;
   std::string shownDuringPass;

@@ -163,7 +163,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(AlarmCommandInTheConsole, RunsOncePerOccasion) {
   TempDir out;
-  const std::string command = "echo \"$MVMON_ALARM $MVMON_NODE $MVMON_CALLER\" >>" + Quoted(out.File("got"));
+  const std::string command = "echo \"$MVMON_ALARM $MVMON_NODE $MVMON_CALLER\" >>" + Quoted(out.File("got")) +
+                              "; echo \"$MVMON_TEXT\" >>" + Quoted(out.File("texts"));
   ConsoleRig rig(3, "USER=VIC\r\nBADCALLER=BAD GUY\r\nSECURITY=TWIT\r\n", command);
   mvfile::NodeRecord paging = Caller("ANN");
   paging.flags[mvfile::kFlagPagingSysop] = true;
@@ -179,6 +180,13 @@ TEST(AlarmCommandInTheConsole, RunsOncePerOccasion) {
   std::vector<std::string> got = Lines(out.Read("got"));
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"hung 3 HAL", "page 1 ANN", "sectrap 2 VIC", "vip 2 VIC"}));
+  // The text is the alarm's one line, naming the node, as --watch gives it.
+  std::vector<std::string> texts = Lines(out.Read("texts"));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Node 1: User ANN Paged the sysop!",
+                                             "Node 2: Security Trap caller VIC At level TWIT detected on system",
+                                             "Node 2: VIP caller VIC detected on system",
+                                             "Possible Hung Node # 3 Detected;  HAL was due off system at 23:00 On 12-21-2026"}));
 
   // The same caller paging again is the same occasion; after a log-off, a new caller is a
   // new one, and so is a bad caller.

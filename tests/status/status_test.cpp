@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -174,6 +175,37 @@ TEST_F(Status, NodesPastTheEndOfTheFileAreMissingNotBlank) {
   }
 }
 
+// A node writing its record is cut short for a moment: the first 100 bytes of a caller on line,
+// whose due-off stamp past the cut would read as blanks (07-09-1922 INVLD: long past). It is
+// no node, as the console shows it: no row, no alarm, no fields; node 2, hung for real, is.
+TEST_F(Status, ARecordCutShortIsNoNodeAndRaisesNoAlarm) {
+  Rec hung = OnLine("HAL HUNG");
+  hung.Stamp(134, StoredToday(-1), 3600);
+  Write(3, {OnLine("ANN").b, hung.b, OnLine("CUT SHORT").b.substr(0, 100)}, "REFRESH=1\r\n");
+
+  const json nodes = Json()["nodes"];
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[1]["status"]["text"], "HUNG");
+  EXPECT_EQ(nodes[2], json({{"node", 3}, {"state", "partial"}}));
+  const RunResult table = RunMvmon(dir.path(), "--status");
+  ASSERT_EQ(table.code, 0) << table.err;
+  EXPECT_NE(table.out.find("\n   3 (no record: NODEINFO.DAT ends inside it)\n"), std::string::npos) << table.out;
+  EXPECT_EQ(table.out.find("CUT SHORT"), std::string::npos) << table.out;
+
+  // --watch for three passes, each alarm running a command that notes it.
+  TempDir out;
+  const std::string command = "cd '" + dir.path() + "' && { '" + testing_support::BuiltPath("MVMON") +
+                              "' --watch --alarm-command 'echo \"$MVMON_ALARM $MVMON_NODE\" >>" + out.File("alarms") +
+                              "' >" + out.File("out") + " 2>" + out.File("err") +
+                              " </dev/null & pid=$!; sleep 3.5; kill -TERM $pid; wait $pid; }";
+  EXPECT_EQ(std::system(command.c_str()), 0) << out.Read("err");
+  const std::string watched = out.Read("out");
+  EXPECT_NE(watched.find(" hung Possible Hung Node # 2 Detected"), std::string::npos) << watched;
+  EXPECT_EQ(watched.find("Node # 3"), std::string::npos) << watched;
+  EXPECT_EQ(watched.find("Node 3"), std::string::npos) << watched;
+  EXPECT_EQ(out.Read("alarms"), "hung 2\n");
+}
+
 // Locks bytes of NODEINFO.DAT as another program on the BBS would, until destroyed.
 struct HeldLock {
   HeldLock(const std::string& path, off_t start, off_t length) : fd(open(path.c_str(), O_RDWR)) {
@@ -238,7 +270,7 @@ TEST_F(Status, TheTableFitsEightyColumnsWithLabelledTotalsAndWideHasEverything) 
   EXPECT_NE(r.out.find("   2  UP                       Waiting For Calls..\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("   3 LOGG AVAL     MSG   28800 Maximilian Feathers Llanfairpwllgwyng NORMAL\n"),
             std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Node 4: the record is cut short"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n   4 (no record: NODEINFO.DAT ends inside it)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("                          Calls      Downloads        Uploads       Messages\n"
                        "Totals                1,234,567              4              3              2\n"
                        "Since last reset         65,535              8              7              6\n"

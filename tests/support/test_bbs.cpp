@@ -1,5 +1,7 @@
 #include "support/test_bbs.h"
 
+#include "MVFILE/node_model.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -84,6 +86,14 @@ mvfile::NodeRecord Caller(const std::string& name, int speed) {
   // Due off at 23:00 on 12-22-2026, the virtual clock's day.
   r.dueOffStamp = {mvfile::StoredDay(common::DateToDay("12-22-2026")), 23 * 3600};
   return r;
+}
+
+mvfile::NodeState ModelOf(const mvfile::NodeRecord& record, const mvinit::Settings& settings, const platform::Now& now) {
+  mvfile::RecordBytes bytes{};
+  mvfile::EncodeNodeRecord(record, bytes);
+  mvfile::NodeState node;
+  mvfile::DeriveNode(node, bytes, settings, now);
+  return node;
 }
 
 void QuietTerminal::Render(const platform::VideoMemory& video, const platform::MouseState&) {

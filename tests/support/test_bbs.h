@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MVFILE/node_record.h"
+#include "MVFILE/node_state.h"
 #include "console/console.h"
 #include "platform/virtual.h"
 #include "support/temp_dir.h"
@@ -31,6 +32,10 @@ struct TestBbs {
 
 // A node with a caller on line.
 mvfile::NodeRecord Caller(const std::string& name, int speed = 14400);
+// The node model of a record (written over zero bytes) read whole at now, by the settings'
+// rules; noon of the virtual clock's day unless said.
+mvfile::NodeState ModelOf(const mvfile::NodeRecord& record, const mvinit::Settings& settings = {},
+                          const platform::Now& now = {{2026, 12, 22}, 12 * 3600.0});
 
 // How the rig's machine takes input and lets time pass.
 enum class Time {

@@ -1,5 +1,6 @@
 #include "MVMON/mqtt/mqtt_link.h"
 
+#include "MVFILE/refresh.h"
 #include "MVMON/action_log.h"
 #include "MVMON/alarm/alarm_command.h"
 #include "MVMON/mqtt/mqtt_publish.h"
@@ -69,11 +70,11 @@ void MqttLink::FlushLog(Console& con) {
   for (const std::string& line : lines) console::WriteLogLine(con, line);
 }
 
-void MqttLink::Publish(Console& con) {
+void MqttLink::Publish(Console& con, const mvfile::PassReport& report) {
   FlushLog(con);
   Snapshot snapshot;
   if (!PassSnapshot(con, snapshot)) return;
-  const std::vector<ChangeEvent> events = detector_.Next(snapshot);
+  const std::vector<ChangeEvent> events = detector_.Next(snapshot, report.alarms);
   publisher_.Publish(snapshot, events);
 }
 

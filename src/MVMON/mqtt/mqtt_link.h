@@ -19,6 +19,9 @@
 namespace console {
 struct Console;
 }
+namespace mvfile {
+struct PassReport;
+}
 
 namespace mvmon {
 
@@ -26,9 +29,9 @@ class MqttLink {
  public:
   MqttLink(const MqttOptions& options, console::Console& con);
 
-  // After the console's own refresh: what the pass read, its changes and the state to the
-  // broker.
-  void Publish(console::Console& con);
+  // After each of the console's refresh passes: what the pass read, its changes, the alarms
+  // it raised and the state to the broker.
+  void Publish(console::Console& con, const mvfile::PassReport& report);
   // Between two passes of the main loop: the link's log lines into MVMON.LOG, then the
   // commands that arrived.
   void RunCommands(console::Console& con);

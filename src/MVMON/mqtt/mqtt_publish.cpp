@@ -1,5 +1,6 @@
 #include "MVMON/mqtt/mqtt_publish.h"
 
+#include "MVFILE/node_model.h"
 #include "MVMON/mqtt/mqtt_client.h"
 #include "MVMON/status/status_json.h"
 
@@ -23,7 +24,7 @@ void Append(std::string& line, const std::string& part) {
 }  // namespace
 
 std::string NodeTextLine(const NodeState& node) {
-  if (node.state == RecordState::kMissing) return "(no record)";
+  if (mvfile::Absent(node)) return "(no record)";
   if (node.state == RecordState::kUnreadable) return "(unreadable)";
   const std::string status = Bare(mvfile::StatusText(node.status));
   if (!node.onLine) return status;

@@ -10,28 +10,6 @@ RecordState SystemState(const mvfile::NodeFileState& file) {
   return file.systemRefusedPasses > 0 ? RecordState::kUnreadable : RecordState::kOk;
 }
 
-void PassNode(const console::Console& con, const platform::Now& now, NodeState& node) {
-  if (node.number > con.nodes.MaxNode()) {
-    node.state = RecordState::kUnreadable;  // not in the table yet: the pass did not read it
-    return;
-  }
-  const mvfile::NodeEntry& entry = con.nodes[node.number];
-  if (entry.absent) {
-    node.state = RecordState::kMissing;
-    return;
-  }
-  if (entry.stale || !entry.textsFrom) {
-    node.state = RecordState::kUnreadable;
-    return;
-  }
-  node.record = mvfile::DecodeNodeRecord(*entry.textsFrom);
-  // The flags the console itself wrote after the read (a bad caller logged off, a down
-  // request kept up) are in the file now.
-  for (int f = 1; f <= mvfile::kNodeFlagCount; ++f)
-    node.record.flags[static_cast<std::size_t>(f)] = entry.flag[static_cast<std::size_t>(f)] != 0;
-  DeriveNode(node, con.settings, now);
-}
-
 }  // namespace
 
 bool PassSnapshot(const console::Console& con, Snapshot& out) {
@@ -48,10 +26,14 @@ bool PassSnapshot(const console::Console& con, Snapshot& out) {
                                                 : mvfile::BlankRecord());
   out.nodes.resize(static_cast<std::size_t>(std::max(con.settings.maxNode, 0)));
   for (std::size_t i = 0; i < out.nodes.size(); ++i) {
-    out.nodes[i].number = static_cast<int>(i) + 1;
-    PassNode(con, out.taken, out.nodes[i]);
+    const int n = static_cast<int>(i) + 1;
+    NodeState& node = out.nodes[i];
+    // A node not in the table yet was not read by the pass.
+    if (n <= con.nodes.MaxNode()) node = con.nodes[n].model;
+    else node.state = RecordState::kUnreadable;
+    node.number = n;
+    if (node.state == RecordState::kUnreadable) node = NodeState{n, RecordState::kUnreadable};
   }
-  MirrorChats(out.nodes);
   return true;
 }
 

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "MVFILE/alarms.h"
+#include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
-#include "MVFILE/refresh.h"
 #include "MVINIT/startup.h"
 #include "MVMON/node_list_row.h"
 #include "MVMON/status/status_events.h"
@@ -70,15 +69,11 @@ std::string RowKey(const NodeState& n, const mvinit::Settings& s) {
   return key + n.callerName + '\n' + n.callerExtra + '\n' + n.secLevel;
 }
 
-// The alarms the console raises, standing while their occasion lasts, in its log texts.
+// The alarms standing on the node while their occasion lasts, in the model's lines.
 void NodeAlarms(const NodeState& n, const mvinit::Settings& s, json& out) {
-  const auto add = [&](std::string_view kind) { out.push_back(Cp437Text(AlarmLine(n, kind))); };
-  if (n.hung) add("hung");
-  if (n.badCaller) add("badcaller");
-  if (!n.onLine) return;
-  if (n.paging) add("page");
-  if (s.callerAlarm.on && n.vip) add("vip");
-  if (s.secAlarm.on && n.secTrap) add("sectrap");
+  const mvfile::AlarmSet standing = mvfile::StandingAlarms(n, s);
+  for (const mvfile::AlarmKind kind : mvfile::kAlarmKinds)
+    if (standing.Has(kind)) out.push_back(Cp437Text(mvfile::AlarmText(kind, n)));
 }
 
 std::string Clock(const platform::Now& now) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "MVFILE/alarms.h"
-#include "MVFILE/refresh.h"
+#include "MVFILE/node_model.h"
+#include "MVFILE/node_record.h"
 #include "MVMON/status/status_json.h"
 
 namespace mvmon {
@@ -29,6 +29,9 @@ struct Emitter {
            std::string after = {}) const {
     out.push_back({time, std::move(kind), node.number, Cp437Trimmed(node.callerName), std::move(before),
                    std::move(after), Cp437Text(text)});
+  }
+  void Alarm(mvfile::AlarmKind kind, const NodeState& node) const {
+    Add(std::string(mvfile::AlarmName(kind)), node, mvfile::AlarmText(kind, node));
   }
 };
 
@@ -60,13 +63,6 @@ void Changes(const NodeState& was, const NodeState& now, const Emitter& emit) {
   }
 }
 
-bool Present(const NodeState& n) { return n.state != RecordState::kMissing; }
-
-bool EveryNodeDown(const Snapshot& s) {
-  const auto down = [](const NodeState& n) { return !Present(n) || n.record.statusCode == 0; };
-  return std::any_of(s.nodes.begin(), s.nodes.end(), Present) && std::all_of(s.nodes.begin(), s.nodes.end(), down);
-}
-
 }  // namespace
 
 bool IsAlarm(const ChangeEvent& e) {
@@ -74,43 +70,13 @@ bool IsAlarm(const ChangeEvent& e) {
   return std::find(std::begin(kAlarms), std::end(kAlarms), e.kind) != std::end(kAlarms);
 }
 
-std::string AlarmLine(const NodeState& n, std::string_view kind) {
-  const std::string& name = n.callerName;
-  if (kind == "hung") {
-    const mvfile::Stamp& due = n.record.dueOffStamp;
-    return mvfile::HungAlarmText(n.number, name, mvfile::StampTimeText(due.seconds), mvfile::StampDateText(due.day));
-  }
-  std::string line = NodeText(n.number) + ": ";
-  if (kind == "page") return line + mvfile::PageLogLine(name);
-  if (kind == "vip") return line + mvfile::VipLogLine(name);
-  if (kind == "sectrap") return line + mvfile::SecTrapLogLine(name, n.secLevel);
-  return line + "Bad caller " + name;  // a reader logs nobody off
+std::vector<ChangeEvent> ChangeDetector::Next(Snapshot& s) { return Events(s, nullptr); }
+
+std::vector<ChangeEvent> ChangeDetector::Next(Snapshot& s, std::span<const mvfile::RaisedAlarm> raised) {
+  return Events(s, &raised);
 }
 
-// The console's marks: an alarm is raised once while its occasion lasts (hung until the
-// node is no longer hung; page, VIP and security trap while the same caller stays on
-// line; a bad caller while the name stays on the node).
-void ChangeDetector::Alarms(const NodeState& n, Marks& m, const std::string& time,
-                            std::vector<ChangeEvent>& out) const {
-  const Emitter emit{time, out};
-  const auto raise = [&](std::string kind) { emit.Add(kind, n, AlarmLine(n, kind)); };
-  if (n.hung && !m.hung) raise("hung");
-  m.hung = n.hung;
-  if (n.badCaller && !m.bad) raise("badcaller");
-  m.bad = n.badCaller;
-  if (!n.onLine) {
-    m.page = m.vip = m.secTrap = false;
-    return;
-  }
-  if (n.paging && !m.page) raise("page");
-  m.page = m.page || n.paging;
-  if (settings_.callerAlarm.on && n.vip && !m.vip) raise("vip");
-  m.vip = m.vip || (settings_.callerAlarm.on && n.vip);
-  if (settings_.secAlarm.on && n.secTrap && !m.secTrap) raise("sectrap");
-  m.secTrap = m.secTrap || (settings_.secAlarm.on && n.secTrap);
-}
-
-std::vector<ChangeEvent> ChangeDetector::Next(Snapshot& s) {
+std::vector<ChangeEvent> ChangeDetector::Events(Snapshot& s, const std::span<const mvfile::RaisedAlarm>* raised) {
   const std::string time = IsoLocalTime(s.taken.date, s.taken.seconds);
   std::vector<ChangeEvent> out;
   const Emitter emit{time, out};
@@ -124,10 +90,17 @@ std::vector<ChangeEvent> ChangeDetector::Next(Snapshot& s) {
       now.state = RecordState::kUnreadable;
       continue;
     }
-    if (was && Present(*was) && Present(now)) Changes(*was, now, emit);
-    Alarms(now, marks_[i], time, out);
+    if (was && !mvfile::Absent(*was) && !mvfile::Absent(now)) Changes(*was, now, emit);
+    if (!raised) {
+      const mvfile::AlarmSet alarms = mvfile::RaiseAlarms(now, marks_[i], settings_);
+      for (const mvfile::AlarmKind kind : mvfile::kAlarmKinds)
+        if (alarms.Has(kind)) emit.Alarm(kind, now);
+      continue;
+    }
+    for (const mvfile::RaisedAlarm& a : *raised)
+      if (a.node == now.number) emit.Alarm(a.kind, now);
   }
-  const bool down = EveryNodeDown(s);
+  const bool down = mvfile::EveryNodeDown(s.nodes);
   if (down && !systemDown_) out.push_back({time, "systemdown", 0, "", "", "", "Every node is down"});
   systemDown_ = down;
   last_ = s;

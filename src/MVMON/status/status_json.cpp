@@ -69,7 +69,7 @@ std::string_view RecordStateName(RecordState state) {
 
 json NodeJson(const NodeState& node) {
   json j = {{"node", node.number}, {"state", RecordStateName(node.state)}};
-  if (node.state == RecordState::kUnreadable || node.state == RecordState::kMissing) return j;
+  if (node.state != RecordState::kOk) return j;  // only a whole record is a node
   const mvfile::NodeRecord& r = node.record;
   j["status"] = Code(node.status, mvfile::StatusText(node.status));
   j["storedStatus"] = r.statusCode;

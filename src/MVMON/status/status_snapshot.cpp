@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "MVFILE/alarms.h"
-#include "MVFILE/refresh.h"
+#include "MVFILE/node_model.h"
+#include "MVFILE/node_record.h"
 #include "platform/files.h"
 
 namespace mvmon {
@@ -13,21 +13,11 @@ namespace {
 
 using mvfile::kNodeRecordLength;
 
-std::string WithoutFirstAt(std::string text) {
-  if (const auto at = text.find('@'); at != std::string::npos) text.erase(at, 1);
-  return text;
-}
-
-RecordState StateOf(const mvfile::ReadResult& r) {
-  if (r.error != 0) return RecordState::kUnreadable;
-  if (r.got == 0) return RecordState::kMissing;
-  return r.got < static_cast<std::size_t>(kNodeRecordLength) ? RecordState::kPartial : RecordState::kOk;
-}
-
 // A record as the console reads it: blanks first, so a short file leaves blanks.
 RecordState ReadNode(const ReaderHost& host, int handle, std::int32_t recno, double wait, mvfile::RecordBytes& record) {
   record = mvfile::BlankRecord();
-  return StateOf(ReadShared(host, handle, recno, record, wait));
+  const mvfile::ReadResult r = ReadShared(host, handle, recno, record, wait);
+  return mvfile::StateOfRead(r.error, r.got);
 }
 
 struct Civil {
@@ -90,41 +80,6 @@ std::string IsoStamp(const mvfile::Stamp& stamp) {
   return IsoLocalTime({year, month, day}, static_cast<double>(stamp.seconds));
 }
 
-void MirrorChats(std::vector<NodeState>& nodes) {
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const int partner = nodes[i].chatWith;
-    if (partner < 1 || static_cast<std::size_t>(partner) > i) continue;
-    NodeState& other = nodes[static_cast<std::size_t>(partner) - 1];
-    if (other.state != RecordState::kUnreadable && other.chatWith == 0) other.chatWith = nodes[i].number;
-  }
-}
-
-void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now) {
-  const mvfile::NodeRecord& r = node.record;
-  node.status = r.statusCode;
-  node.onLine = r.statusCode == mvfile::kStatusLoggedOn;
-  node.activityDesc = WithoutFirstAt(r.activityDesc);
-  node.chatWith = r.chatWith & 0xFF;
-  node.hung = node.paging = node.vip = node.badCaller = node.secTrap = false;
-  if (!node.onLine) {
-    node.callerName.clear();
-    node.callerExtra.clear();
-    node.secLevel.clear();
-    return;
-  }
-  node.callerName = WithoutFirstAt(r.callerName);
-  node.callerExtra = WithoutFirstAt(r.callerExtra);
-  node.secLevel = WithoutFirstAt(r.secLevel);
-  node.hung = mvfile::PastDueOff(mvfile::StampDateText(r.dueOffStamp.day),
-                                 mvfile::StampTimeText(r.dueOffStamp.seconds), now, settings.hungTolerance);
-  node.paging = !node.hung && r.flags[mvfile::kFlagPagingSysop];
-  if (node.hung) node.status = mvfile::kStatusHung;
-  if (node.paging) node.status = mvfile::kStatusPagingSysop;
-  node.vip = mvfile::MatchList(node.callerName, settings.vipCallers) != 0;
-  node.badCaller = mvfile::MatchList(node.callerName, settings.badCallers) != 0;
-  node.secTrap = mvfile::MatchList(node.secLevel, settings.securityAlarms) != 0;
-}
-
 int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out, SnapshotLimits limits) {
   out = Snapshot{};
   out.taken = host.clock.Read();
@@ -149,12 +104,11 @@ int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snaps
       continue;
     }
     node.state = ReadNode(host, handle, node.number + 1, limits.lockWait, record);
-    if (node.state == RecordState::kUnreadable) continue;
-    node.record = mvfile::DecodeNodeRecord(record);
-    DeriveNode(node, settings, out.taken);
+    // Only a whole record is a node.
+    if (node.state == RecordState::kOk) mvfile::DeriveNode(node, record, settings, out.taken);
   }
   host.files.Close(handle);
-  MirrorChats(out.nodes);
+  mvfile::MirrorChats(out.nodes);
   return 0;
 }
 

@@ -1,14 +1,15 @@
 // One reading of the BBS's state for scripts and other readers: the system record and every
 // node record of NODEINFO.DAT, read under the same record locks as the console's refresh
-// and derived by the console's rules (hung, paging the sysop, the lists), but only read: no
-// flag is set, no caller logged off, nothing written. The JSON document, the text table and
-// the change events are all made from a Snapshot.
+// and made into the node model by the same rules (hung, paging the sysop, the lists), but
+// only read: no flag is set, no caller logged off, nothing written. The JSON document, the
+// text table and the change events are all made from a Snapshot.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "MVFILE/node_record.h"
+#include "MVFILE/node_state.h"
 #include "MVINIT/settings.h"
 #include "MVMON/status/reader_host.h"
 #include "platform/clock.h"
@@ -19,26 +20,9 @@ class DosFiles;
 
 namespace mvmon {
 
-enum class RecordState {
-  kOk,
-  kPartial,     // the file ends inside the record: the rest reads as blanks
-  kMissing,     // past the end of the file
-  kUnreadable,  // locked by another program for longer than a reader waits
-};
-
-struct NodeState {
-  int number = 0;
-  RecordState state = RecordState::kOk;
-  mvfile::NodeRecord record;  // as stored: texts in CP437 with their "@"
-  int status = 0;             // as the console shows it: 7 when hung, 8 when paging the sysop
-  bool onLine = false;        // a caller is logged on (stored status 3)
-  // Without the first "@", in CP437; the caller's texts are empty when no caller is on line.
-  std::string callerName, callerExtra, secLevel, activityDesc;
-  int chatWith = 0;  // the partner's number; a partner that records none shows this node too
-  bool hung = false, paging = false;
-  bool vip = false, badCaller = false, secTrap = false;  // on the VIP, bad-caller, alarm-level lists
-  bool operator==(const NodeState&) const = default;
-};
+// The node model's types, as the readers name them.
+using mvfile::NodeState;
+using mvfile::RecordState;
 
 struct Snapshot {
   platform::Now taken;
@@ -57,12 +41,6 @@ struct SnapshotLimits {
 // Reads NODEINFO.DAT (settings.nodeInfoPath) read-only. Returns 0, or the DOS error of the
 // open when the file cannot be opened (nothing else fails the whole snapshot).
 int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out, SnapshotLimits limits = {});
-
-// The console's derivations for one node read from its record at `now`.
-void DeriveNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now);
-// The console shows a chat on the partner too when the partner, read earlier, records none:
-// once every node is derived.
-void MirrorChats(std::vector<NodeState>& nodes);
 
 // Seconds east of UTC of a local date and time (the machine's time zone).
 long LocalUtcOffset(const platform::Date& date, double seconds);

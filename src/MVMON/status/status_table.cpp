@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "MVFILE/refresh.h"
+#include "MVFILE/node_model.h"
+#include "MVFILE/node_record.h"
 #include "MVMON/node_list_row.h"
 #include "MVMON/status/status_json.h"
 #include "common/format.h"
@@ -115,10 +116,23 @@ std::string WideLine(const NodeState& n) {
   return line + FlagNames(r);
 }
 
+// A node without values says why in place of its columns.
+std::string_view NoValuesText(RecordState state) {
+  switch (state) {
+    case RecordState::kPartial:
+      return "(no record: NODEINFO.DAT ends inside it)";
+    case RecordState::kMissing:
+      return "(no record: past the end of NODEINFO.DAT)";
+    case RecordState::kUnreadable:
+      return "(unreadable: the record is locked)";
+    case RecordState::kOk:
+      break;
+  }
+  return "";
+}
+
 std::string NodeLine(const NodeState& n, bool wide) {
-  if (n.state == RecordState::kUnreadable || n.state == RecordState::kMissing)
-    return NodeColumn(std::to_string(n.number)) + std::string(n.state == RecordState::kMissing ? "(no record: past the end of NODEINFO.DAT)"
-                                                                 : "(unreadable: the record is locked)") + "\n";
+  if (n.state != RecordState::kOk) return NodeColumn(std::to_string(n.number)) + std::string(NoValuesText(n.state)) + "\n";
   return common::RTrim(wide ? WideLine(n) : ListLine(n)) + "\n";
 }
 
@@ -146,22 +160,11 @@ std::string SystemLines(const Snapshot& s) {
   return out + "Last reset      " + (reset.empty() ? "unknown" : reset) + "\n";
 }
 
-// A record the file ends inside reads as blanks after the end: said below the table, not in
-// its row, so the rows keep their width.
-std::string CutShortLines(const Snapshot& s) {
-  std::string out;
-  for (const NodeState& n : s.nodes)
-    if (n.state == RecordState::kPartial)
-      out += "Node " + std::to_string(n.number) + ": the record is cut short (NODEINFO.DAT ends inside it)\n";
-  return out;
-}
-
 }  // namespace
 
 std::string SnapshotTable(const Snapshot& s, bool wide) {
   std::string out = wide ? WideHeading() : ListHeading();
   for (const NodeState& n : s.nodes) out += NodeLine(n, wide);
-  out += CutShortLines(s);
   out += SystemLines(s);
   if (!s.complete) out += "Not every node could be read in time.\n";
   return out;
