@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +91,12 @@ std::function<bool()> WriteLease(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY);
     return fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
   };
+}
+
+bool LeasesOff() {
+  std::ifstream in("/proc/sys/fs/leases-enable");
+  int on = 1;
+  return (in >> on) && on == 0;
 }
 
 // Writes one node's record into a node file in place, as a node of the BBS does.
@@ -324,11 +331,12 @@ TEST(VanishedFile, SaidOnScreenAndInTheLogOnceAndRecovered) {
 // error, on screen as the file missing and in the log by its number and words.
 TEST(LeasedFile, AnOpenRefusedIsASharingViolation) {
   TestBbs bbs(2, "REFRESH=1\r\n");
-  TestConsole tc(bbs);
-  tc.vm.terminal->Pass(2);
-  tc.Run();
+  // Taken before the console starts: the console keeps the file open from its start (its
+  // claim on the BBS), and no lease is granted on a file someone else has open.
   Holder holder(WriteLease(bbs.dir.File("NODEINFO.DAT")));
-  if (!holder.Holding()) GTEST_SKIP() << "no file leases here";
+  ASSERT_TRUE(holder.Holding() || LeasesOff()) << "a write lease on a file nobody has open";
+  if (!holder.Holding()) GTEST_SKIP() << "file leases are turned off here (fs.leases-enable)";
+  TestConsole tc(bbs);
   int handle = -1;
   EXPECT_EQ(tc.vm.platform->files().Open(bbs.dir.File("NODEINFO.DAT"), platform::Access::kRead,
                                          platform::Share::kDenyNone, handle),
