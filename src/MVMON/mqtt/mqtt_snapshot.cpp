@@ -28,11 +28,13 @@ bool PassSnapshot(const console::Console& con, Snapshot& out) {
   for (std::size_t i = 0; i < out.nodes.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     NodeState& node = out.nodes[i];
-    // A node not in the table yet was not read by the pass.
-    if (n <= con.nodes.MaxNode()) node = con.nodes[n].model;
-    else node.state = RecordState::kUnreadable;
+    // A record the pass found locked is unreadable, as it is to a reader, who keeps its last
+    // values; a node not in the table yet was not read by the pass.
+    if (n <= con.nodes.MaxNode() && con.nodes[n].model.state != RecordState::kUnreadable)
+      node = con.nodes[n].model;
+    else
+      node.state = RecordState::kUnreadable;
     node.number = n;
-    if (node.state == RecordState::kUnreadable) node = NodeState{n, RecordState::kUnreadable};
   }
   return true;
 }
