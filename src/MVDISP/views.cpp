@@ -6,6 +6,7 @@
 
 #include "MVDISP/chat_window.h"
 #include "MVDISP/keybar.h"
+#include "MVDISP/node_row.h"
 #include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
 #include "common/format.h"
@@ -22,49 +23,10 @@ int NodeCount(const console::Console& con) {
   return con.nodes.MaxNode();
 }
 
-template <typename Table>
-int CodeColour(const Table& table, int code) {
-  return code >= 0 && code < static_cast<int>(std::size(table)) ? table[static_cast<std::size_t>(code)]
-                                                                : mvinit::kListColour;
-}
-
-bool ChatWithShown(const mvfile::NodeEntry& e) {
-  return std::atoi(e.chatWith.c_str()) != 0 && e.chatCode > 1;
-}
-
-// The columns of a list row after the node number: where each starts and how wide it is.
-constexpr struct {
-  int col, width;
-} kListFields[] = {{6, 4}, {11, 4}, {16, 3}, {20, 5}, {26, 5}, {32, 19}, {52, 17}, {70, 10}};
-
-// A row that shows an earlier pass (its record locked, the file gone) is drawn in grey.
-constexpr int kStaleColour = 23;
-
 void ShowListRow(console::Console& con, int n, int row) {
-  platform::Platform& pf = con.pf;
   const mvfile::NodeEntry& e = con.nodes[n];
-  const mvinit::Colours& cc = con.colours;
-  const int v = con.settings.callerAlarm.on && e.model.vip ? mvinit::kListBlinkColour : mvinit::kListColour;
-  FastPrint(pf, Pad(std::to_string(n), 3), row, 2, mvinit::kListColour);
-  if (e.absent) {  // a node the BBS's file does not hold: an empty row
-    for (const auto& f : kListFields)
-      FastPrint(pf, std::string(static_cast<std::size_t>(f.width), ' '), row, f.col, mvinit::kListColour);
-    return;
-  }
-  FastPrint(pf, e.statusText, row, 6, CodeColour(cc.statusColours, e.statusCode));
-  FastPrint(pf, e.chatText, row, 11, CodeColour(cc.chatColours, e.chatCode));
-  if (ChatWithShown(e))
-    FastPrint(pf, Pad(e.chatWith, 3), row, 16, CodeColour(cc.chatColours, e.chatCode));
-  else
-    FastPrint(pf, "   ", row, 16, mvinit::kListColour);
-  FastPrint(pf, e.activityText, row, 20, CodeColour(cc.activityColours, e.activityCode));
-  FastPrint(pf, e.speedText, row, 26, v);
-  FastPrint(pf, std::string_view(e.callerName).substr(0, 19), row, 32, v);
-  FastPrint(pf, std::string_view(e.callerExtra).substr(0, 17), row, 52, v);
-  FastPrint(pf, e.secLevel, row, 70, v);
-  if (!e.stale) return;
-  common::PaintBox(pf, row, 2, row, 4, kStaleColour);
-  for (const auto& f : kListFields) common::PaintBox(pf, row, f.col, row, f.col + f.width - 1, kStaleColour);
+  const NodeRow cells = ListRow(n, e.model, e, con.colours, con.settings.callerAlarm.on, e.stale);
+  for (std::size_t c = 0; c < kListColumns; ++c) FastPrint(con.pf, cells[c].text, row, kListPlaces[c].col, cells[c].attr);
 }
 
 // The frame's "more" mark below the list, only while there are nodes below it to scroll to.

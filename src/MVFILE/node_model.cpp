@@ -56,6 +56,7 @@ RecordState StateOfRead(int error, std::size_t got) {
 
 void TakeRecord(NodeState& node, ConstRecordSpan record) {
   node.record = DecodeNodeRecord(record);
+  node.read = true;
   const NodeRecord& r = node.record;
   node.onLine = r.statusCode == kStatusLoggedOn;
   node.activityDesc = WithoutFirstAt(r.activityDesc);

@@ -20,28 +20,15 @@ inline constexpr int kLogoffNow = -2;
 inline constexpr int kDownAndReboot = -3;
 inline constexpr int kBadCallerLoggedOff = -4;
 
-// The console's entry of a node: the display texts of its record, the node as every front end
-// sees it (model), the marks of its alarms (AlarmMarks: hungLogged, pageMark, vipMark,
-// secTrapMark) and what the console asked of it (DownRequest).
-struct NodeEntry : AlarmMarks {
-  std::string secLevel;  // 10
-  std::string statusText;  // 4
+// The console's entry of a node: the display texts of its record (NodeTexts), the node as
+// every front end sees it (model), the marks of its alarms (AlarmMarks: hungLogged,
+// pageMark, vipMark, secTrapMark) and what the console asked of it (DownRequest).
+struct NodeEntry : AlarmMarks, NodeTexts {
+  // The shown status code (7 hung, 8 paging) and the record's other codes.
   int statusCode = 0;
-  std::string chatText;  // 4
   int chatCode = 0;
-  std::string extraText;  // 5
   int extraCode = 0;
-  std::string activityText;  // 5
   int activityCode = 0;
-  std::string callerName;  // 25
-  std::string callerExtra;                     // 25
-  std::string speedText;                       // 5
-  std::string chatWith;                        // 3
-  std::string activityDesc;                    // 50
-  std::string date1, date2, date3;             // 10
-  std::string time1, time2, time3;             // 5
-  std::string number1;                         // 4, or wider: numbers are never cut
-  std::string number2;                         // 9, or wider
   std::array<int, kNodeFlagCount + 1> flag{};  // 1..19, -1 set
   int hungFlag = 0;  // -1 while the node counts as hung; the main loop clears it each minute
   int DownRequest = kNoRequest;

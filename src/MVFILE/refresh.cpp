@@ -11,6 +11,7 @@
 #include "MVFILE/alarms.h"
 #include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
+#include "MVFILE/node_texts.h"
 #include "MVFILE/shared_io.h"
 #include "common/dates.h"
 #include "common/files.h"
@@ -21,9 +22,6 @@
 namespace mvfile {
 namespace {
 
-constexpr const char* kWaitingText = "Waiting For Calls...";
-constexpr const char* kLocalSpeed = "Local";
-constexpr const char* kCallsMask = "#######,";
 
 struct StatsField {
   std::string SystemStats::*text;
@@ -40,31 +38,6 @@ constexpr StatsField kPeriodFields[] = {{&SystemStats::sysCounter5, 7, "######,"
                                         {&SystemStats::sysCounter7, 7, "######,"},
                                         {&SystemStats::sysCounter8, 7, "######,"}};
 
-// A number's text blank-padded to its field's width; one wider keeps every digit.
-void PadNumber(std::string& text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-}
-
-// The field takes text cut or blank-padded to its width, in the storage it already has; a
-// byte at a time, as the fields are a few characters wide.
-template <std::size_t width>
-inline void SetText(std::string& field, std::string_view text) {
-  if (field.size() != width) field.resize(width);
-  char* out = field.data();
-  for (std::size_t i = 0; i < width; ++i) out[i] = i < text.size() ? text[i] : ' ';
-}
-
-// A number as decimal digits, without a string.
-class Digits {
- public:
-  explicit Digits(int value) { size_ = static_cast<std::size_t>(std::to_chars(text_, text_ + 12, value).ptr - text_); }
-  std::string_view view() const { return {text_, size_}; }
-
- private:
-  char text_[12];
-  std::size_t size_ = 0;
-};
-
 void FillStats(SystemStats& stats, ConstRecordSpan record) {
   const SystemRecord sys = DecodeSystemRecord(record);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -77,53 +50,6 @@ void FillStats(SystemStats& stats, ConstRecordSpan record) {
   }
   stats.sysDate = StampDateText(sys.periodResetStamp.day);
   stats.sysTime = StampTimeText(sys.periodResetStamp.seconds);
-}
-
-// Date texts of one pass: most stamps of a board fall on a few days.
-class DateTexts {
- public:
-  const std::string& Of(int storedDay) {
-    for (std::size_t i = 0; i < used_; ++i)
-      if (days_[i] == storedDay) return texts_[i];
-    const std::size_t i = used_ < days_.size() ? used_++ : next_++ % days_.size();
-    days_[i] = storedDay;
-    texts_[i] = StampDateText(storedDay);
-    return texts_[i];
-  }
-
- private:
-  std::array<int, 8> days_{};
-  std::array<std::string, 8> texts_;  // ten characters: no heap
-  std::size_t used_ = 0, next_ = 0;
-};
-
-// The texts that come from the record alone.
-void SetStampTexts(NodeEntry& node, ConstRecordSpan record, DateTexts& dates) {
-  const NodeRecordView r = ViewNodeRecord(record);
-  node.date1 = dates.Of(r.stamp1.day);
-  SetText<5>(node.time1, TimeChars(r.stamp1.seconds).view());
-  node.date2 = dates.Of(r.stamp2.day);
-  SetText<5>(node.time2, TimeChars(r.stamp2.seconds).view());
-  node.date3 = dates.Of(r.dueOffStamp.day);
-  SetText<5>(node.time3, TimeChars(r.dueOffStamp.seconds).view());
-}
-
-// With no caller on line only the name, the extra code and the activity line show.
-void SetCallerTexts(NodeEntry& node, const NodeState& model) {
-  const NodeRecord& r = model.record;
-  const bool onLine = model.onLine;
-  SetText<10>(node.secLevel, model.secLevel);
-  SetText<4>(node.chatText, onLine ? CodeTextView(CodeTable::kChat, r.chatCode) : "");
-  SetText<5>(node.activityText, onLine ? CodeTextView(CodeTable::kActivity, r.activityCode) : "");
-  SetText<5>(node.extraText, CodeTextView(CodeTable::kExtra, r.extraCode));
-  SetText<25>(node.callerName, r.statusCode == kStatusUp ? kWaitingText : model.callerName);
-  SetText<25>(node.callerExtra, model.callerExtra);
-  SetText<5>(node.speedText, !onLine ? "" : r.speed == 0 ? kLocalSpeed : Digits(r.speed).view());
-  SetText<50>(node.activityDesc, model.activityDesc);
-  node.number1.assign(Digits(r.detailNumber).view());
-  PadNumber(node.number1, 4);
-  common::FormatMaskInto(node.number2, r.totalCalls, kCallsMask);
-  PadNumber(node.number2, 9);
 }
 
 // Flag f's bit in NodeFlagBits, 0 for entry 0 (no flag).
@@ -154,23 +80,21 @@ void HandleNode(console::Console& con, int n, ConstRecordSpan record, DateTexts&
   JudgeNode(model, con.settings, con.pf.clock().Read());
 
   node.statusCode = model.status;
-  SetText<4>(node.statusText, CodeTextView(CodeTable::kStatus, model.status));
   node.chatCode = record[kChatCode];
   node.activityCode = record[kActivityCode];
   node.extraCode = record[kExtraCode];
   SetFlags(node, record);
-  if (!sameRecord) SetStampTexts(node, record, dates);
-  SetText<3>(node.chatWith, Digits(model.chatWith).view());
   if (model.chatWith >= 1 && model.chatWith < n) {
     NodeEntry& partner = con.nodes[model.chatWith];
     MirrorChat(model, partner.model);
-    SetText<3>(partner.chatWith, Digits(partner.model.chatWith).view());
+    SetShownTexts(partner, partner.model);
   }
   if (!sameRecord) {
-    SetCallerTexts(node, model);
+    SetRecordTexts(node, model, dates);
     node.textsFrom.emplace();
     std::copy(record.begin(), record.end(), node.textsFrom->begin());
   }
+  SetShownTexts(node, model);
 
   node.hungFlag = model.hung ? -1 : 0;
   if (model.hung && con.state.HungAlarmState == console::HungAlarm::kQuiet)
@@ -212,13 +136,7 @@ void MarkAbsent(NodeEntry& node, int n, RecordState state) {
   node = NodeEntry{};
   node.model.number = n;
   node.model.state = state;
-  const std::pair<std::string*, std::size_t> texts[] = {
-      {&node.secLevel, 10},    {&node.statusText, 4},    {&node.chatText, 4},     {&node.extraText, 5},
-      {&node.activityText, 5}, {&node.callerName, 25},   {&node.callerExtra, 25}, {&node.speedText, 5},
-      {&node.chatWith, 3},     {&node.activityDesc, 50}, {&node.date1, 10},       {&node.date2, 10},
-      {&node.date3, 10},       {&node.time1, 5},         {&node.time2, 5},        {&node.time3, 5},
-      {&node.number1, 4},      {&node.number2, 9}};
-  for (const auto& [text, width] : texts) text->assign(width, ' ');
+  SetBlankTexts(node);
   node.DownRequest = downRequest;
   node.absent = true;
 }

@@ -1,10 +1,19 @@
 // Every code of the status, chat and activity tables in the node list: its text and its
 // colour on a colour screen, and the first code past the end of each table; the chat
-// partner beside the chat code only while paged or in chat.
+// partner beside the chat code only while paged or in chat. The web page shows the same
+// cells, text and colour, for each of them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "MVDISP/node_row.h"
+#include "MVMON/redraw.h"
+#include "MVMON/serve/serve_view.h"
+#include "MVMON/status/status_events.h"
+#include "MVMON/status/status_json.h"
+#include "MVMON/status/status_snapshot.h"
+#include "support/held_lock.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -64,17 +73,85 @@ const CodeTable kTables[] = {
       {7, "\x07    ", 31}}},
 };
 
+// The board of one table: one caller per code from node 2 on; node 1 has the cursor bar over it.
+int Nodes(const CodeTable& t) { return static_cast<int>(t.shown.size()) + 1; }
+void WriteCodes(TestBbs& bbs, const CodeTable& t) {
+  for (std::size_t i = 0; i < t.shown.size(); ++i) {
+    mvfile::NodeRecord r = Caller("CALLER " + std::to_string(i));
+    r.*t.field = t.shown[i].code;
+    r.chatWith = 9;  // past the chat table's nodes, so not mirrored onto one of its rows
+    bbs.WriteNode(static_cast<int>(i) + 2, r);
+  }
+}
+
+// The web page's rows of the board the console shows, read and made as --serve does.
+struct WebPage {
+  explicit WebPage(const console::Console& con) : detector(con.settings), builder(con.settings) {}
+  const nlohmann::ordered_json& Rows(console::Console& con) {
+    mvmon::Snapshot s;
+    EXPECT_EQ(mvmon::TakeSnapshot(mvmon::PlatformHost(con.pf), con.settings, s), 0);
+    detector.Next(s);
+    builder.Update(s);
+    return builder.View()["rows"];
+  }
+  mvmon::ChangeDetector detector;
+  mvmon::PageViewBuilder builder;
+};
+
+// Every cell of the console's rows first..last against the web page's.
+void ExpectSameCells(const TestConsole& tc, const nlohmann::ordered_json& rows, int first, int last) {
+  for (int n = first; n <= last; ++n) {
+    const nlohmann::ordered_json& cells = rows[static_cast<std::size_t>(n - 1)]["cells"];
+    ASSERT_EQ(cells.size(), mvdisp::kListColumns) << n;
+    for (std::size_t c = 0; c < mvdisp::kListColumns; ++c) {
+      const mvdisp::ColumnPlace& p = mvdisp::kListPlaces[c];
+      const int row = n + 5;
+      EXPECT_EQ(cells[c][0], mvmon::Cp437Text(tc.Row(row, p.col, p.width))) << "node " << n << " column " << c;
+      EXPECT_EQ(cells[c][1], mvmon::AttrClass(tc.Attr(row, p.col))) << "node " << n << " column " << c;
+    }
+  }
+}
+
+TEST(NodeListCodes, TheWebPageShowsTheConsolesCellsForEveryCode) {
+  for (const CodeTable& t : kTables) {
+    SCOPED_TRACE(t.name);
+    TestBbs bbs(Nodes(t));
+    WriteCodes(bbs, t);
+    TestConsole tc(bbs);
+    tc.Run();
+    WebPage web(*tc.con);
+    ExpectSameCells(tc, web.Rows(*tc.con), 2, Nodes(t));
+  }
+}
+
+// A row the console shows as last read (its record locked now) is grey on both; a record cut
+// short is no node on both.
+TEST(NodeListCodes, TheWebPageShowsTheConsolesStaleAndMissingRows) {
+  TestBbs bbs(4);
+  bbs.WriteNode(2, Caller("LOCKED LATER"));
+  bbs.WriteNode(3, Caller("ON LINE"));
+  bbs.WriteNode(4, Caller("CUT SHORT"));
+  TestConsole tc(bbs);
+  tc.Run();
+  tc.vm.terminal->endWhenEmpty = false;  // a pass's lock waits let the virtual time go on
+  WebPage web(*tc.con);
+  web.Rows(*tc.con);
+  const std::string file = bbs.dir.File("NODEINFO.DAT");
+  std::filesystem::resize_file(file, 5 * mvfile::kNodeRecordLength - 100);
+  const testing_support::HeldLock lock(file, 3);  // node 2's record
+  mvmon::RefreshAndShow(*tc.con, true);
+  ASSERT_TRUE(tc.con->nodes[2].stale);
+  ASSERT_TRUE(tc.con->nodes[4].absent);
+  EXPECT_EQ(tc.Attr(7, 32), mvdisp::kStaleColour);
+  EXPECT_EQ(tc.Row(9, 1, 80).substr(1, 3), "4  ");
+  ExpectSameCells(tc, web.Rows(*tc.con), 2, 4);
+}
+
 TEST(NodeListCodes, EveryCodeShowsItsTextInItsColour) {
   for (const CodeTable& t : kTables) {
     SCOPED_TRACE(t.name);
-    // One caller per code from node 2 on; node 1 has the cursor bar over it.
-    TestBbs bbs(static_cast<int>(t.shown.size()) + 1);
-    for (std::size_t i = 0; i < t.shown.size(); ++i) {
-      mvfile::NodeRecord r = Caller("CALLER " + std::to_string(i));
-      r.*t.field = t.shown[i].code;
-      r.chatWith = 9;  // past the chat table's nodes, so not mirrored onto one of its rows
-      bbs.WriteNode(static_cast<int>(i) + 2, r);
-    }
+    TestBbs bbs(Nodes(t));
+    WriteCodes(bbs, t);
     TestConsole tc(bbs);
     tc.Run();
     ASSERT_EQ(tc.con->colours.alert, kAlert);

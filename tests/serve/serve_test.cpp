@@ -109,7 +109,7 @@ TEST(ServeView, BbsTextsAreEscapedAndRowsMadeOnChange) {
   Snapshot s;
   NodeState n;
   n.number = 1;
-  n.onLine = true;
+  n.read = n.onLine = true;
   n.record.statusCode = 3;
   n.status = 3;
   n.callerName = "<b>x</b>\x82";  // CP437 é

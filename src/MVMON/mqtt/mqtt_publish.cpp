@@ -1,6 +1,7 @@
 #include "MVMON/mqtt/mqtt_publish.h"
 
 #include "MVFILE/node_model.h"
+#include "MVFILE/node_texts.h"
 #include "MVMON/mqtt/mqtt_client.h"
 #include "MVMON/status/status_json.h"
 
@@ -26,13 +27,15 @@ void Append(std::string& line, const std::string& part) {
 std::string NodeTextLine(const NodeState& node) {
   if (mvfile::Absent(node)) return "(no record)";
   if (node.state == RecordState::kUnreadable) return "(unreadable)";
-  const std::string status = Bare(mvfile::StatusText(node.status));
+  mvfile::NodeTexts texts;
+  mvfile::DateTexts dates;
+  mvfile::SetTexts(texts, node, dates);
+  const std::string status = Bare(texts.statusText);
   if (!node.onLine) return status;
-  const mvfile::NodeRecord& r = node.record;
   std::string line = Cp437Trimmed(node.callerName);
   if (const std::string from = Cp437Trimmed(node.callerExtra); !from.empty()) Append(line, "(" + from + ")");
-  Append(line, Bare(mvfile::ActivityText(r.activityCode)));
-  Append(line, r.speed == 0 ? "Local" : std::to_string(r.speed));
+  Append(line, Bare(texts.activityText));
+  Append(line, Bare(texts.speedText));
   if (node.status != mvfile::kStatusLoggedOn) Append(line, status);
   return line;
 }

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
+#include "MVDISP/node_row.h"
 #include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
+#include "MVFILE/node_texts.h"
 #include "MVINIT/startup.h"
-#include "MVMON/node_list_row.h"
 #include "MVMON/status/status_events.h"
 #include "MVMON/status/status_json.h"
 #include "common/format.h"
@@ -15,47 +16,21 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// The CSS classes of a DOS attribute: foreground, background, blink.
-std::string AttrClass(int attr) {
-  std::string c = "f" + std::to_string(attr & 15) + " b" + std::to_string((attr >> 4) & 7);
-  return attr & 128 ? c + " k" : c;
-}
-
-template <std::size_t N>
-int CodeColour(const std::array<int, N>& table, int code) {
-  return code >= 0 && static_cast<std::size_t>(code) < N ? table[static_cast<std::size_t>(code)] : mvinit::kListColour;
-}
-
 mvinit::Colours ColourAdapterColours() {
   mvinit::Colours c;  // the roles of a colour adapter
   mvinit::FillCodeColours(c);
   return c;
 }
 
-json Cell(std::string_view cp437, std::size_t width, int attr) {
-  const std::string text(cp437.substr(0, std::min(width, cp437.size())));
-  return json::array({Cp437Text(common::Pad(text, width)), AttrClass(attr)});
-}
-
+// The console's row of the node, each cell its text in UTF-8 and its colours' classes.
 json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvinit::Colours& cc) {
-  const int list = mvinit::kListColour;
-  std::array<int, kListColumns> attrs;
-  attrs.fill(list);
-  if (NoValuesToShow(n)) {
-    attrs[kColName] = cc.alert;
-  } else {
-    const mvfile::NodeRecord& r = n.record;
-    const int v = settings.callerAlarm.on && n.vip ? mvinit::kListBlinkColour : list;
-    const int chat = CodeColour(cc.chatColours, r.chatCode);
-    attrs[kColStatus] = CodeColour(cc.statusColours, n.status);
-    attrs[kColChat] = chat;
-    if (n.chatWith != 0 && r.chatCode > 1) attrs[kColWith] = chat;
-    attrs[kColActivity] = CodeColour(cc.activityColours, r.activityCode);
-    attrs[kColSpeed] = attrs[kColName] = attrs[kColFrom] = attrs[kColLevel] = v;
-  }
-  const std::array<std::string, kListColumns> texts = NodeListTexts(n);
+  mvfile::NodeTexts texts;
+  mvfile::DateTexts dates;
+  if (n.read) mvfile::SetTexts(texts, n, dates);
+  const mvdisp::NodeRow row =
+      mvdisp::ListRow(n.number, n, texts, cc, settings.callerAlarm.on, n.state == RecordState::kUnreadable);
   json cells = json::array();
-  for (std::size_t i = 0; i < kListColumns; ++i) cells.push_back(Cell(texts[i], kListWidths[i], attrs[i]));
+  for (const mvdisp::RowCell& cell : row) cells.push_back(json::array({Cp437Text(cell.text), AttrClass(cell.attr)}));
   return cells;
 }
 
@@ -63,8 +38,8 @@ json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvini
 std::string RowKey(const NodeState& n, const mvinit::Settings& s) {
   const mvfile::NodeRecord& r = n.record;
   std::string key;
-  for (const int v : {static_cast<int>(n.state), r.statusCode, r.chatCode, r.activityCode, static_cast<int>(r.speed),
-                      n.status, n.onLine ? 1 : 0, n.chatWith, s.callerAlarm.on && n.vip ? 1 : 0})
+  for (const int v : {static_cast<int>(n.state), n.read ? 1 : 0, r.statusCode, r.chatCode, r.activityCode,
+                      static_cast<int>(r.speed), n.status, n.onLine ? 1 : 0, n.chatWith, s.callerAlarm.on && n.vip ? 1 : 0})
     key += std::to_string(v) + ',';
   return key + n.callerName + '\n' + n.callerExtra + '\n' + n.secLevel;
 }
@@ -108,6 +83,11 @@ void AppendCountersHtml(const char* id, const json& counters, std::string& out) 
 }
 
 }  // namespace
+
+std::string AttrClass(int attr) {
+  std::string c = "f" + std::to_string(attr & 15) + " b" + std::to_string((attr >> 4) & 7);
+  return attr & 128 ? c + " k" : c;
+}
 
 std::string HtmlEscaped(std::string_view text) {
   std::string out;

@@ -40,4 +40,7 @@ std::string PageHtml(const nlohmann::ordered_json& view);
 
 std::string HtmlEscaped(std::string_view text);
 
+// The CSS classes of a DOS attribute: foreground, background, blink ("f14 b1 k").
+std::string AttrClass(int attr);
+
 }  // namespace mvmon

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "MVDISP/node_row.h"
 #include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
-#include "MVMON/node_list_row.h"
+#include "MVFILE/node_texts.h"
 #include "MVMON/status/status_json.h"
 #include "common/format.h"
 
@@ -52,8 +53,17 @@ std::string Grouped(std::int64_t value) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
+using mvdisp::kColActivity;
+using mvdisp::kColName;
+using mvdisp::kColNode;
+using mvdisp::kColSpeed;
+using mvdisp::kColStatus;
+using mvdisp::kListColumns;
+
 constexpr std::array<const char*, kListColumns> kListHeadings{"Node", "Stat", "Chat", "Wth", "Actv",
                                                               "Speed", "Caller", "From", "Level"};
+std::size_t Width(std::size_t column) { return static_cast<std::size_t>(mvdisp::kListPlaces[column].width); }
+
 // The wide table's columns after the list's first five (Extra goes before Speed).
 constexpr std::size_t kWideName = 25, kWideFrom = 25, kStampWidth = 16, kLeftWidth = 5, kCallsWidth = 13,
                       kDoingWidth = 50;
@@ -63,7 +73,7 @@ std::string NodeColumn(const std::string& number) { return RightAligned(number, 
 // The console's node list, up to the activity.
 std::string ListStart(const std::array<std::string, kListColumns>& texts) {
   std::string line = NodeColumn(texts[kColNode]);
-  for (std::size_t i = kColStatus; i <= kColActivity; ++i) line += Column(texts[i], kListWidths[i]);
+  for (std::size_t i = kColStatus; i <= kColActivity; ++i) line += Column(texts[i], Width(i));
   return line;
 }
 
@@ -71,7 +81,7 @@ std::string ListHeading() {
   std::array<std::string, kListColumns> texts;
   std::copy(kListHeadings.begin(), kListHeadings.end(), texts.begin());
   std::string line = ListStart(texts);
-  for (std::size_t i = kColSpeed; i < kListColumns; ++i) line += Column(texts[i], kListWidths[i]);
+  for (std::size_t i = kColSpeed; i < kListColumns; ++i) line += Column(texts[i], Width(i));
   return common::RTrim(line) + "\n";
 }
 
@@ -84,9 +94,14 @@ std::string WideHeading() {
          RightAligned("Calls", kCallsWidth) + ' ' + Column("Doing", kDoingWidth) + "Flags\n";
 }
 
+// The cells of the console's node list, in UTF-8 without their padding.
 std::array<std::string, kListColumns> Utf8ListTexts(const NodeState& n) {
-  std::array<std::string, kListColumns> texts = NodeListTexts(n);
-  for (std::string& t : texts) t = Cp437Text(t);
+  mvfile::NodeTexts shown;
+  mvfile::DateTexts dates;
+  mvfile::SetTexts(shown, n, dates);
+  const mvdisp::NodeRow row = mvdisp::ListRow(n.number, n, shown, {}, false, false);
+  std::array<std::string, kListColumns> texts;
+  for (std::size_t i = 0; i < kListColumns; ++i) texts[i] = Cp437Trimmed(row[i].text);
   return texts;
 }
 
@@ -94,7 +109,7 @@ std::array<std::string, kListColumns> Utf8ListTexts(const NodeState& n) {
 std::string ListLine(const NodeState& n) {
   const std::array<std::string, kListColumns> texts = Utf8ListTexts(n);
   std::string line = ListStart(texts);
-  for (std::size_t i = kColSpeed; i < kListColumns; ++i) line += Column(texts[i], kListWidths[i]);
+  for (std::size_t i = kColSpeed; i < kListColumns; ++i) line += Column(texts[i], Width(i));
   return line;
 }
 
