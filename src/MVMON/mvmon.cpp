@@ -21,6 +21,7 @@
 #include "MVMON/event_runner.h"
 #include "MVMON/keys.h"
 #include "MVMON/mqtt/mqtt_link.h"
+#include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/options.h"
 #include "MVMON/alarm/alarm_command.h"
 #include "MVMON/periodic.h"
@@ -316,7 +317,9 @@ int MvmonMain(int argc, char** argv) {
   }
   if (serve.serve) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
-  if (status.watch) return RunWatch(status, options.argv0, mqtt);
+  if (status.watch)
+    return RunWatch(status, options.argv0,
+                    mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
   options.arguments = args.words;
   return RunOnTerminal(std::move(options), status, mqtt, force);
 }

@@ -2,7 +2,8 @@
 # MVMON --serve over HTTP on loopback ports: the routes and methods, the Host check, the
 # token on another address (127.0.0.2 counts as another address: only 127.0.0.1, ::1 and
 # localhost go without a token), the limit of 32 event clients, and a client that never
-# reads, which is dropped while the others keep getting every refresh.
+# reads, which is dropped while the others keep getting every refresh; NODEINFO.DAT gone for a
+# while is said with its DOS error in words.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 command -v python3 >/dev/null || { echo "python3 missing"; exit 77; }
@@ -192,12 +193,32 @@ def ipv6_loopback(bbs):
     finally:
         srv.stop()
 
+def file_gone(bbs):
+    """NODEINFO.DAT gone while serving: said once, with the DOS error in words, and when it is back."""
+    port = free_port()
+    srv = Server(bbs, str(port), port=port).wait_ready()
+    kept = bbs.nodeinfo + ".kept"
+    try:
+        os.rename(bbs.nodeinfo, kept)
+        time.sleep(2.5)
+        os.rename(kept, bbs.nodeinfo)
+        time.sleep(1.5)
+        err = srv.stderr()
+        check(err.count("NODEINFO.DAT could not be opened (DOS error 53 (file not found)); trying again every 1 s\n") == 1,
+              f"a file gone is said once in words: {err!r}")
+        check(err.count("NODEINFO.DAT can be read again\n") == 1, f"and once when it is back: {err!r}")
+    finally:
+        if os.path.exists(kept):
+            os.rename(kept, bbs.nodeinfo)
+        srv.stop()
+
 bbs = Bbs(build, 40)
 before = sorted(os.listdir(bbs.dir))
 try:
     ipv6_loopback(bbs)
     loopback(bbs)
     token_bind(bbs)
+    file_gone(bbs)
     check(sorted(os.listdir(bbs.dir)) == before, "--serve created or removed no file")
 finally:
     bbs.remove()

@@ -56,4 +56,25 @@ void MqttPublisher::Publish(const Snapshot& snapshot, const std::vector<ChangeEv
   for (const ChangeEvent& e : events) client_.Send("event", JsonText(EventJson(e)));
 }
 
+namespace {
+
+class MqttSink final : public ReadingSink {
+ public:
+  MqttSink(const MqttOptions& options, MqttClient::LogSink log) : client_(options, std::move(log)) {}
+  bool Take(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) override {
+    publisher_.Publish(snapshot, events);
+    return true;
+  }
+
+ private:
+  MqttClient client_;
+  MqttPublisher publisher_{client_};
+};
+
+}  // namespace
+
+std::unique_ptr<ReadingSink> MakeMqttSink(const MqttOptions& options, MqttClient::LogSink log) {
+  return std::make_unique<MqttSink>(options, std::move(log));
+}
+
 }  // namespace mvmon

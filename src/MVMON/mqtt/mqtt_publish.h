@@ -3,15 +3,16 @@
 // the totals (retained), event every change event of --watch --json (not retained).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "MVMON/mqtt/mqtt_client.h"
+#include "MVMON/status/headless_loop.h"
 #include "MVMON/status/status_events.h"
 #include "MVMON/status/status_snapshot.h"
 
 namespace mvmon {
-
-class MqttClient;
 
 // The node in one UTF-8 line of the node list's own texts: caller, (where from), activity
 // and speed while a caller is on line ("ALICE WONDER (SPRINGFIELD, IL) MSG 14400"), with the
@@ -29,5 +30,8 @@ class MqttPublisher {
   MqttClient& client_;
   std::vector<NodeState> last_;  // by node number - 1
 };
+
+// --watch --mqtt: a client of its own and its publisher, one sink of the reader's loop.
+std::unique_ptr<ReadingSink> MakeMqttSink(const MqttOptions& options, MqttClient::LogSink log);
 
 }  // namespace mvmon

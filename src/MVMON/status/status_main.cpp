@@ -1,12 +1,9 @@
 #include "MVMON/status/status_main.h"
 
-#include <algorithm>
-#include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "MVMON/alarm/alarm_command.h"
-#include "MVMON/mqtt/mqtt_client.h"
-#include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/status/status_events.h"
 #include "MVMON/status/status_json.h"
 #include "MVMON/status/status_setup.h"
@@ -22,27 +19,9 @@
 namespace mvmon {
 namespace {
 
-constexpr double kAlarmPollSeconds = 0.25;  // while alarm commands run
-
 bool WriteLine(std::FILE* out, const std::string& line) {
   const bool ok = std::fputs(line.c_str(), out) >= 0 && std::fputc('\n', out) != EOF;
   return std::fflush(out) == 0 && ok;
-}
-
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Waits until `until` (steady seconds), a stop signal or a SIGHUP, giving the alarm commands
-// their turn.
-platform::Wakeup WaitOrSignal(AlarmCommand* alarm, double until) {
-  for (;;) {
-    if (alarm) alarm->Poll();
-    const double left = until - Seconds();
-    if (left <= 0) return platform::Wakeup::kTimedOut;
-    const double slice = alarm && alarm->Running() > 0 ? std::min(left, kAlarmPollSeconds) : left;
-    if (const platform::Wakeup w = platform::WaitForSignal(slice); w != platform::Wakeup::kTimedOut) return w;
-  }
 }
 
 }  // namespace
@@ -93,63 +72,48 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
   return ok ? 0 : 1;
 }
 
-int WatchLoop(const WatchIo& io, mvinit::Settings& settings, bool json, AlarmCommand* alarm,
-              MqttPublisher* mqtt) {
-  const ReaderHost host = RealHost(io.files, io.clock);
-  ChangeDetector detector(settings);
-  const double interval = std::max(1, settings.refresh);
-  bool openFailed = false;
-  for (double next = Seconds();; ) {
-    next += interval;
-    Snapshot snapshot;
-    if (const int err = TakeSnapshot(host, settings, snapshot)) {
-      if (!openFailed)
-        std::fprintf(io.err, "MVMON: %s could not be opened (%s); trying again every %g s\n",
-                     settings.nodeInfoPath.c_str(), common::DosErrorText(err).c_str(), interval);
-      openFailed = true;
-    } else {
-      if (openFailed) std::fprintf(io.err, "MVMON: %s can be read again\n", settings.nodeInfoPath.c_str());
-      openFailed = false;
-      const std::vector<ChangeEvent> events = detector.Next(snapshot);
-      for (const ChangeEvent& e : events) {
-        if (!WriteLine(io.out, json ? EventJson(e).dump() : e.time + " " + e.kind + " " + e.text)) return 1;
-        if (alarm && IsAlarm(e)) alarm->Raise(e.kind, e.node, e.caller, e.text);
-      }
-      if (mqtt) mqtt->Publish(snapshot, events);
-    }
-    if (Seconds() > next) next = Seconds();  // a slow pass does not make the next ones rush
-    const platform::Wakeup w = WaitOrSignal(alarm, next);
-    if (w == platform::Wakeup::kTerminate) return 0;
-    if (w == platform::Wakeup::kReload) {
-      ReadSettingsAgain(host, io.config, settings, io.err);
-      next = Seconds();  // the new settings are read with at once
-    }
-  }
+bool EventPrinter::Take(const Snapshot&, const std::vector<ChangeEvent>& events) {
+  for (const ChangeEvent& e : events)
+    if (!WriteLine(out_, json_ ? EventJson(e).dump() : e.time + " " + e.kind + " " + e.text)) return false;
+  return true;
 }
 
-int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions& mqttOptions) {
+bool AlarmSink::Take(const Snapshot&, const std::vector<ChangeEvent>& events) {
+  for (const ChangeEvent& e : events)
+    if (IsAlarm(e)) command_.Raise(e.kind, e.node, e.caller, e.text);
+  return true;
+}
+
+void AlarmSink::Poll() { command_.Poll(); }
+
+bool AlarmSink::Busy() const { return command_.Running() > 0; }
+
+platform::Wakeup WaitForSignalOrTime(double seconds) { return platform::WaitForSignal(seconds); }
+
+void StderrLine(std::string_view line) {
+  std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
+}
+
+int RunWatch(const StatusOptions& options, const char* argv0, const SinkFactory& more) {
   platform::CatchReloadSignal();  // catches the signals from here on
   platform::DosFiles files;
   const platform::SystemClock clock;
+  const ReaderHost host = RealHost(files, clock);
   mvinit::Settings settings;
-  if (const int rc = SetupReader(options, argv0, RealHost(files, clock), settings)) return rc;
+  if (const int rc = SetupReader(options, argv0, host, settings)) return rc;
+  EventPrinter printer(stdout, options.json);
+  std::vector<ReadingSink*> sinks{&printer};
   std::unique_ptr<AlarmCommand> alarm;
-  if (!options.alarmCommand.empty())
-    alarm = std::make_unique<AlarmCommand>(options.alarmCommand, options.alarmTimeout, [](std::string_view line) {
-      std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
-      std::fflush(stderr);
-    });
-  std::unique_ptr<MqttClient> mqtt;
-  std::unique_ptr<MqttPublisher> publisher;
-  if (mqttOptions.enabled) {
-    mqtt = std::make_unique<MqttClient>(mqttOptions, [](std::string_view line) {
-      std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());
-      std::fflush(stderr);
-    });
-    publisher = std::make_unique<MqttPublisher>(*mqtt);
+  std::unique_ptr<AlarmSink> alarmSink;
+  if (!options.alarmCommand.empty()) {
+    alarm = std::make_unique<AlarmCommand>(options.alarmCommand, options.alarmTimeout, StderrLine);
+    sinks.push_back((alarmSink = std::make_unique<AlarmSink>(*alarm)).get());
   }
-  return WatchLoop({files, clock, stdout, stderr, options.config}, settings, options.json, alarm.get(),
-                   publisher.get());
+  std::unique_ptr<ReadingSink> extra = more ? more() : nullptr;
+  if (extra) sinks.push_back(extra.get());
+  const HeadlessIo io{host, WaitForSignalOrTime, stderr, options.config};
+  return HeadlessLoop(io, settings, std::move(sinks)).Run();
 }
 
 }  // namespace mvmon

@@ -5,27 +5,21 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "MVINIT/settings.h"
-#include "MVMON/mqtt/mqtt_options.h"
+#include "MVMON/status/headless_loop.h"
 #include "MVMON/status/reader_host.h"
 #include "MVMON/status/status_options.h"
 
-namespace platform {
-class Clock;
-class DosFiles;
-}  // namespace platform
-
 namespace mvmon {
-
-class AlarmCommand;
-class MqttPublisher;
 
 // Exit codes: 0 done, 1 the output could not be written, 2 bad usage or a required file
 // missing or unreadable (the message on standard error names it).
 int RunStatus(const StatusOptions& options, const char* argv0);
-// With --mqtt, --watch publishes what it reads too.
-int RunWatch(const StatusOptions& options, const char* argv0, const MqttOptions& mqtt = {});
+// more, when given, makes one more sink once the settings are read (the MQTT link of
+// --watch --mqtt).
+int RunWatch(const StatusOptions& options, const char* argv0, const SinkFactory& more = {});
 
 // The drive map and the settings, as the console would see them from here; 0 or the exit
 // code, the message already on standard error.
@@ -36,16 +30,33 @@ int SetupReader(const StatusOptions& options, const char* argv0, const ReaderHos
 void ReadSettingsAgain(const ReaderHost& host, const std::string& config, mvinit::Settings& settings,
                        std::FILE* err);
 
-// The watch loop itself, over given files, clock and streams.
-struct WatchIo {
-  platform::DosFiles& files;
-  const platform::Clock& clock;
-  std::FILE* out;
-  std::FILE* err;
-  const std::string& config;  // read again on SIGHUP
+// --watch's own sinks: each event one line on out (JSON or text), and the alarm command.
+class EventPrinter final : public ReadingSink {
+ public:
+  EventPrinter(std::FILE* out, bool json) : out_(out), json_(json) {}
+  bool Take(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) override;
+
+ private:
+  std::FILE* out_;
+  bool json_;
 };
-// Ends with 0 when a termination signal arrives; a SIGHUP reads the settings again.
-int WatchLoop(const WatchIo& io, mvinit::Settings& settings, bool json, AlarmCommand* alarm,
-              MqttPublisher* mqtt = nullptr);
+
+class AlarmCommand;
+class AlarmSink final : public ReadingSink {
+ public:
+  explicit AlarmSink(AlarmCommand& command) : command_(command) {}
+  bool Take(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) override;
+  void Poll() override;
+  bool Busy() const override;
+
+ private:
+  AlarmCommand& command_;
+};
+
+// The real loop's wait: until a signal, or seconds.
+platform::Wakeup WaitForSignalOrTime(double seconds);
+
+// A reader's log line ("MVMON: " and the line) on standard error.
+void StderrLine(std::string_view line);
 
 }  // namespace mvmon
