@@ -16,6 +16,7 @@
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/node_control.h"
 #include "MVMON/redraw.h"
+#include "MVMON/remote_commands.h"
 #include "common/dates.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -148,7 +149,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   const std::string clockText = common::SecsToTime(now.seconds);
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.alarmCommand) con.alarmCommand->Poll();
-  if (con.mqtt && caller == TasksCaller::kMainLoop) con.mqtt->RunCommands(con);
+  if (con.mqtt && caller == TasksCaller::kMainLoop) RunRemoteCommands(con, *con.mqtt);
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;

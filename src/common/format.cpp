@@ -68,4 +68,15 @@ std::string NumberRanges(std::vector<int> numbers) {
   return text;
 }
 
+std::string CleanLine(std::string_view line, std::size_t width) {
+  std::string out;
+  for (const char c : line) {
+    if (out.size() >= width) break;
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t') out += ' ';
+    else if (b >= 0x20 && b != 0x7F) out += c;
+  }
+  return out;
+}
+
 }  // namespace common

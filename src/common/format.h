@@ -21,6 +21,10 @@ void FormatMaskInto(std::string& out, std::int64_t value, std::string_view mask)
 std::string Pad(std::string_view text, std::size_t width);
 // Trailing blanks cut.
 std::string RTrim(std::string_view text);
+// A line of another program's output, or of text from outside, fit for a log line: control
+// bytes removed (a tab is a blank), cut to width.
+inline constexpr std::size_t kLoggedLineWidth = 200;
+std::string CleanLine(std::string_view line, std::size_t width = kLoggedLineWidth);
 // Numbers as a sysop reads a list of them: "2, 4-7, 9" (sorted, runs joined).
 std::string NumberRanges(std::vector<int> numbers);
 

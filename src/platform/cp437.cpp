@@ -64,6 +64,13 @@ std::string_view Cp437ToUtf8(std::uint8_t code) {
   return {t.bytes[code].data(), t.length[code]};
 }
 
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) out += Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  return out;
+}
+
 int UnicodeToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
   for (int i = 0x80; i < 0x100; ++i)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,6 +15,8 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 
 // The same glyph as UTF-8 (1 to 3 bytes).
 std::string_view Cp437ToUtf8(std::uint8_t code);
+// A text of the PC's characters (the BBS's files) as UTF-8.
+std::string Cp437TextToUtf8(std::string_view text);
 
 // The CP437 byte of a typed character: ASCII as it is, the characters of codes 0x80-0xFF by
 // their glyph. -1 when the character does not exist in the code page.

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "MVMON/status/status_json.h"
+#include "common/format.h"
 #include "console/console.h"
+#include "platform/cp437.h"
 
 namespace mvmon {
 namespace {
@@ -25,17 +26,6 @@ std::string SecondsText(double seconds) {
 }
 
 }  // namespace
-
-std::string CleanOutputLine(std::string_view line) {
-  std::string out;
-  for (const char c : line) {
-    if (out.size() >= kAlarmOutputWidth) break;
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '\t') out += ' ';
-    else if (b >= 0x20 && b != 0x7F) out += c;
-  }
-  return out;
-}
 
 AlarmCommand::AlarmCommand(std::string command, double timeoutSeconds, LogSink log)
     : command_(std::move(command)), timeout_(timeoutSeconds), log_(std::move(log)) {}
@@ -84,11 +74,11 @@ void AlarmCommand::Poll() {
 void AlarmCommand::Output(Run& run, std::string_view line) {
   ++run.lines;
   if (run.lines == 1 && !run.ended) {
-    run.held = CleanOutputLine(line);
+    run.held = common::CleanLine(line, kAlarmOutputWidth);
     return;
   }
   FlushHeld(run);
-  if (run.lines <= kAlarmOutputLines) log_("Alarm command: " + CleanOutputLine(line));
+  if (run.lines <= kAlarmOutputLines) log_("Alarm command: " + common::CleanLine(line, kAlarmOutputWidth));
   if (run.lines == kAlarmOutputLines + 1) log_("Alarm command (" + run.label + "): further output not logged");
 }
 
@@ -136,7 +126,7 @@ void AlarmCommand::Collect() {
 }
 
 void RaiseOccasion(AlarmCommand& command, const console::AlarmOccasion& o) {
-  command.Raise(o.alarm, o.node, Cp437Trimmed(o.caller), Cp437Text(o.text));
+  command.Raise(o.alarm, o.node, platform::Cp437TextToUtf8(common::RTrim(o.caller)), platform::Cp437TextToUtf8(o.text));
 }
 
 }  // namespace mvmon

@@ -62,10 +62,6 @@ class AlarmCommand {
   double lastPoll_ = 0;
 };
 
-// Output of a command as one log line: control bytes removed (a tab is a blank), cut to
-// kAlarmOutputWidth.
-std::string CleanOutputLine(std::string_view line);
-
 // One of the console's occasions, its texts turned from the PC's characters into UTF-8.
 void RaiseOccasion(AlarmCommand& command, const console::AlarmOccasion& o);
 

@@ -1,13 +1,10 @@
 #include "MVMON/mqtt/mqtt_link.h"
 
 #include "MVFILE/refresh.h"
-#include "MVMON/action_log.h"
-#include "MVMON/alarm/alarm_command.h"
 #include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/mqtt/mqtt_snapshot.h"
-#include "MVMON/node_control.h"
 #include "MVMON/status/status_json.h"
-#include "common/files.h"
+#include "common/format.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
 
@@ -29,24 +26,6 @@ int NodeOfTopic(const std::string& topic, const std::string& prefix) {
       digits.find_first_not_of("0123456789") != std::string::npos)
     return 0;
   return std::stoi(digits);
-}
-
-struct CommandEntry {
-  std::string_view name;
-  int (*run)(Console&, int node);  // 0 or the DOS error of a write that failed
-};
-
-// The System Control Menu's node items and the User Control Menu's log-off run these.
-// The names exactly as they must be sent.
-constexpr CommandEntry kCommandTable[] = {
-    {"down", NodeDownNow}, {"down-after-logoff", NodeDownAfterLogoff}, {"reboot", NodeDownAndReboot},
-    {"up", NodeUp},        {"logoff", LogOffCaller},
-};
-
-const CommandEntry* FindCommand(std::string_view payload) {
-  for (const CommandEntry& c : kCommandTable)
-    if (c.name == payload) return &c;
-  return nullptr;
 }
 
 }  // namespace
@@ -78,35 +57,29 @@ void MqttLink::Publish(Console& con, const mvfile::PassReport& report) {
   publisher_.Publish(snapshot, events);
 }
 
-void MqttLink::RunCommands(Console& con) {
+std::vector<NodeCommand> MqttLink::TakeCommands(Console& con) {
   FlushLog(con);
-  for (const MqttMessage& m : client_.TakeMessages()) Command(con, m);
+  std::vector<NodeCommand> commands;
+  for (const MqttMessage& m : client_.TakeMessages()) {
+    NodeCommand c{0, common::CleanLine(m.topic), common::CleanLine(m.payload) + (m.cut ? "..." : ""), m.payload, m.cut};
+    // A retained command would be carried out again at every connect.
+    if (m.retained) {
+      console::WriteLogLine(con, "MQTT: ignored the retained command '" + c.shown + "' on " + c.topic);
+      continue;
+    }
+    c.node = NodeOfTopic(m.topic, client_.Prefix());
+    if (c.node < 1 || c.node > con.nodes.MaxNode()) {
+      console::WriteLogLine(con, "MQTT: ignored '" + c.shown + "' on " + c.topic + ": no such node");
+      continue;
+    }
+    commands.push_back(std::move(c));
+  }
+  return commands;
 }
 
 void MqttLink::Answer(int node, std::string_view command, std::string_view result, const std::string& text) {
   const nlohmann::ordered_json j = {{"command", command}, {"result", result}, {"text", text}};
   client_.Send("node/" + std::to_string(node) + "/result", JsonText(j));
-}
-
-void MqttLink::Command(Console& con, const MqttMessage& m) {
-  const std::string topic = CleanOutputLine(m.topic);
-  const std::string payload = CleanOutputLine(m.payload) + (m.cut ? "..." : "");
-  // A retained command would be carried out again at every connect.
-  if (m.retained) return console::WriteLogLine(con, "MQTT: ignored the retained command '" + payload + "' on " + topic);
-  const int node = NodeOfTopic(m.topic, client_.Prefix());
-  if (node < 1 || node > con.nodes.MaxNode())
-    return console::WriteLogLine(con, "MQTT: ignored '" + payload + "' on " + topic + ": no such node");
-  const CommandEntry* command = m.cut ? nullptr : FindCommand(m.payload);
-  if (!command) {
-    console::WriteLogLine(con, "MQTT: ignored '" + payload + "' on " + topic +
-                                   ": not one of down, down-after-logoff, reboot, up, logoff");
-    return Answer(node, payload, "ignored", "not a command");
-  }
-  const ActionResult result = ActionResult::OnNode(node, command->run(con, node));
-  const std::string done = std::string(command->name) + " on node " + std::to_string(node);
-  LogAction(con, "MQTT: " + done + " (" + topic + ")", result);
-  if (result.ok()) return Answer(node, command->name, "done", done);
-  Answer(node, command->name, "failed", done + " failed (" + common::DosErrorText(result.error) + ")");
 }
 
 }  // namespace mvmon

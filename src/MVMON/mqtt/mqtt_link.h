@@ -1,8 +1,7 @@
 // The console's MQTT link: after each refresh it publishes the BBS's state (mqtt_publish.h);
-// with --mqtt-control it takes the node commands down, down-after-logoff, reboot, up and
-// logoff from <prefix>/node/<n>/set. Commands arrive on the client's thread and wait here
-// for the main loop, which carries them out between two passes with the same code as the
-// System Control Menu and the log-off item, logs them and answers on node/<n>/result.
+// with --mqtt-control it takes the node commands from <prefix>/node/<n>/set. Commands arrive
+// on the client's thread and wait here for the main loop, which carries them out between two
+// passes (MVMON/remote_commands) and answers on node/<n>/result.
 #pragma once
 
 #include <memory>
@@ -25,6 +24,14 @@ struct PassReport;
 
 namespace mvmon {
 
+// A command for a node as it arrived: its topic and payload cleaned for the log (shown: cut
+// payloads end in "..."), the payload as sent, and whether it was longer than kept.
+struct NodeCommand {
+  int node = 0;
+  std::string topic, shown, payload;
+  bool cut = false;
+};
+
 class MqttLink {
  public:
   MqttLink(const MqttOptions& options, console::Console& con);
@@ -33,14 +40,15 @@ class MqttLink {
   // it raised and the state to the broker.
   void Publish(console::Console& con, const mvfile::PassReport& report);
   // Between two passes of the main loop: the link's log lines into MVMON.LOG, then the
-  // commands that arrived.
-  void RunCommands(console::Console& con);
+  // commands that arrived for a node of the table (a retained one, or one for no such node,
+  // is logged and left).
+  std::vector<NodeCommand> TakeCommands(console::Console& con);
+  // The answer to a command on node/<n>/result.
+  void Answer(int node, std::string_view command, std::string_view result, const std::string& text);
 
   bool Connected() const { return client_.Connected(); }
 
  private:
-  void Command(console::Console& con, const MqttMessage& message);
-  void Answer(int node, std::string_view command, std::string_view result, const std::string& text);
   void FlushLog(console::Console& con);
 
   std::mutex logMutex_;

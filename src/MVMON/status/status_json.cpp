@@ -41,12 +41,7 @@ json Speed(const NodeState& node) {
 
 }  // namespace
 
-std::string Cp437Text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) out += platform::Cp437ToUtf8(static_cast<std::uint8_t>(c));
-  return out;
-}
+std::string Cp437Text(std::string_view text) { return platform::Cp437TextToUtf8(text); }
 
 std::string Cp437Trimmed(std::string_view text) {
   const auto end = text.find_last_not_of(' ');
