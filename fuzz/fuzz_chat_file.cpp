@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MVDISP/chat_window.h"
+#include "MVDISP/views.h"
 #include "console/console.h"
 #include "platform/virtual.h"
 #include "scratch_dir.h"
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mvdisp::ChatWindow& w = con.chat.window;
   if (!mvdisp::OpenChatFile(con, w)) std::abort();
   if (w.lineCount != static_cast<std::int32_t>(size / 78)) std::abort();
-  mvdisp::ShowLastChatLines(con, w);
+  mvdisp::TakeLastChatLines(con, w);
+  mvdisp::ShowView(con);
   CheckLines(w);
   namespace sc = platform::scan;
   for (std::uint8_t scan : {sc::kHome, sc::kPgDn, sc::kDown, sc::kEnd, sc::kPgUp, sc::kUp}) {

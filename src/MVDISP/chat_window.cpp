@@ -23,6 +23,7 @@ using mvfile::kChatRecordLength;
 constexpr int kHeaderRow = 4;
 constexpr int kTitleRow = 5;
 constexpr int kTitleCol = 4;
+constexpr int kHeaderRightCol = 70;
 constexpr std::size_t kNameAt = 2, kNameWidth = 15, kTextLengthAt = 17, kTextAt = 18;
 constexpr char kCreatedText[] = "File created by Morvane! System Monitor";
 constexpr int kPage = kChatWindowLines - 1;
@@ -131,7 +132,6 @@ void BuildChatLines(console::Console& con, ChatWindow& w) {
   const int node = con.state.ChatNode;
   w.title = node == 0 ? "Watching Group Chat" + Rule(9)
                       : "Watching Node" + NodeNumberText(node) + " Chat" + Rule(11);
-  common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
   for (int k = 0; k < kChatWindowLines; ++k) {
     const std::int32_t m = w.firstShown + k;
     std::string record(kChatRecordLength, '\0');
@@ -146,13 +146,14 @@ void BuildChatLines(console::Console& con, ChatWindow& w) {
   }
 }
 
-void SetChatHeader(console::Console& con, ChatWindow& w, const std::string& header) {
+void SetChatHeader(ChatWindow& w, const std::string& header, const std::string& right) {
   w.header = header;
-  common::FastPrint(con.pf, header, kHeaderRow, kTitleCol, con.colours.window);
+  w.headerRight = right;
 }
 
 void DrawChatLines(console::Console& con, const ChatWindow& w) {
   if (!w.header.empty()) common::FastPrint(con.pf, w.header, kHeaderRow, kTitleCol, con.colours.window);
+  if (!w.headerRight.empty()) common::FastPrint(con.pf, w.headerRight, kHeaderRow, kHeaderRightCol, con.colours.window);
   if (!w.title.empty()) common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
   for (int k = 0; k < kChatWindowLines; ++k) {
     const auto i = static_cast<std::size_t>(k);
@@ -174,11 +175,10 @@ void DrawChatView(console::Console& con) {
   DrawChatRow(con, kChatTypingRow, chat.typing);
 }
 
-void ShowLastChatLines(console::Console& con, ChatWindow& w) {
+void TakeLastChatLines(console::Console& con, ChatWindow& w) {
   w.lineCount = ChatFileLines(con, w);
   w.firstShown = LastPageStart(w.lineCount);
   BuildChatLines(con, w);
-  ShowView(con);
 }
 
 console::Redraw ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {

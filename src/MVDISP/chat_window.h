@@ -56,9 +56,9 @@ struct ChatLine {
 };
 ChatLine FormatChatRecord(std::span<const std::uint8_t> record);
 
-// Writes the header at row 4 and keeps it for redraws.
-void SetChatHeader(console::Console& con, ChatWindow& w, const std::string& header);
-// The title on row 5 and the fifteen lines from firstShown.
+// The header of row 4, and what covers its right end at column 70, for the view's drawing.
+void SetChatHeader(ChatWindow& w, const std::string& header, const std::string& right = {});
+// The title of row 5 and the fifteen lines from firstShown, for the view's drawing.
 void BuildChatLines(console::Console& con, ChatWindow& w);
 // Writes the header, the title and the fifteen lines at rows 4-20 (the view's part of
 // ShowView), so that the chat screen comes back whole after help or a frame redraw.
@@ -72,8 +72,8 @@ void DrawChatRow(console::Console& con, int row, std::string_view text);
 // while the sysop takes part.
 void DrawChatView(console::Console& con);
 
-// The line count anew, the last fifteen lines at the top, rebuilt and shown.
-void ShowLastChatLines(console::Console& con, ChatWindow& w);
+// The line count anew and the last fifteen lines, rebuilt for the view's drawing.
+void TakeLastChatLines(console::Console& con, ChatWindow& w);
 
 // PgUp, PgDn, Up, Down, Home and End on the chat screen: the lines move, and the view is
 // left to be drawn again. Other keys do nothing.

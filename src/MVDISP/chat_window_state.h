@@ -14,6 +14,7 @@ struct ChatWindow {
   std::int32_t lineCount = 0;   // records in the file when last looked at
   std::int32_t firstShown = 1;  // record shown on the top line
   std::string header;           // row 4: what the sysop does with the chat
+  std::string headerRight;      // over row 4 from column 70 (blanks in a live chat)
   std::string title;            // row 5: whose chat it is
   std::array<std::string, kChatWindowLines> lines{};
   std::array<int, kChatWindowLines> attrs{};

@@ -55,7 +55,7 @@ void DrawKeyBar(console::Console& con) {
   const bool alt = common::AltDown(con.pf) && s.viewMode < console::kViewConfig;
   if (alt && s.SaverActive) {
     s.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
-    s.LastRefreshTime = 0;
+    console::RefreshSoon(con);
     StopSaver(con);  // draws the bar again, now with the saver gone
     return;
   }

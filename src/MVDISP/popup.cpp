@@ -173,7 +173,7 @@ void PopupMenu(Console& con, std::span<const std::string> items, std::string_vie
   StoreScreen(con, kSlotMenu, 0, whole);
   choice = end == MenuEnd::kEnter ? pos.cur : 0;
   con.state.LastActivityTime = Now(con);
-  con.state.LastRefreshTime = 0;
+  console::RefreshSoon(con);
 }
 
 }  // namespace mvdisp

@@ -18,7 +18,6 @@ namespace mvmon {
 namespace {
 
 constexpr std::size_t kMenuWidth = 44;
-constexpr int kHeaderRow = 4;
 constexpr char kNamePlaceholder[] = "%N%";
 constexpr std::uint8_t kEscapeCode = 27, kBackspaceCode = 8, kFirstPrintable = 32, kDeleteCode = 127;
 
@@ -82,54 +81,49 @@ void EnterChatScreen(console::Console& con, int chatNode) {
   Chat(con).typing.clear();
   Chat(con).echo.clear();
   con.state.viewMode = console::kViewChat;
-  mvdisp::ShowScreen(con);
   con.state.ChatNode = chatNode;
   mvdisp::OpenChatFile(con, Chat(con).window);
   Chat(con).window.firstShown = 1;
 }
 
-void OpenLiveChat(console::Console& con, const MenuItem& item) {
+// The chat screen, read anew with the node information, shows what an item opened.
+constexpr console::Redraw kChatScreen = console::Redraw::kScreen | console::Redraw::kRefresh;
+
+console::Redraw OpenLiveChat(console::Console& con, const MenuItem& item) {
   console::ConsoleState& s = con.state;
   EnterChatScreen(con, item.ownNode ? s.currentNode : 0);
   s.ChatMode = item.mode;
   if (item.mode == kChatJoined) ChooseChatName(con);
   mvdisp::ChatWindow& w = Chat(con).window;
-  mvdisp::SetChatHeader(con, w, item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ");
-  common::FastPrint(con.pf, Blanks(8), kHeaderRow, 70, con.colours.window);
+  mvdisp::SetChatHeader(w, item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ", Blanks(8));
   w.lineCount = mvdisp::ChatFileLines(con, w);
   w.firstShown = mvdisp::LastPageStart(w.lineCount);
   mvdisp::BuildChatLines(con, w);
-  RefreshNodes(con);
-  mvdisp::ShowView(con);
   if (item.mode == kChatJoined) SendChatLine(con, con.settings.helloChat);
+  return kChatScreen;
 }
 
-void OpenChatLog(console::Console& con, const MenuItem& item) {
+console::Redraw OpenChatLog(console::Console& con, const MenuItem& item) {
   console::ConsoleState& s = con.state;
   EnterChatScreen(con, item.ownNode ? s.currentNode : 0);
   s.ChatMode = kChatViewLog;
   mvdisp::ChatWindow& w = Chat(con).window;
-  mvdisp::SetChatHeader(con, w,
-                        item.ownNode ? "Viewing Node" + NodeText(s.ChatNode) : "Viewing Group       ");
+  mvdisp::SetChatHeader(w, item.ownNode ? "Viewing Node" + NodeText(s.ChatNode) : "Viewing Group       ");
   w.firstShown = 1;
   mvdisp::BuildChatLines(con, w);
   w.lineCount = mvdisp::ChatFileLines(con, w);
-  RefreshNodes(con);
-  mvdisp::ShowView(con);
+  return kChatScreen;
 }
 
-void QuitChatting(console::Console& con) {
+console::Redraw QuitChatting(console::Console& con) {
   console::ConsoleState& s = con.state;
   if (s.ChatMode == kChatJoined) SendChatLine(con, con.settings.byeChat);
   s.ChatNode = 0;
   s.ChatMode = kChatViewLog;
   s.viewMode = console::kViewNodeList;
   s.LastActivityTime = con.pf.clock().SecondsSinceMidnight();
-  s.LastRefreshTime = 0;
   if (s.SaverActive) mvdisp::StopSaver(con);
-  mvdisp::ShowScreen(con);
-  RefreshNodes(con);
-  mvdisp::ShowView(con);
+  return kChatScreen;
 }
 
 // The HELLOCHAT text greets under the sysop's chat name: its first %N% becomes the name.
@@ -166,13 +160,12 @@ void SendChatLine(console::Console& con, const std::string& text) {
   std::int32_t recno = 0;
   mvfile::ChatRecordAccess(con, chat.window.handle, record, recno, mvfile::kModeAppend);
   mvfile::ClearActivity(con);
-  mvdisp::DrawChatRow(con, mvdisp::kChatEchoRow, line);
-  mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
-  mvdisp::ShowLastChatLines(con, chat.window);
+  mvdisp::TakeLastChatLines(con, chat.window);
 }
 
-void ChatTypeKey(console::Console& con, std::uint8_t ascii) {
+console::Redraw ChatTypeKey(console::Console& con, std::uint8_t ascii) {
   std::string& line = Chat(con).typing;
+  console::Redraw redraw = console::Redraw::kNothing;
   if (ascii == kEscapeCode) {
     line.clear();
   } else if (ascii == kBackspaceCode) {
@@ -186,25 +179,27 @@ void ChatTypeKey(console::Console& con, std::uint8_t ascii) {
       const std::size_t blank = line.rfind(' ');
       if (blank != std::string::npos) {
         SendChatLine(con, line.substr(0, blank + 1));
-        mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
         line.erase(0, blank + 1);
+        redraw = console::Redraw::kView;
       }
     }
     if (line.size() + 1 > kChatTypingWidth) {
       SendChatLine(con, line);
-      mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
       line.clear();
+      redraw = console::Redraw::kView;
     }
     line += static_cast<char>(ascii);
   }
+  // The typing line follows each key at once; a line sent changes the window above it too.
   mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, line);
+  return redraw;
 }
 
 console::Redraw ChatJoin(console::Console& con) {
   const bool join = con.state.ChatMode != kChatJoined;
   con.state.ChatMode = join ? kChatJoined : kChatViewLog;
   SendChatLine(con, join ? con.settings.helloChat : con.settings.byeChat);
-  return console::Redraw::kNothing;  // sending the line showed the window again
+  return console::Redraw::kView;
 }
 
 void ChatFollow(console::Console& con) {
@@ -226,10 +221,11 @@ void ChatFollow(console::Console& con) {
   mvdisp::ShowView(con);
 }
 
-void ChatMenuItem(console::Console& con, int item) {
-  if (item >= 1 && item <= 4) OpenLiveChat(con, kItems[static_cast<std::size_t>(item - 1)]);
-  if (item == 5 || item == 6) OpenChatLog(con, kItems[static_cast<std::size_t>(item - 1)]);
-  if (item == kChatMenuItems) QuitChatting(con);
+console::Redraw ChatMenuItem(console::Console& con, int item) {
+  if (item >= 1 && item <= 4) return OpenLiveChat(con, kItems[static_cast<std::size_t>(item - 1)]);
+  if (item == 5 || item == 6) return OpenChatLog(con, kItems[static_cast<std::size_t>(item - 1)]);
+  if (item == kChatMenuItems) return QuitChatting(con);
+  return console::Redraw::kNothing;
 }
 
 console::Redraw ChatMenu(console::Console& con) {
@@ -238,13 +234,13 @@ console::Redraw ChatMenu(console::Console& con) {
   items.push_back(common::Pad(kQuitItem, kMenuWidth));
   int choice = 1;
   mvdisp::PopupMenu(con, items, "Chat Menu", "Select Action", choice);
-  ChatMenuItem(con, choice);
-  return console::Redraw::kNothing;  // the item drew the screen it opened
+  return ChatMenuItem(con, choice);
 }
 
-void SendTypedLine(console::Console& con) {
+console::Redraw SendTypedLine(console::Console& con) {
   SendChatLine(con, Chat(con).typing);
   Chat(con).typing.clear();
+  return console::Redraw::kView;
 }
 
 }  // namespace mvmon

@@ -20,19 +20,22 @@ inline constexpr std::size_t kChatTypingWidth = 55;
 inline constexpr std::size_t kChatNameWidth = 16;
 inline constexpr int kChatMenuItems = 7;
 
-// The chat menu (F4): item 1..7 as if chosen, or 0 for nothing.
+// The chat menu (F4), and its item 1..7 as if chosen (0 for nothing): what the item opened
+// is left to be drawn, with the node information read anew.
 console::Redraw ChatMenu(console::Console& con);
-void ChatMenuItem(console::Console& con, int item);
+console::Redraw ChatMenuItem(console::Console& con, int item);
 
-// Appends text as the sysop's line to the open chat file, echoes it and shows the last lines.
+// Appends text as the sysop's line to the open chat file; it is the line echoed below the
+// window, and the window takes the last lines (drawn with the view).
 void SendChatLine(console::Console& con, const std::string& text);
 
 // Sends the typing line and empties it.
-void SendTypedLine(console::Console& con);
+console::Redraw SendTypedLine(console::Console& con);
 
 // One key with an ASCII code while the sysop takes part; control codes other than Escape
-// and Backspace are not typed.
-void ChatTypeKey(console::Console& con, std::uint8_t ascii);
+// and Backspace are not typed. The typing line is drawn at once; a full line sent leaves
+// the view to be drawn.
+console::Redraw ChatTypeKey(console::Console& con, std::uint8_t ascii);
 
 // F2 on the chat screen: take part, or stop taking part.
 console::Redraw ChatJoin(console::Console& con);

@@ -1,6 +1,6 @@
 // The key tables. A key goes from its table entry straight to the function that does it in
 // the view on show; the function returns what must be drawn again, and the main loop draws
-// it (mvdisp::DrawAgain).
+// it (mvmon::DrawAgain).
 #include "MVMON/keys.h"
 
 #include <algorithm>
@@ -84,11 +84,9 @@ Redraw LeaveChat(Console& con) {
 Redraw SendLine(Console& con) {
   console::ConsoleState& s = con.state;
   if (s.ChatMode != kChatJoined) return Redraw::kNothing;
-  SendTypedLine(con);
-  mvdisp::DrawChatRow(con, mvdisp::kChatTypingRow, "");
   s.keyText.clear();
   s.keyWaiting.ascii = 0;  // sent, not typed
-  return Redraw::kNothing;
+  return SendTypedLine(con);
 }
 
 Redraw FlagMenuAll(Console& con) {
@@ -197,7 +195,7 @@ Redraw KeyHandler(Console& con) {
   if (IsExtended(s.keyText)) r = r | Do(con, Find(kBatchKeys, s.keyWaiting.scan, view));
   if (s.keyText.size() == 1) r = r | Do(con, Find(kTextKeys, static_cast<std::uint8_t>(s.keyText[0]), view));
   if (s.keyWaiting.ascii > 0 && view == console::kViewChat && s.ChatMode == kChatJoined)
-    ChatTypeKey(con, s.keyWaiting.ascii);
+    r = r | ChatTypeKey(con, s.keyWaiting.ascii);
   if (const Action action = Find(kFunctionKeys, s.keyWaiting.scan, view)) return r | action(con);
   return r | mvdisp::CursorKey(con, s.keyWaiting.scan);
 }

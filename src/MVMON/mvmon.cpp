@@ -109,7 +109,7 @@ void Mouse(Console& con) {
   s.lastMouseRow = m.row;
   if (s.SaverActive) {
     s.LastActivityTime = Now(con);
-    s.LastRefreshTime = 0;
+    console::RefreshSoon(con);
     mvdisp::StopSaver(con);
   }
   if (!pressed || std::fabs(Now(con) - s.lastClickTime) <= kClickGuardSeconds) return;
@@ -143,8 +143,8 @@ void PastedKey(Console& con) {
   platform::Key k;
   con.pf.keys.GetWithPaste(k);
   con.state.LastActivityTime = Now(con);
-  if (k.ascii == 13) SendTypedLine(con);
-  if (k.ascii >= 32 && k.ascii != 127) ChatTypeKey(con, k.ascii);
+  if (k.ascii == 13) DrawAgain(con, SendTypedLine(con));
+  if (k.ascii >= 32 && k.ascii != 127) DrawAgain(con, ChatTypeKey(con, k.ascii));
 }
 
 void Key(Console& con) {

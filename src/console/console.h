@@ -175,4 +175,10 @@ inline double Now(const Console& con) {
   return con.pf.clock().SecondsSinceMidnight();
 }
 
+// Asks for a refresh at the main loop's next pass: the refresh is due once REFRESH seconds
+// have passed since LastRefreshTime, which 0 makes long past.
+inline void RefreshSoon(Console& con) {
+  con.state.LastRefreshTime = 0;
+}
+
 }  // namespace console

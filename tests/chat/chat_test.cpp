@@ -1,6 +1,7 @@
 // The chat headless: the chat menu, watching and following a chat file, scrolling, taking
 // part (the sysop's records byte for byte), and another process appending to the same file.
 #include "MVMON/chat.h"
+#include "MVMON/redraw.h"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +281,7 @@ TEST(ChatConcurrency, AnotherProcessAppendingLosesNoLine) {
   TestBbs bbs(2, kConfig);
   TestConsole tc(bbs);
   tc.Run();
-  mvmon::ChatMenuItem(*tc.con, 6);  // creates the group chat file
+  mvmon::DrawAgain(*tc.con, mvmon::ChatMenuItem(*tc.con, 6));  // creates the group chat file
   const std::string path = bbs.dir.File("CHAT.GRP");
   // Machines whose sleeps take real time, so that the pause between two lock attempts gives
   // the other process the time it has on a real machine.
@@ -345,7 +346,7 @@ struct Joined {
   TestConsole tc{bbs};
   Joined() {
     tc.Run();
-    mvmon::ChatMenuItem(*tc.con, 1);
+    mvmon::DrawAgain(*tc.con, mvmon::ChatMenuItem(*tc.con, 1));
   }
   std::vector<std::string> Sent() const {
     std::vector<std::string> texts;
@@ -409,7 +410,7 @@ TEST(ChatTyping, ControlCodesNeverReachTheChatFile) {
   TestBbs bbs{2, "HELLOCHAT=WELCOME\r\nBYECHAT=\r\n"};
   TestConsole tc{bbs};
   tc.Run();
-  mvmon::ChatMenuItem(*tc.con, 1);
+  mvmon::DrawAgain(*tc.con, mvmon::ChatMenuItem(*tc.con, 1));
   platform::VirtualTerminal& term = *tc.vm.terminal;
   term.Keys("A\tB");
   const platform::Key controls[] = {{2, 48}, {7, 34}, {12, 38}, {127, 14}, {0x1F, 12}};  // ^B ^G ^L DEL ^_
@@ -445,7 +446,7 @@ TEST(ChatTyping, HelpAndBackRestoresTheWholeChatScreen) {
 
 TEST(ChatMenu, QuitSendsByeAndEmptyByeIsAnEmptyRecord) {
   Joined j;
-  mvmon::ChatMenuItem(*j.tc.con, 7);
+  mvmon::DrawAgain(*j.tc.con, mvmon::ChatMenuItem(*j.tc.con, 7));
   const std::vector<std::string> recs = Records(j.bbs.dir.Read("CHAT.001"));
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_EQ(recs[2],
@@ -453,7 +454,7 @@ TEST(ChatMenu, QuitSendsByeAndEmptyByeIsAnEmptyRecord) {
   EXPECT_EQ(j.tc.con->state.viewMode, console::kViewNodeList);
   EXPECT_EQ(j.tc.con->state.ChatMode, mvmon::kChatViewLog);
   // Quitting again, not taking part, sends nothing.
-  mvmon::ChatMenuItem(*j.tc.con, 7);
+  mvmon::DrawAgain(*j.tc.con, mvmon::ChatMenuItem(*j.tc.con, 7));
   EXPECT_EQ(Records(j.bbs.dir.Read("CHAT.001")).size(), 3u);
 }
 
@@ -481,7 +482,7 @@ namespace {
 struct CallersMenu {
   explicit CallersMenu(int nodes) : bbs(nodes) {}
   void Open() {
-    mvmon::ChatMenuItem(*tc->con, 6);  // the group chat log: the chat screen
+    mvmon::DrawAgain(*tc->con, mvmon::ChatMenuItem(*tc->con, 6));  // the group chat log: the chat screen
     tc->vm.terminal->Extended(sc::F(3));
     tc->Run();  // ends with the menu open
   }

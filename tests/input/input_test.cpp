@@ -10,6 +10,7 @@
 
 #include "MVMON/caller_control.h"
 #include "MVMON/chat.h"
+#include "MVMON/redraw.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST(Paste, SixtyCharactersFillTheBbsDirectory) {
 struct GroupChat {
   GroupChat() {
     tc.Run();
-    mvmon::ChatMenuItem(*tc.con, 2);
+    mvmon::DrawAgain(*tc.con, mvmon::ChatMenuItem(*tc.con, 2));
   }
   std::vector<std::string> Sent() const {
     std::vector<std::string> texts;

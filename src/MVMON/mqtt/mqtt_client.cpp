@@ -73,7 +73,6 @@ void MqttClient::Setup() {
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq_, false);
   }
-  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_reconnect_delay_set(mosq_, 1, 30, true);
   if (rc != MOSQ_ERR_SUCCESS) {
     Log("MQTT: the connection to " + options_.url + " could not be set up: " + Reason(rc));
     return;
