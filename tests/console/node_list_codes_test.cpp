@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "MVDISP/node_row.h"
@@ -84,6 +85,17 @@ void WriteCodes(TestBbs& bbs, const CodeTable& t) {
   }
 }
 
+// The console started over the board of one table.
+struct CodeConsole {
+  explicit CodeConsole(const CodeTable& t) : bbs(Nodes(t)) {
+    WriteCodes(bbs, t);
+    tc = std::make_unique<TestConsole>(bbs);
+    tc->Run();
+  }
+  TestBbs bbs;
+  std::unique_ptr<TestConsole> tc;
+};
+
 // The web page's rows of the board the console shows, read and made as --serve does.
 struct WebPage {
   explicit WebPage(const console::Console& con) : detector(con.settings), builder(con.settings) {}
@@ -115,12 +127,9 @@ void ExpectSameCells(const TestConsole& tc, const nlohmann::ordered_json& rows, 
 TEST(NodeListCodes, TheWebPageShowsTheConsolesCellsForEveryCode) {
   for (const CodeTable& t : kTables) {
     SCOPED_TRACE(t.name);
-    TestBbs bbs(Nodes(t));
-    WriteCodes(bbs, t);
-    TestConsole tc(bbs);
-    tc.Run();
-    WebPage web(*tc.con);
-    ExpectSameCells(tc, web.Rows(*tc.con), 2, Nodes(t));
+    CodeConsole c(t);
+    WebPage web(*c.tc->con);
+    ExpectSameCells(*c.tc, web.Rows(*c.tc->con), 2, Nodes(t));
   }
 }
 
@@ -150,10 +159,8 @@ TEST(NodeListCodes, TheWebPageShowsTheConsolesStaleAndMissingRows) {
 TEST(NodeListCodes, EveryCodeShowsItsTextInItsColour) {
   for (const CodeTable& t : kTables) {
     SCOPED_TRACE(t.name);
-    TestBbs bbs(Nodes(t));
-    WriteCodes(bbs, t);
-    TestConsole tc(bbs);
-    tc.Run();
+    CodeConsole c(t);
+    const TestConsole& tc = *c.tc;
     ASSERT_EQ(tc.con->colours.alert, kAlert);
     ASSERT_EQ(tc.con->colours.notice, kNotice);
     for (std::size_t i = 0; i < t.shown.size(); ++i) {

@@ -48,16 +48,13 @@ class Publisher final : public ReadingSink {
 
 int RunServe(const ServeOptions& serve, const StatusOptions& options, const char* argv0) {
   platform::CatchReloadSignal();  // catches the signals from here on
-  platform::DosFiles files;
-  const platform::SystemClock clock;
-  const ReaderHost host = RealHost(files, clock);
-  mvinit::Settings settings;
-  if (const int rc = SetupReader(options, argv0, host, settings)) return rc;
+  LocalReader r;
+  if (const int rc = r.Setup(options, argv0)) return rc;
   EventHub hub;
   WebServer server(serve, hub);
-  Publisher publisher(settings, server);
-  const HeadlessIo io{host, WaitForSignalOrTime, stderr, options.config};
-  HeadlessLoop loop(io, settings, {&publisher});
+  Publisher publisher(r.settings, server);
+  const HeadlessIo io{r.host, WaitForSignalOrTime, stderr, options.config};
+  HeadlessLoop loop(io, r.settings, {&publisher});
   // The page has its first state before the server answers.
   if (loop.Read(false) != 0) return kUsageExitCode;
   std::string error;

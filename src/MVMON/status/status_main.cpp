@@ -26,16 +26,15 @@ bool WriteLine(std::FILE* out, const std::string& line) {
 
 }  // namespace
 
-// The files as the console would see them from here: the drive map, then the settings.
-int SetupReader(const StatusOptions& options, const char* argv0, const ReaderHost& host, mvinit::Settings& s) {
+int LocalReader::Setup(const StatusOptions& options, const char* argv0) {
   std::string message;
   try {
-    host.files.SetDriveMap(platform::LoadDriveMap("", platform::ProgramDir(argv0)));
+    files.SetDriveMap(platform::LoadDriveMap("", platform::ProgramDir(argv0)));
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "MVMON: %s\n", e.what());
     return kUsageExitCode;
   }
-  if (const int rc = LoadReaderSettings(host, options.config, s, message)) {
+  if (const int rc = LoadReaderSettings(host, options.config, settings, message)) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return rc;
   }
@@ -56,14 +55,11 @@ void ReadSettingsAgain(const ReaderHost& host, const std::string& config, mvinit
 }
 
 int RunStatus(const StatusOptions& options, const char* argv0) {
-  platform::DosFiles files;
-  const platform::SystemClock clock;
-  const ReaderHost host = RealHost(files, clock);
-  mvinit::Settings settings;
-  if (const int rc = SetupReader(options, argv0, host, settings)) return rc;
+  LocalReader r;
+  if (const int rc = r.Setup(options, argv0)) return rc;
   Snapshot snapshot;
-  if (const int err = TakeSnapshot(host, settings, snapshot)) {
-    std::fprintf(stderr, "MVMON: %s could not be opened (%s)\n", settings.nodeInfoPath.c_str(),
+  if (const int err = TakeSnapshot(r.host, r.settings, snapshot)) {
+    std::fprintf(stderr, "MVMON: %s could not be opened (%s)\n", r.settings.nodeInfoPath.c_str(),
                  common::DosErrorText(err).c_str());
     return kUsageExitCode;
   }
@@ -97,11 +93,8 @@ void StderrLine(std::string_view line) {
 
 int RunWatch(const StatusOptions& options, const char* argv0, const SinkFactory& more) {
   platform::CatchReloadSignal();  // catches the signals from here on
-  platform::DosFiles files;
-  const platform::SystemClock clock;
-  const ReaderHost host = RealHost(files, clock);
-  mvinit::Settings settings;
-  if (const int rc = SetupReader(options, argv0, host, settings)) return rc;
+  LocalReader r;
+  if (const int rc = r.Setup(options, argv0)) return rc;
   EventPrinter printer(stdout, options.json);
   std::vector<ReadingSink*> sinks{&printer};
   std::unique_ptr<AlarmCommand> alarm;
@@ -112,8 +105,8 @@ int RunWatch(const StatusOptions& options, const char* argv0, const SinkFactory&
   }
   std::unique_ptr<ReadingSink> extra = more ? more() : nullptr;
   if (extra) sinks.push_back(extra.get());
-  const HeadlessIo io{host, WaitForSignalOrTime, stderr, options.config};
-  return HeadlessLoop(io, settings, std::move(sinks)).Run();
+  const HeadlessIo io{r.host, WaitForSignalOrTime, stderr, options.config};
+  return HeadlessLoop(io, r.settings, std::move(sinks)).Run();
 }
 
 }  // namespace mvmon

@@ -11,6 +11,8 @@
 #include "MVMON/status/headless_loop.h"
 #include "MVMON/status/reader_host.h"
 #include "MVMON/status/status_options.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 namespace mvmon {
 
@@ -21,9 +23,18 @@ int RunStatus(const StatusOptions& options, const char* argv0);
 // --watch --mqtt).
 int RunWatch(const StatusOptions& options, const char* argv0, const SinkFactory& more = {});
 
-// The drive map and the settings, as the console would see them from here; 0 or the exit
-// code, the message already on standard error.
-int SetupReader(const StatusOptions& options, const char* argv0, const ReaderHost& host, mvinit::Settings& s);
+// A reader on this machine: its files and clock, and the settings as the console would see
+// them from here.
+struct LocalReader {
+  // The drive map, then the settings: 0 or the exit code, the message already on standard
+  // error.
+  int Setup(const StatusOptions& options, const char* argv0);
+
+  platform::DosFiles files;
+  const platform::SystemClock clock;
+  const ReaderHost host = RealHost(files, clock);
+  mvinit::Settings settings;
+};
 // After a SIGHUP: the configuration file and the BBS's files it names read again into
 // settings. One that cannot be read leaves the settings as they were; a line on err says
 // which happened.
