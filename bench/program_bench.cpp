@@ -306,22 +306,23 @@ int RefreshZero() {
   const std::string dir = MakeBoard(kNodes, 0);
   auto terminal = std::make_unique<RefreshZeroTerminal>();
   RefreshZeroTerminal* t = terminal.get();
-  double passes = 0;
+  double passes = 0, cpu = 0;
   {
-    auto pf = MakePlatform(dir, std::move(terminal));
+    auto pf = MakePlatform(dir, std::move(terminal));  // owns the terminal: t goes with it
     console::Console con(*pf);
     t->con = &con;
     mvmon::RunConsole(con);
     passes = static_cast<double>(t->reads) / (kNodes + 1);
+    cpu = t->cpu;
   }
   std::vector<double> floor;
   for (int i = 0; i < 50; ++i) floor.push_back(FloorSeconds(dir + "/NODEINFO.DAT", kNodes + 1, false, true));
   std::error_code ec;
   fs::remove_all(dir, ec);
-  const double perPass = t->cpu / std::max(passes, 1.0), f = Median(floor);
+  const double perPass = cpu / std::max(passes, 1.0), f = Median(floor);
   std::printf("REFRESH=0, %d nodes: %.0f passes/s, %.1f%% of a core, %.0f us cpu a pass; floor pass %.0f us; ratio %.2f "
               "(goal %.2f)\n",
-              kNodes, passes / kRefreshZeroSeconds, 100 * t->cpu / kRefreshZeroSeconds, perPass * 1e6, f * 1e6,
+              kNodes, passes / kRefreshZeroSeconds, 100 * cpu / kRefreshZeroSeconds, perPass * 1e6, f * 1e6,
               perPass / f, kRefreshZeroGoal);
   return perPass / f > kRefreshZeroGoal;
 }

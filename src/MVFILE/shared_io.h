@@ -55,11 +55,6 @@ void ProbeFileSharing(console::Console& con);
 // Makes what was written through handle reach the file system for the other programs.
 int CommitHandle(console::Console& con, int handle);
 
-// Changes record recno of NODEINFO.DAT in place: the record is read, changed and written
-// under one lock, so a node's write cannot fall between the read and the write. Nothing is
-// written when the open, the lock or the read fails; the failure is logged and shown as
-// "UPDFAIL". Returns 0 or the error.
-
 // A run of updates that waits no longer than one bounded wait in all (the on-load and
 // on-exit settings of every node): once the time is spent, each further update gets one
 // round of tries. Its failures are neither shown with a pause nor logged one by one; the
@@ -70,8 +65,11 @@ struct UpdateBudget {
   int lastError = 0;
 };
 
-// While an update waits (for a lock, for the open) the console's clock, tunes and saver go
-// on; keys wait in the buffer.
+// Changes record recno of NODEINFO.DAT in place: the record is read, changed and written
+// under one lock, so a node's write cannot fall between the read and the write. Nothing is
+// written when the open, the lock or the read fails; the failure is logged and shown as
+// "UPDFAIL". Returns 0 or the error. While an update waits (for a lock, for the open) the
+// console's clock, tunes and saver go on; keys wait in the buffer.
 int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChange& change,
                      UpdateBudget* budget = nullptr);
 // Records first..last changed each as UpdateNodeRecord does, through one open handle with
