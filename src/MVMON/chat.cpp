@@ -63,6 +63,7 @@ void ChooseChatName(console::Console& con) {
     chat.ChatName = names.front();
   } else if (names.size() > 1) {
     int choice = 1;
+    mvdisp::ShowScreen(con);  // the question stands over the chat screen it opens
     mvdisp::PopupMenu(con, names, "Chat using Which name?", "Select Name", choice);
     chat.ChatName = choice >= 1 && choice <= static_cast<int>(names.size())
                         ? names[static_cast<std::size_t>(choice - 1)]
