@@ -14,7 +14,9 @@ inline double ClockSeconds(clockid_t clock) {
   clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-inline double Monotonic() { return ClockSeconds(CLOCK_MONOTONIC); }
+inline double Monotonic() {
+  return ClockSeconds(CLOCK_MONOTONIC);
+}
 
 // The folder of the running benchmark, where the programs it runs were built.
 inline std::string BuildDir() {
@@ -27,8 +29,8 @@ inline std::string BuildDir() {
 // The shell command that makes a bbs-sim board of that many nodes in dir, without its sample
 // events (a DOWN at 04:00 would change the board under a benchmark run at that hour).
 inline std::string MakeBoardCommand(const std::string& dir, int nodes) {
-  return BuildDir() + "/bbs-sim init " + dir + " --nodes " + std::to_string(nodes) + " >/dev/null && sed -i '/^EVENT=/d' " +
-         dir + "/MVMON.CFG";
+  return BuildDir() + "/bbs-sim init " + dir + " --nodes " + std::to_string(nodes) +
+         " >/dev/null && sed -i '/^EVENT=/d' " + dir + "/MVMON.CFG";
 }
 
 }  // namespace bench

@@ -27,8 +27,12 @@ void Save(benchmark::State& state, bool links) {
   std::filesystem::remove_all(path);
 }
 
-void BM_SaveWithLink(benchmark::State& state) { Save(state, true); }
-void BM_SaveWithCopy(benchmark::State& state) { Save(state, false); }
+void BM_SaveWithLink(benchmark::State& state) {
+  Save(state, true);
+}
+void BM_SaveWithCopy(benchmark::State& state) {
+  Save(state, false);
+}
 
 BENCHMARK(BM_SaveWithLink)->Arg(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveWithCopy)->Arg(1500)->Unit(benchmark::kMicrosecond);

@@ -37,8 +37,12 @@ void OpenClose(benchmark::State& state, const char* name) {
   }
 }
 
-void BM_OpenUpperCased(benchmark::State& state) { OpenClose(state, "C:\\NODEINFO.DAT"); }
-void BM_OpenExact(benchmark::State& state) { OpenClose(state, "C:\\nodeinfo.dat"); }
+void BM_OpenUpperCased(benchmark::State& state) {
+  OpenClose(state, "C:\\NODEINFO.DAT");
+}
+void BM_OpenExact(benchmark::State& state) {
+  OpenClose(state, "C:\\nodeinfo.dat");
+}
 
 void BM_LockedRecordRead(benchmark::State& state) {
   BbsDir dir(0);

@@ -17,7 +17,7 @@ void Pass(const char* path, int records) {
   if (fd < 0) return;
   char buf[kRecord];
   for (int r = 0; r < records; ++r) {
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(r) * kRecord;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "key_answer_rig.h"
 #include "MVFILE/node_record.h"
+#include "key_answer_rig.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "MVMON/mvmon.h"
+#include "bench_clock.h"
 #include "console/console.h"
 #include "platform/virtual.h"
-#include "bench_clock.h"
 #include "stub_terminal.h"
 
 namespace bench {
@@ -30,7 +30,8 @@ struct Done {};
 // A key counts as answered at the first screen update that finds the key buffer empty again.
 class KeyTerminal final : public StubTerminal {
  public:
-  KeyTerminal(int keys, double warmUp, unsigned seed) : keys_(keys), rng_(seed), nextKeyAt_(Monotonic() + warmUp) {}
+  KeyTerminal(int keys, double warmUp, unsigned seed)
+      : keys_(keys), rng_(seed), nextKeyAt_(Monotonic() + warmUp) {}
   void Render(const platform::VideoMemory&, const platform::MouseState&) override {
     if (!pending_ || !pf->keys.Empty()) return;
     const double now = Monotonic();
@@ -82,8 +83,9 @@ inline std::string MakeBoard(const std::string& name, int nodes) {
 // The answer times of the console on the board in `dir` to `keys` keys after `warmUp`
 // seconds, sorted. `before` may add to the console before it runs; what it returns is kept
 // until the console has ended.
-inline std::vector<double> AnswerTimes(const std::string& dir, int keys, double warmUp, unsigned seed,
-                                       const std::function<std::shared_ptr<void>(console::Console&)>& before = {}) {
+inline std::vector<double> AnswerTimes(
+    const std::string& dir, int keys, double warmUp, unsigned seed,
+    const std::function<std::shared_ptr<void>(console::Console&)>& before = {}) {
   auto terminal = std::make_unique<KeyTerminal>(keys, warmUp, seed);
   KeyTerminal* keyTerminal = terminal.get();
   platform::DriveMap drives;
@@ -110,7 +112,8 @@ inline std::vector<double> AnswerTimes(const std::string& dir, int keys, double 
 
 inline double Percentile(const std::vector<double>& sorted, double p) {
   if (sorted.empty()) return 0;
-  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
+  return sorted[std::min(sorted.size() - 1,
+                         static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
 }
 
 }  // namespace bench

@@ -33,7 +33,9 @@ constexpr int kKeys = 300;
 using bench::BuildDir;
 using bench::Monotonic;
 
-double Wall() { return bench::ClockSeconds(CLOCK_REALTIME); }
+double Wall() {
+  return bench::ClockSeconds(CLOCK_REALTIME);
+}
 
 // Reads what comes within `seconds`; true when anything came.
 bool Drain(int fd, double seconds) {
@@ -136,7 +138,8 @@ Times AnswerTimes(Child& console, Child& echo) {
 
 double Percentile(const std::vector<double>& sorted, double p) {
   if (sorted.empty()) return 0;
-  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
+  return sorted[std::min(sorted.size() - 1,
+                         static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
 }
 
 }  // namespace
@@ -167,8 +170,10 @@ int main() {
     std::printf("key answer under a terminal: no answer (%zu console, %zu echo)\n", mv.size(), bare.size());
     return 1;
   }
-  std::printf("key answer under a terminal, %zu keys: MVMON p50 %.0f us p99 %.0f us; bare echo p50 %.0f us p99 %.0f us; "
-              "ratio p50 %.2f (goal %.2f)\n",
-              mv.size(), p50 * 1e6, p99 * 1e6, e50 * 1e6, e99 * 1e6, p50 / e50, kGoal);
+  std::printf(
+      "key answer under a terminal, %zu keys: MVMON p50 %.0f us p99 %.0f us; bare echo p50 %.0f us p99 %.0f "
+      "us; "
+      "ratio p50 %.2f (goal %.2f)\n",
+      mv.size(), p50 * 1e6, p99 * 1e6, e50 * 1e6, e99 * 1e6, p50 / e50, kGoal);
   return p50 / e50 > kGoal ? 1 : 0;
 }

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "key_answer_rig.h"
 #include "MVFILE/refresh.h"
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/status/status_setup.h"
 #include "console/console.h"
+#include "key_answer_rig.h"
 #include "platform/virtual.h"
 
 namespace {
@@ -83,9 +83,11 @@ void BM_KeyAnswerWhileTheBrokerIsAway(benchmark::State& state) {
       state.counters[std::string(name) + "_p50_us"] = q50 * 1e6;
       state.counters[std::string(name) + "_p99_us"] = q99 * 1e6;
       state.counters[std::string(name) + "_ratio_p99"] = q99 / p99;
-      std::printf("key answer, %d keys: without MQTT p50 %.0f us p99 %.0f us; broker %s p50 %.0f us p99 %.0f us"
-                  " (max %.0f us, goal <= %.0f us); ratios %.2f / %.2f (p50 goal <= 2)\n",
-                  kKeys, p50 * 1e6, p99 * 1e6, name, q50 * 1e6, q99 * 1e6, times->back() * 1e6, kLongestAnswer * 1e6, q50 / p50, q99 / p99);
+      std::printf(
+          "key answer, %d keys: without MQTT p50 %.0f us p99 %.0f us; broker %s p50 %.0f us p99 %.0f us"
+          " (max %.0f us, goal <= %.0f us); ratios %.2f / %.2f (p50 goal <= 2)\n",
+          kKeys, p50 * 1e6, p99 * 1e6, name, q50 * 1e6, q99 * 1e6, times->back() * 1e6, kLongestAnswer * 1e6,
+          q50 / p50, q99 / p99);
       if (q50 / p50 > 2 || times->back() > kLongestAnswer) state.SkipWithError("a key waits for the broker");
     }
   }
@@ -104,7 +106,8 @@ void BM_PublishPass(benchmark::State& state) {
   const platform::SystemClock clock;
   mvinit::Settings settings;
   std::string message;
-  if (mvmon::LoadReaderSettings(mvmon::RealHost(files, clock), dir + "/MVMON.CFG", settings, message) != 0) std::abort();
+  if (mvmon::LoadReaderSettings(mvmon::RealHost(files, clock), dir + "/MVMON.CFG", settings, message) != 0)
+    std::abort();
   mvmon::MqttOptions o;
   std::string error;
   if (!mvmon::ParseMqttUrl("mqtt://127.0.0.1:" + std::to_string(ClosedPort()), o, error)) std::abort();
@@ -129,7 +132,9 @@ void BM_LinkShareOfRefresh(benchmark::State& state) {
   platform::VirtualMachine vm = platform::MakeVirtualMachine(dir);
   console::Console con(*vm.platform);
   std::string message;
-  if (mvmon::LoadReaderSettings(mvmon::PlatformHost(*vm.platform), dir + "/MVMON.CFG", con.settings, message) != 0) std::abort();
+  if (mvmon::LoadReaderSettings(mvmon::PlatformHost(*vm.platform), dir + "/MVMON.CFG", con.settings,
+                                message) != 0)
+    std::abort();
   con.nodes.Create(con.settings.maxNode);
   con.state.firstRefreshDone = true;
   mvmon::MqttOptions o;

@@ -22,11 +22,11 @@
 
 #include "MVFILE/node_record.h"
 #include "MVMON/mvmon.h"
+#include "bench_clock.h"
 #include "console/console.h"
 #include "platform/platform.h"
 #include "platform/terminal_render.h"
 #include "platform/virtual.h"
-#include "bench_clock.h"
 #include "stub_terminal.h"
 
 namespace {
@@ -46,7 +46,9 @@ constexpr double kSyncSettleSeconds = 0.05;
 using bench::BuildDir;
 using bench::Monotonic;
 
-double CpuSeconds() { return bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double CpuSeconds() {
+  return bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
 
 void Sleep(double seconds) {
   if (seconds <= 0) return;
@@ -65,7 +67,7 @@ std::string MakeBoard(int nodes, int refresh) {
 
 // A record changed as a node changes it: under its lock, one write.
 void WriteRecord(int fd, int record, const mvfile::RecordBytes& bytes) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_start = static_cast<off_t>(record) * mvfile::kNodeRecordLength;
   fl.l_len = mvfile::kNodeRecordLength;
@@ -83,7 +85,7 @@ double FloorSeconds(const std::string& path, int records, bool write, bool cpu) 
   const int fd = open(path.c_str(), O_RDWR);
   mvfile::RecordBytes r{};
   for (int i = 0; i < records; ++i) {
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_start = static_cast<off_t>(i) * mvfile::kNodeRecordLength;
     fl.l_len = mvfile::kNodeRecordLength;
@@ -112,7 +114,8 @@ bool VisibleChange(platform::Cell was, platform::Cell now) {
 // second while it counts the terminal bytes, then presses F10.
 class BenchTerminal final : public bench::StubTerminal {
  public:
-  BenchTerminal(std::string nodeFile, bool changeNodes) : nodeFile_(std::move(nodeFile)), change_(changeNodes) {}
+  BenchTerminal(std::string nodeFile, bool changeNodes)
+      : nodeFile_(std::move(nodeFile)), change_(changeNodes) {}
 
   void Render(const platform::VideoMemory& video, const platform::MouseState& mouse) override {
     // The list is there once the first refresh has ended (a render can fall inside it, in a
@@ -191,15 +194,15 @@ struct Run {
   double seconds = 0;
 };
 
-std::unique_ptr<platform::Platform> MakePlatform(const std::string& dir, std::unique_ptr<platform::Terminal> t) {
+std::unique_ptr<platform::Platform> MakePlatform(const std::string& dir,
+                                                 std::unique_ptr<platform::Terminal> t) {
   platform::DriveMap drives;
   drives.roots['C'] = dir;
   auto files = std::make_unique<platform::DosFiles>(drives);
   files->ChangeDir(dir);
-  auto pf = std::make_unique<platform::Platform>(std::move(t), std::make_unique<platform::SystemClock>(),
-                                                 std::make_unique<platform::RecordingSpeaker>(),
-                                                 std::make_unique<platform::RecordingCommandProcessor>(),
-                                                 std::move(files));
+  auto pf = std::make_unique<platform::Platform>(
+      std::move(t), std::make_unique<platform::SystemClock>(), std::make_unique<platform::RecordingSpeaker>(),
+      std::make_unique<platform::RecordingCommandProcessor>(), std::move(files));
   pf->programDir = BuildDir() + "/";
   pf->environment = {"COMSPEC=/bin/sh"};
   return pf;
@@ -213,7 +216,8 @@ Run RunProgram(const std::string& dir, bool changeNodes) {
   t->con = &con;
   const int code = mvmon::RunConsole(con);
   const double end = Monotonic();
-  if (code != 0 || t->listShownAt < 0) std::fprintf(stderr, "the console ended with %d before its list showed\n", code);
+  if (code != 0 || t->listShownAt < 0)
+    std::fprintf(stderr, "the console ended with %d before its list showed\n", code);
   return {t->listShownAt - t->splashEndedAt, end - t->f10At, t->bytes, t->floorBytes, 0};
 }
 
@@ -236,8 +240,10 @@ int StartAndExit() {
       if (i % 2 == 0) floor.push_back(FloorSeconds(dir + "/NODEINFO.DAT", nodes + 1, true, false));
     }
     const double f = Median(floor), s = Median(start), e = Median(exit);
-    std::printf("splash to node list with data, %d nodes: %.2f ms; one write per node %.2f ms; ratio %.2f (goal %.2f)\n",
-                nodes, s * 1e3, f * 1e3, s / f, kStartGoal);
+    std::printf(
+        "splash to node list with data, %d nodes: %.2f ms; one write per node %.2f ms; ratio %.2f (goal "
+        "%.2f)\n",
+        nodes, s * 1e3, f * 1e3, s / f, kStartGoal);
     std::printf("F10 to exit, %d nodes: %.2f ms; one write per node %.2f ms; ratio %.2f (goal %.2f)\n", nodes,
                 e * 1e3, f * 1e3, e / f, kExitGoal);
     over += s / f > kStartGoal;
@@ -253,10 +259,13 @@ int TerminalBytes() {
   const Run r = RunProgram(dir, true);
   std::error_code ec;
   fs::remove_all(dir, ec);
-  const double ratio = static_cast<double>(r.bytes) / static_cast<double>(std::max<std::size_t>(r.floorBytes, 1));
-  std::printf("terminal bytes, %d nodes changing: %.0f bytes/s; visible changes only %.0f bytes/s; ratio %.2f (goal %.2f)\n",
-              kChangingNodes, static_cast<double>(r.bytes) / kChangeSeconds,
-              static_cast<double>(r.floorBytes) / kChangeSeconds, ratio, kBytesGoal);
+  const double ratio =
+      static_cast<double>(r.bytes) / static_cast<double>(std::max<std::size_t>(r.floorBytes, 1));
+  std::printf(
+      "terminal bytes, %d nodes changing: %.0f bytes/s; visible changes only %.0f bytes/s; ratio %.2f (goal "
+      "%.2f)\n",
+      kChangingNodes, static_cast<double>(r.bytes) / kChangeSeconds,
+      static_cast<double>(r.floorBytes) / kChangeSeconds, ratio, kBytesGoal);
   return ratio > kBytesGoal;
 }
 
@@ -320,10 +329,12 @@ int RefreshZero() {
   std::error_code ec;
   fs::remove_all(dir, ec);
   const double perPass = cpu / std::max(passes, 1.0), f = Median(floor);
-  std::printf("REFRESH=0, %d nodes: %.0f passes/s, %.1f%% of a core, %.0f us cpu a pass; floor pass %.0f us; ratio %.2f "
-              "(goal %.2f)\n",
-              kNodes, passes / kRefreshZeroSeconds, 100 * cpu / kRefreshZeroSeconds, perPass * 1e6, f * 1e6,
-              perPass / f, kRefreshZeroGoal);
+  std::printf(
+      "REFRESH=0, %d nodes: %.0f passes/s, %.1f%% of a core, %.0f us cpu a pass; floor pass %.0f us; ratio "
+      "%.2f "
+      "(goal %.2f)\n",
+      kNodes, passes / kRefreshZeroSeconds, 100 * cpu / kRefreshZeroSeconds, perPass * 1e6, f * 1e6,
+      perPass / f, kRefreshZeroGoal);
   return perPass / f > kRefreshZeroGoal;
 }
 

@@ -162,8 +162,10 @@ int main() {
         live.push_back(LivePass(b));
     }
     const double ratio = Median(live) / Median(floor);
-    std::printf("live refresh pass at 1 Hz, %d nodes: %.0f us median; floor lock/read/unlock %.0f us; ratio %.2f (goal %.2f)\n",
-                nodes, Median(live) * 1e6, Median(floor) * 1e6, ratio, kGoal);
+    std::printf(
+        "live refresh pass at 1 Hz, %d nodes: %.0f us median; floor lock/read/unlock %.0f us; ratio %.2f "
+        "(goal %.2f)\n",
+        nodes, Median(live) * 1e6, Median(floor) * 1e6, ratio, kGoal);
     over += ratio > kGoal;
   }
   return over ? 1 : 0;

@@ -90,7 +90,8 @@ void BM_Floor(benchmark::State& state) {
   for (auto _ : state) {
     on = !on;
     int handle = -1;
-    files.Open(b.con->settings.nodeInfoPath, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+    files.Open(b.con->settings.nodeInfoPath, platform::Access::kReadWrite, platform::Share::kDenyNone,
+               handle);
     for (int r = 2; r <= b.nodes + 1; ++r) {
       const std::int64_t offset = static_cast<std::int64_t>(r - 1) * mvfile::kNodeRecordLength;
       std::size_t done = 0;
@@ -105,7 +106,8 @@ void BM_Floor(benchmark::State& state) {
   }
 }
 
-#define NODE_COUNTS ->Arg(16)->Arg(64)->Arg(254)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+#define NODE_COUNTS \
+  ->Arg(16)->Arg(64)->Arg(254)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
 BENCHMARK(BM_Floor) NODE_COUNTS;
 BENCHMARK(BM_OneWritePerNode) NODE_COUNTS;
 BENCHMARK(BM_FlagAtATime) NODE_COUNTS->Iterations(3);
@@ -115,8 +117,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   RatioReporter() : ConsoleReporter(OO_Tabular) {}  // plain text: the output goes into reports
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name + "/" + run.run_name.args] =
-          run.GetAdjustedRealTime();
+      if (run.aggregate_name == "median")
+        medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> medians;
@@ -134,9 +136,11 @@ int main(int argc, char** argv) {
     const double one = reporter.medians["BM_OneWritePerNode/" + std::string(nodes)];
     const double old = reporter.medians["BM_FlagAtATime/" + std::string(nodes)];
     if (floor <= 0) continue;
-    std::printf("start/exit flag writes, %s nodes: one write per node %.2f ms, flag at a time %.2f ms, floor %.2f ms; "
-                "ratios %.2f and %.2f (goal %.2f)\n",
-                nodes, one, old, floor, one / floor, old / floor, kGoal);
+    std::printf(
+        "start/exit flag writes, %s nodes: one write per node %.2f ms, flag at a time %.2f ms, floor %.2f "
+        "ms; "
+        "ratios %.2f and %.2f (goal %.2f)\n",
+        nodes, one, old, floor, one / floor, old / floor, kGoal);
     over += one / floor > kGoal;
   }
   benchmark::Shutdown();

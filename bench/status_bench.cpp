@@ -38,8 +38,8 @@ struct Board {
     std::string tmpl = (std::filesystem::temp_directory_path() / "mvbench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     dir = tmpl;
-    std::ofstream(dir + "/MVMON.CFG") << "MVDIR=" << dir << "\r\nMVLOGDIR=" << dir << "\r\nMAXNODE=" << kNodes
-                                      << "\r\nREFRESH=1\r\n";
+    std::ofstream(dir + "/MVMON.CFG")
+        << "MVDIR=" << dir << "\r\nMVLOGDIR=" << dir << "\r\nMAXNODE=" << kNodes << "\r\nREFRESH=1\r\n";
     std::ofstream(dir + "/MAKEMORV.DAT", std::ios::binary) << Makemorv(dir);
     std::ofstream info(dir + "/NODEINFO.DAT", std::ios::binary);
     const mvfile::RecordBytes sys = mvfile::BlankRecord();
@@ -97,7 +97,8 @@ void BM_KeyWithHangingAlarmCommands(benchmark::State& state) {
   console::Console& con = *TheBoard().con;
   mvmon::AlarmCommand alarm("sleep 60", 60, [](std::string_view) {});
   con.alarmCommand = &alarm;
-  for (int i = 0; i < state.range(0); ++i) alarm.Raise("page", i + 1, "CALLER", "User CALLER Paged the sysop!");
+  for (int i = 0; i < state.range(0); ++i)
+    alarm.Raise("page", i + 1, "CALLER", "User CALLER Paged the sysop!");
   for (auto _ : state) {
     con.pf.keys.Push({0, 60});
     mvmon::MainLoopPass(con);
@@ -146,8 +147,9 @@ int main(int argc, char** argv) {
     std::printf("snapshot of %d nodes: %.1f us; the console's refresh pass: %.1f us; ratio %.2f\n", kNodes,
                 snapshot, refresh, snapshot / refresh);
   if (idleKey > 0)
-    std::printf("two keys through the loop: %.1f us with no alarm command, %.1f us with 4 hanging; ratio %.2f\n",
-                idleKey, busyKey, busyKey / idleKey);
+    std::printf(
+        "two keys through the loop: %.1f us with no alarm command, %.1f us with 4 hanging; ratio %.2f\n",
+        idleKey, busyKey, busyKey / idleKey);
   benchmark::Shutdown();
   return 0;
 }

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vm.terminal->endWhenEmpty = false;
   mvfront::FrontConfig cfg;
   std::string error;
-  if (mvfront::ReadFrontConfig(*vm.platform, cfg, error) != mvfront::ConfigRead::kRead || cfg.mvDir != parsed.mvDir ||
-      cfg.waitTime != parsed.waitTime)
+  if (mvfront::ReadFrontConfig(*vm.platform, cfg, error) != mvfront::ConfigRead::kRead ||
+      cfg.mvDir != parsed.mvDir || cfg.waitTime != parsed.waitTime)
     std::abort();
   mvfront::DownWatch watch(*vm.platform, cfg, 1);
   watch.Pass();

@@ -60,7 +60,8 @@ void Mutate(Input& input, std::mt19937& rng) {
     default:  // flip and overwrite some bytes
       for (int k = 0, n = 1 + rng() % 8; k < n && !input.empty(); ++k) {
         std::uint8_t& b = input[rng() % input.size()];
-        b = (rng() % 2) ? static_cast<std::uint8_t>(rng()) : static_cast<std::uint8_t>(b ^ (1u << (rng() % 8)));
+        b = (rng() % 2) ? static_cast<std::uint8_t>(rng())
+                        : static_cast<std::uint8_t>(b ^ (1u << (rng() % 8)));
       }
       break;
   }

@@ -106,8 +106,9 @@ struct FieldHint {
 };
 
 std::string HintText(const FieldHint& hint) {
-  return common::Pad(hint.item, kHintItemWidth) +
-         (hint.escapeEnds ? "Enter: keep it  Esc or F10: end MVMON" : "Enter: keep it  Esc: old value  F10: end MVMON");
+  return common::Pad(hint.item, kHintItemWidth) + (hint.escapeEnds
+                                                       ? "Enter: keep it  Esc or F10: end MVMON"
+                                                       : "Enter: keep it  Esc: old value  F10: end MVMON");
 }
 
 // One field on the CONFIG screen, with its hint on the bottom line; true when it was

@@ -178,8 +178,10 @@ void DrawEventForm(console::Console& con, const mvinit::Event& e) {
   SaveWholeScreen(con, mvdisp::kSlotEditor);
   Window(con, 10, 10, 17, 70);
   const std::array<std::string, 6> lines{
-      "A -       Event name: " + e.name,           "B -   Event last ran: " + e.lastRan,
-      "C - Event Start Time: " + e.startTime,      "D -   Event End Time: " + e.endTime,
+      "A -       Event name: " + e.name,
+      "B -   Event last ran: " + e.lastRan,
+      "C - Event Start Time: " + e.startTime,
+      "D -   Event End Time: " + e.endTime,
       "E -  Event Frequency: " + FrequencyText(e),
       "F -    Event Command: " + common::Pad(e.command, kFormCommandShown),
   };

@@ -23,8 +23,8 @@ struct FieldSpec {
   int width = 0;   // visible characters; 0 shows all maxLen
   int maxLen = 0;  // the value is exactly this long while it is edited
   std::string_view mask;
-  std::string_view allowed;  // the caller's set of characters for the text masks
-  int decimals = 0;          // number masks: the edit ends this many places after a "."
+  std::string_view allowed;   // the caller's set of characters for the text masks
+  int decimals = 0;           // number masks: the edit ends this many places after a "."
   std::uint8_t exitScan = 0;  // an extended key that ends the edit as Esc does; 0: none
 };
 

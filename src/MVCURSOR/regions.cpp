@@ -21,14 +21,17 @@ constexpr std::uint8_t kEnter = 13;
 struct KeyOf {
   std::uint8_t scan, ascii;
 };
-constexpr KeyOf kNodeListHints[] = {{0, kEnter}, {sc::kUp, 0},   {sc::kDown, 0}, {sc::kPgUp, 0},
+constexpr KeyOf kNodeListHints[] = {{0, kEnter},    {sc::kUp, 0},   {sc::kDown, 0}, {sc::kPgUp, 0},
                                     {sc::kPgDn, 0}, {sc::kHome, 0}, {sc::kEnd, 0}};
-constexpr KeyOf kDetailButtons[] = {{sc::kDown, 0}, {sc::kUp, 0},   {0, kEnter},    {0, kEnter},   {sc::kUp, 0},
-                                    {sc::kDown, 0}, {sc::kPgUp, 0}, {sc::kPgDn, 0}, {sc::kHome, 0}, {sc::kEnd, 0}};
+constexpr KeyOf kDetailButtons[] = {{sc::kDown, 0}, {sc::kUp, 0},   {0, kEnter},    {0, kEnter},
+                                    {sc::kUp, 0},   {sc::kDown, 0}, {sc::kPgUp, 0}, {sc::kPgDn, 0},
+                                    {sc::kHome, 0}, {sc::kEnd, 0}};
 constexpr KeyOf kChatHints[] = {{sc::kPgUp, 0}, {sc::kPgDn, 0}, {sc::kUp, 0},
                                 {sc::kDown, 0}, {sc::kHome, 0}, {sc::kEnd, 0}};
 
-RegionResult FunctionKey(int slot) { return {sc::F(slot), 0, 0}; }
+RegionResult FunctionKey(int slot) {
+  return {sc::F(slot), 0, 0};
+}
 
 template <std::size_t N>
 RegionResult FromTable(const KeyOf (&table)[N], int index) {
@@ -79,7 +82,9 @@ int HitRegion(const std::vector<Region>& regions, int row, int col) {
   return 0;
 }
 
-int HitRegion(const console::Console& con, int row, int col) { return HitRegion(con.state.regions, row, col); }
+int HitRegion(const console::Console& con, int row, int col) {
+  return HitRegion(con.state.regions, row, col);
+}
 
 RegionResult RegionKey(int viewMode, int region) {
   switch (viewMode) {

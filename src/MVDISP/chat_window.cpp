@@ -153,7 +153,8 @@ void SetChatHeader(ChatWindow& w, const std::string& header, const std::string& 
 
 void DrawChatLines(console::Console& con, const ChatWindow& w) {
   if (!w.header.empty()) common::FastPrint(con.pf, w.header, kHeaderRow, kTitleCol, con.colours.window);
-  if (!w.headerRight.empty()) common::FastPrint(con.pf, w.headerRight, kHeaderRow, kHeaderRightCol, con.colours.window);
+  if (!w.headerRight.empty())
+    common::FastPrint(con.pf, w.headerRight, kHeaderRow, kHeaderRightCol, con.colours.window);
   if (!w.title.empty()) common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
   for (int k = 0; k < kChatWindowLines; ++k) {
     const auto i = static_cast<std::size_t>(k);

@@ -13,7 +13,7 @@
 namespace console {
 struct Console;
 enum class Redraw : unsigned;
-}
+}  // namespace console
 namespace platform {
 struct Now;
 }

@@ -74,7 +74,8 @@ std::string NextRunText(const mvinit::Event& e, std::string_view today) {
 }
 
 std::string EventLine(const mvinit::Event& e, std::string_view today) {
-  return common::Pad(common::Pad(e.name, kNameWidth) + " " + common::Pad(e.lastRan, kLastRanWidth) + " " + NextRunText(e, today),
+  return common::Pad(common::Pad(e.name, kNameWidth) + " " + common::Pad(e.lastRan, kLastRanWidth) + " " +
+                         NextRunText(e, today),
                      kLineWidth);
 }
 

@@ -10,7 +10,7 @@
 namespace console {
 struct Console;
 enum class Redraw : unsigned;
-}
+}  // namespace console
 
 namespace mvdisp {
 

@@ -15,9 +15,11 @@ namespace {
 // " Up " at column 43, over the blank and the first four characters of "Down ".
 constexpr std::string_view kUpLabel = " Up ";
 constexpr std::string_view kDownLabel = "Down ";
-const KeyBarSet kNodeList{24, {"Help!", "Stats", "Alarm", "Chat!", "Evnts", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
+const KeyBarSet kNodeList{
+    24, {"Help!", "Stats", "Alarm", "Chat!", "Evnts", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
 const KeyBarSet kStats{24, {"Help!", "", "Globl", "Reset", "", "", "", "DOS  ", "", "Exit"}};
-const KeyBarSet kDetail{25, {"Help!", "Stat ", "Edit ", "Chat ", "", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
+const KeyBarSet kDetail{25,
+                        {"Help!", "Stat ", "Edit ", "Chat ", "", "Down ", "User ", "DOS  ", "A Log", "Exit"}};
 const KeyBarSet kChat{25, {"Help!", "Join ", "List ", "Menu ", "Page ", "", "", "DOS  ", "", "Exit"}};
 const KeyBarSet kChatJoined{25, {"Help!", "Stop ", "List ", "Menu ", "Page ", "", "", "DOS  ", "", "Exit"}};
 const KeyBarSet kConfig{25, {"Help!", "Save ", "Quit ", "Saver", "", "", "", "", "", "Exit"}};
@@ -28,7 +30,9 @@ const KeyBarSet kAltOtherViews[2] = {{24, {"Jump ", "", "", "Confg", "", "", "",
 
 }  // namespace
 
-int KeyBarRow(int viewMode) { return viewMode <= console::kViewStats ? 24 : 25; }
+int KeyBarRow(int viewMode) {
+  return viewMode <= console::kViewStats ? 24 : 25;
+}
 
 const KeyBarSet& KeyBarFor(int viewMode, bool alt, bool chatJoined) {
   if (alt && viewMode < console::kViewConfig) {
@@ -67,7 +71,8 @@ void DrawKeyBar(console::Console& con) {
     const std::string_view text = upLabel && f == 6 ? kUpLabel : set.labels[static_cast<std::size_t>(f - 1)];
     const std::string label = " " + common::Pad(text, 5);
     common::FastPrint(con.pf, std::to_string(f), set.row, 8 * f - 7, con.colours.value);
-    common::FastPrint(con.pf, f < 10 ? label : label.substr(0, 5), set.row, f < 10 ? 8 * f - 6 : 75, con.colours.field);
+    common::FastPrint(con.pf, f < 10 ? label : label.substr(0, 5), set.row, f < 10 ? 8 * f - 6 : 75,
+                      con.colours.field);
   }
   mvcursor::MousePointer(con, true);
 }

@@ -11,7 +11,7 @@ namespace {
 template <std::size_t N>
 int CodeColour(const std::array<int, N>& table, int code) {
   return code >= 0 && static_cast<std::size_t>(code) < N ? table[static_cast<std::size_t>(code)]
-                                                          : mvinit::kListColour;
+                                                         : mvinit::kListColour;
 }
 
 RowCell Cell(ListColumn c, std::string_view text, int attr) {
@@ -24,7 +24,8 @@ RowCell Cell(ListColumn c, std::string_view text, int attr) {
 NodeRow ListRow(int n, const mvfile::NodeState& node, const mvfile::NodeTexts& t, const mvinit::Colours& cc,
                 bool vipAlarmOn, bool stale) {
   NodeRow row;
-  for (std::size_t c = 0; c < kListColumns; ++c) row[c] = Cell(static_cast<ListColumn>(c), "", mvinit::kListColour);
+  for (std::size_t c = 0; c < kListColumns; ++c)
+    row[c] = Cell(static_cast<ListColumn>(c), "", mvinit::kListColour);
   row[kColNode] = Cell(kColNode, std::to_string(n), mvinit::kListColour);
   if (!mvfile::Absent(node) && node.read) {
     const mvfile::NodeRecord& r = node.record;

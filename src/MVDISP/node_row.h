@@ -44,7 +44,7 @@ using NodeRow = std::array<RowCell, kListColumns>;
 // The row of node n from its state and texts: a node the file holds no whole record for shows
 // only its number; one whose record could not be read now shows what was last read (nothing
 // when it never was) in grey. The VIP colour blinks while the VIP alarm is on.
-NodeRow ListRow(int n, const mvfile::NodeState& node, const mvfile::NodeTexts& texts, const mvinit::Colours& colours,
-                bool vipAlarmOn, bool stale);
+NodeRow ListRow(int n, const mvfile::NodeState& node, const mvfile::NodeTexts& texts,
+                const mvinit::Colours& colours, bool vipAlarmOn, bool stale);
 
 }  // namespace mvdisp

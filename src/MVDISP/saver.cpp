@@ -96,7 +96,8 @@ Message ChooseMessage(Console& con) {
             con.settings.saver};
   int handle = -1;
   platform::DosFiles& files = con.pf.files();
-  if (st.recordCount <= 0 || files.Open(kSaverFile, platform::Access::kRead, platform::Share::kDenyNone, handle) != 0)
+  if (st.recordCount <= 0 ||
+      files.Open(kSaverFile, platform::Access::kRead, platform::Share::kDenyNone, handle) != 0)
     return m;
   const platform::Now now = con.pf.clock().Read();
   std::array<std::uint8_t, kSaverRecordSize> bytes{};
@@ -104,9 +105,9 @@ Message ChooseMessage(Console& con) {
     st.lastRecord = st.lastRecord % st.recordCount + 1;
     // A record the file no longer holds in full counts as not valid.
     std::size_t got = 0;
-    const std::int64_t offset = static_cast<std::int64_t>(st.lastRecord - 1) * static_cast<std::int64_t>(bytes.size());
-    if (files.ReadAt(handle, offset, bytes, got) != 0 || got != bytes.size())
-      continue;
+    const std::int64_t offset =
+        static_cast<std::int64_t>(st.lastRecord - 1) * static_cast<std::int64_t>(bytes.size());
+    if (files.ReadAt(handle, offset, bytes, got) != 0 || got != bytes.size()) continue;
     const SaverRecord rec = ParseSaverRecord(bytes);
     TakeLooks(m, rec, con);
     if (SaverRecordValid(rec, now.date, now.seconds)) {
@@ -153,8 +154,9 @@ void Start(Console& con) {
     st.initialised = true;
     st.interval = con.settings.saver;
     std::int64_t size = 0;
-    st.recordCount =
-        con.pf.files().Size(kSaverFile, size) == 0 ? static_cast<long>(size / static_cast<std::int64_t>(kSaverRecordSize)) : 0;
+    st.recordCount = con.pf.files().Size(kSaverFile, size) == 0
+                         ? static_cast<long>(size / static_cast<std::int64_t>(kSaverRecordSize))
+                         : 0;
   }
   if (!con.state.SaverActive) {
     con.state.SaverActive = true;

@@ -16,8 +16,8 @@ struct SaverState {
   int interval = 0;                // seconds between moves of the box
   std::optional<double> lastMove;  // empty: a new box is due
   int clockRow = 0, clockCol = 0, clockAttr = 0;
-  std::vector<platform::Cell> saved;        // the whole screen from before the saver
-  int cursorRow = 1, cursorCol = 1;  // and where its cursor stood
+  std::vector<platform::Cell> saved;  // the whole screen from before the saver
+  int cursorRow = 1, cursorCol = 1;   // and where its cursor stood
 };
 
 }  // namespace mvdisp

@@ -23,9 +23,11 @@ struct ViewScreens {
   const char* screen;
   const char* help;
 };
-constexpr ViewScreens kViewScreens[] = {
-    {"MVMON", "MVMONHELP"}, {"SYSSTAT", "SYSHELP"}, {"NODEDETAIL", "NODETAILHELP"}, {"CHAT", "CHATHELP"},
-    {"CONFIG", nullptr}};
+constexpr ViewScreens kViewScreens[] = {{"MVMON", "MVMONHELP"},
+                                        {"SYSSTAT", "SYSHELP"},
+                                        {"NODEDETAIL", "NODETAILHELP"},
+                                        {"CHAT", "CHATHELP"},
+                                        {"CONFIG", nullptr}};
 
 const char* ScreenName(const console::ConsoleState& s) {
   if (!s.splashShown) return "COPYRIGHT";
@@ -65,7 +67,8 @@ void ShowFrameTexts(Console& con) {
   if (s.SystemDownState == console::SystemDown::kRequested) {
     common::FastPrint(pf, kBringingDownText, kDownTextRow, kDownTextCol, con.colours.alert);
   } else if (s.SystemDownState == console::SystemDown::kNormal) {
-    common::FastPrint(pf, std::string(kDownTextWidth, '\xC4'), kDownTextRow, kDownTextCol, mvinit::kListColour);
+    common::FastPrint(pf, std::string(kDownTextWidth, '\xC4'), kDownTextRow, kDownTextCol,
+                      mvinit::kListColour);
   } else {
     common::FastPrint(pf, "System is Down", kDownTextRow, kDownTextCol, con.colours.alert);
   }

@@ -26,7 +26,8 @@ int NodeCount(const console::Console& con) {
 void ShowListRow(console::Console& con, int n, int row) {
   const mvfile::NodeEntry& e = con.nodes[n];
   const NodeRow cells = ListRow(n, e.model, e, con.colours, con.settings.callerAlarm.on, e.stale);
-  for (std::size_t c = 0; c < kListColumns; ++c) FastPrint(con.pf, cells[c].text, row, kListPlaces[c].col, cells[c].attr);
+  for (std::size_t c = 0; c < kListColumns; ++c)
+    FastPrint(con.pf, cells[c].text, row, kListPlaces[c].col, cells[c].attr);
 }
 
 // The frame's "more" mark below the list, only while there are nodes below it to scroll to.
@@ -83,7 +84,8 @@ void ShowNumber(console::Console& con, std::string_view text, const NumberPlace&
   FastPrint(con.pf, std::string(static_cast<std::size_t>(p.lastCol - p.firstCol + 1), ' '), p.row, p.firstCol,
             mvinit::kListColour);
   FastPrint(con.pf, std::string(static_cast<std::size_t>(p.width), ' '), p.row, p.col, field);
-  const std::string digits = common::FitNumber(Digits(text), static_cast<std::size_t>(p.lastCol - p.firstCol + 1));
+  const std::string digits =
+      common::FitNumber(Digits(text), static_cast<std::size_t>(p.lastCol - p.firstCol + 1));
   const int length = static_cast<int>(digits.size());
   int start = p.digitsEnd != 0 ? p.digitsEnd - length + 1 : p.col;
   if (start + length - 1 > p.lastCol) start = p.lastCol - length + 1;
@@ -121,11 +123,11 @@ void ShowDetail(console::Console& con) {
   const struct {
     const std::string& text;
     int row, col;
-  } fields[] = {
-      {e.statusText, 6, 34}, {e.chatText, 6, 57},      {e.activityText, 7, 34}, {e.extraText, 7, 57},
-      {e.callerName, 9, 14}, {e.callerExtra, 9, 49},   {e.secLevel, 10, 19},    {e.time1, 10, 43},
-      {e.date1, 10, 52},     {e.speedText, 10, 67},    {e.time3, 11, 43},       {e.date3, 11, 52},
-      {e.activityDesc, 13, 16}, {e.time2, 14, 17},     {e.date2, 14, 28}};
+  } fields[] = {{e.statusText, 6, 34},    {e.chatText, 6, 57},   {e.activityText, 7, 34},
+                {e.extraText, 7, 57},     {e.callerName, 9, 14}, {e.callerExtra, 9, 49},
+                {e.secLevel, 10, 19},     {e.time1, 10, 43},     {e.date1, 10, 52},
+                {e.speedText, 10, 67},    {e.time3, 11, 43},     {e.date3, 11, 52},
+                {e.activityDesc, 13, 16}, {e.time2, 14, 17},     {e.date2, 14, 28}};
   FastPrint(pf, Pad(std::to_string(n), 3), 6, 9, a);
   FastPrint(pf, e.stale ? "(not current)" : "             ", 6, 12, mvinit::kListColour);
   for (const auto& f : fields) FastPrint(pf, f.text, f.row, f.col, a);

@@ -20,11 +20,13 @@ std::string WithoutFirstAt(std::string_view text) {
   return out;
 }
 
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 std::string_view TrimmedEnd(std::string_view text) {
@@ -44,7 +46,9 @@ int TodayNumber(const platform::Date& date) {
   return day;
 }
 
-std::string NodeText(int n) { return "Node " + std::to_string(n); }
+std::string NodeText(int n) {
+  return "Node " + std::to_string(n);
+}
 
 }  // namespace
 
@@ -82,7 +86,8 @@ void JudgeNode(NodeState& node, const mvinit::Settings& settings, const platform
   node.secTrap = MatchList(node.secLevel, settings.securityAlarms) != 0;
 }
 
-void DeriveNode(NodeState& node, ConstRecordSpan record, const mvinit::Settings& settings, const platform::Now& now) {
+void DeriveNode(NodeState& node, ConstRecordSpan record, const mvinit::Settings& settings,
+                const platform::Now& now) {
   TakeRecord(node, record);
   JudgeNode(node, settings, now);
 }
@@ -99,9 +104,13 @@ void MirrorChats(std::vector<NodeState>& nodes) {
   }
 }
 
-bool NodeIsDown(const NodeState& n) { return Absent(n) || n.record.statusCode == kStatusDown; }
+bool NodeIsDown(const NodeState& n) {
+  return Absent(n) || n.record.statusCode == kStatusDown;
+}
 
-bool EveryNodeDown(std::span<const NodeState> nodes) { return std::all_of(nodes.begin(), nodes.end(), NodeIsDown); }
+bool EveryNodeDown(std::span<const NodeState> nodes) {
+  return std::all_of(nodes.begin(), nodes.end(), NodeIsDown);
+}
 
 bool PastDueOff(int dueDay, long dueSeconds, const platform::Now& now, int tolerance) {
   const int today = TodayNumber(now.date);
@@ -136,7 +145,8 @@ AlarmSet StandingAlarms(const NodeState& node, const mvinit::Settings& settings)
   return standing;
 }
 
-AlarmSet RaiseAlarms(const NodeState& node, AlarmMarks& m, const mvinit::Settings& settings, bool badCallerHeld) {
+AlarmSet RaiseAlarms(const NodeState& node, AlarmMarks& m, const mvinit::Settings& settings,
+                     bool badCallerHeld) {
   AlarmSet raised;
   if (Absent(node)) {
     m = {};
@@ -179,7 +189,8 @@ std::string AlarmText(AlarmKind kind, const NodeState& n) {
   const std::string& name = n.callerName;
   if (kind == AlarmKind::kHung) {
     const Stamp& due = n.record.dueOffStamp;
-    return HungLogLine(n.number) + ";" + HungDetailLine(name, StampTimeText(due.seconds), StampDateText(due.day));
+    return HungLogLine(n.number) + ";" +
+           HungDetailLine(name, StampTimeText(due.seconds), StampDateText(due.day));
   }
   const std::string node = NodeText(n.number) + ": ";
   switch (kind) {
@@ -194,20 +205,26 @@ std::string AlarmText(AlarmKind kind, const NodeState& n) {
   }
 }
 
-std::string HungLogLine(int n) { return "Possible Hung Node # " + std::to_string(n) + " Detected"; }
+std::string HungLogLine(int n) {
+  return "Possible Hung Node # " + std::to_string(n) + " Detected";
+}
 
 std::string HungDetailLine(std::string_view callerName, std::string_view time3, std::string_view date3) {
   return "  " + std::string(callerName) + " was due off system at " + std::string(time3) + " On " +
          std::string(date3);
 }
 
-std::string PageLogLine(std::string_view callerName) { return "User " + std::string(callerName) + " Paged the sysop!"; }
+std::string PageLogLine(std::string_view callerName) {
+  return "User " + std::string(callerName) + " Paged the sysop!";
+}
 
 std::string VipLogLine(std::string_view callerName) {
   return "VIP caller " + std::string(callerName) + " detected on system";
 }
 
-std::string BadCallerLogLine(std::string_view callerName) { return common::RTrim(callerName) + " Autologged off"; }
+std::string BadCallerLogLine(std::string_view callerName) {
+  return common::RTrim(callerName) + " Autologged off";
+}
 
 std::string SecTrapLogLine(std::string_view callerName, std::string_view secLevel) {
   return "Security Trap caller " + std::string(callerName) + " At level " + common::RTrim(secLevel) +
@@ -232,6 +249,8 @@ std::string StampDateText(int storedDay) {
   return day > kLastStoredDay ? std::string(10, ' ') : common::DayToDate(day);
 }
 
-std::string StampTimeText(std::int32_t seconds) { return std::string(TimeChars(seconds).view()); }
+std::string StampTimeText(std::int32_t seconds) {
+  return std::string(TimeChars(seconds).view());
+}
 
 }  // namespace mvfile

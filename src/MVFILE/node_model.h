@@ -20,7 +20,9 @@ struct Settings;
 namespace mvfile {
 
 // A node the file holds no whole record for (cut short or past the end): it is no node.
-inline bool Absent(const NodeState& n) { return n.state == RecordState::kPartial || n.state == RecordState::kMissing; }
+inline bool Absent(const NodeState& n) {
+  return n.state == RecordState::kPartial || n.state == RecordState::kMissing;
+}
 
 // What a record cut short, past the end or locked is, from the bytes an access got.
 RecordState StateOfRead(int error, std::size_t got);
@@ -33,7 +35,8 @@ void TakeRecord(NodeState& node, ConstRecordSpan record);
 // hung), the lists, its own chat partner.
 void JudgeNode(NodeState& node, const mvinit::Settings& settings, const platform::Now& now);
 // Both, for a node read whole.
-void DeriveNode(NodeState& node, ConstRecordSpan record, const mvinit::Settings& settings, const platform::Now& now);
+void DeriveNode(NodeState& node, ConstRecordSpan record, const mvinit::Settings& settings,
+                const platform::Now& now);
 
 // The chat shows on the partner too when the partner, read earlier in the same pass, records
 // none.

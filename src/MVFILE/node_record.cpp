@@ -53,7 +53,7 @@ std::string_view CodeText(std::span<const std::string_view> table, int code) {
 }
 
 constexpr std::string_view kStatusTexts[] = {"DOWN", " UP ", "SIGN", "LOGG", "CRSH",
-                                        "EVNT", "STAY", "HUNG", "PSYS"};
+                                             "EVNT", "STAY", "HUNG", "PSYS"};
 constexpr std::string_view kChatTexts[] = {"AVAL", "UNAV", "PAGD", "INCH"};
 constexpr std::string_view kActivityTexts[] = {"NONE ", "XFER ", "MSG  ", "DOOR ", "DOS  ", "PCHAT", "GCHAT"};
 constexpr std::string_view kExtraTexts[] = {"NONE ", "ORIG ", "SML  ", "BIG "};
@@ -164,7 +164,8 @@ BasicNodeRecord<Text> Decode(ConstRecordSpan rec) {
   n.dueOffStamp = GetStamp(rec, kDueOffStamp);
   n.chatWith = GetInt16(rec, kChatWith);
   const std::uint32_t flags = NodeFlagBits(rec);
-  for (int f = 1; f <= kNodeFlagCount; ++f) n.flags[static_cast<std::size_t>(f)] = (flags >> (f - 1) & 1) != 0;
+  for (int f = 1; f <= kNodeFlagCount; ++f)
+    n.flags[static_cast<std::size_t>(f)] = (flags >> (f - 1) & 1) != 0;
   n.detailNumber = GetInt16(rec, kDetailNumber);
   n.totalCalls = GetInt32(rec, kTotalCalls);
   return n;
@@ -249,9 +250,9 @@ std::string ExtraText(int code) {
 
 std::string_view NodeFlagName(int flag) {
   static constexpr std::array<std::string_view, kNodeFlagCount> kNames{
-      "Paged Displayed", "Printer Present", "Page allowed", "Bell Enable",  "Keyboard Enable",
-      "Flag 6",          "Screen Writes",   "Event Next",   "Next Down",    "Logoff Caller",
-      "Paging Sysop",    "Sysop Window",    "Flag 13",      "Flag 14",      "Sysop Next",
+      "Paged Displayed", "Printer Present", "Page allowed", "Bell Enable", "Keyboard Enable",
+      "Flag 6",          "Screen Writes",   "Event Next",   "Next Down",   "Logoff Caller",
+      "Paging Sysop",    "Sysop Window",    "Flag 13",      "Flag 14",     "Sysop Next",
       "Local VGA",       "No 300 Baud",     "No 1200 Baud", "No 2400 Baud"};
   if (flag < 1 || flag > kNodeFlagCount) return {};
   return kNames[static_cast<std::size_t>(flag) - 1];

@@ -18,12 +18,12 @@ enum class RecordState {
 struct NodeState {
   int number = 0;
   RecordState state = RecordState::kOk;
-  NodeRecord record;  // as stored: texts in CP437 with their "@"
-  int status = 0;     // as the console shows it: 7 when hung, 8 when paging the sysop
+  NodeRecord record;    // as stored: texts in CP437 with their "@"
+  int status = 0;       // as the console shows it: 7 when hung, 8 when paging the sysop
   bool onLine = false;  // a caller is logged on (stored status 3)
   // Without the first "@", in CP437; the caller's texts are empty when no caller is on line.
   std::string callerName, callerExtra, secLevel, activityDesc;
-  int chatWith = 0;  // the partner's number; a partner read earlier that records none shows this node too
+  int chatWith = 0;   // the partner's number; a partner read earlier that records none shows this node too
   bool read = false;  // a record was taken: an unreadable node shows the values last read
   // The due-off stamp as the hung rule reads the shown texts: the day number of its date
   // (a blank or bad date is long past) and the seconds of its hh:mm.
@@ -38,20 +38,20 @@ struct NodeState {
 // every digit), made from its state (node_texts.h): the node list, the detail view and the
 // web page draw from them.
 struct NodeTexts {
-  std::string secLevel;      // 10
-  std::string statusText;    // 4
-  std::string chatText;      // 4
-  std::string extraText;     // 5
-  std::string activityText;  // 5
-  std::string callerName;    // 25
-  std::string callerExtra;   // 25
-  std::string speedText;     // 5
-  std::string chatWith;      // 3
-  std::string activityDesc;  // 50
+  std::string secLevel;             // 10
+  std::string statusText;           // 4
+  std::string chatText;             // 4
+  std::string extraText;            // 5
+  std::string activityText;         // 5
+  std::string callerName;           // 25
+  std::string callerExtra;          // 25
+  std::string speedText;            // 5
+  std::string chatWith;             // 3
+  std::string activityDesc;         // 50
   std::string date1, date2, date3;  // 10
   std::string time1, time2, time3;  // 5
-  std::string number1;  // 4, or wider
-  std::string number2;  // 9, or wider
+  std::string number1;              // 4, or wider
+  std::string number2;              // 9, or wider
 };
 
 // The alarms a node raises, in the order the console checks them.

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,11 +46,11 @@ struct NodeEntry : AlarmMarks, NodeTexts {
 
 // What the last refresh pass found of NODEINFO.DAT as a whole.
 struct NodeFileState {
-  int nodesInFile = -1;         // node records the file held whole; -1 before the first pass
-  int openError = 0;            // why the last pass could not open the file; 0 when it opened
-  bool readOnly = false;        // opened only for reading: updates cannot be written
-  bool readOnlyNoted = false;   // the log and the indicator have said so
-  int systemRefusedPasses = 0;  // passes in a row that met the system record's lock refused
+  int nodesInFile = -1;            // node records the file held whole; -1 before the first pass
+  int openError = 0;               // why the last pass could not open the file; 0 when it opened
+  bool readOnly = false;           // opened only for reading: updates cannot be written
+  bool readOnlyNoted = false;      // the log and the indicator have said so
+  int systemRefusedPasses = 0;     // passes in a row that met the system record's lock refused
   std::uint64_t recordWrites = 0;  // records this console has written
   // The system record as the last pass that could read it found it; SystemStats holds its texts.
   std::optional<RecordBytes> systemRecord;

@@ -25,7 +25,9 @@ inline void SetText(std::string& field, std::string_view text) {
 // A number as decimal digits, without a string.
 class Digits {
  public:
-  explicit Digits(int value) { size_ = static_cast<std::size_t>(std::to_chars(text_, text_ + 12, value).ptr - text_); }
+  explicit Digits(int value) {
+    size_ = static_cast<std::size_t>(std::to_chars(text_, text_ + 12, value).ptr - text_);
+  }
   std::string_view view() const { return {text_, size_}; }
 
  private:
@@ -84,11 +86,10 @@ void SetTexts(NodeTexts& t, const NodeState& node, DateTexts& dates) {
 
 void SetBlankTexts(NodeTexts& t) {
   const std::pair<std::string*, std::size_t> texts[] = {
-      {&t.secLevel, 10},    {&t.statusText, 4},    {&t.chatText, 4},     {&t.extraText, 5},
-      {&t.activityText, 5}, {&t.callerName, 25},   {&t.callerExtra, 25}, {&t.speedText, 5},
-      {&t.chatWith, 3},     {&t.activityDesc, 50}, {&t.date1, 10},       {&t.date2, 10},
-      {&t.date3, 10},       {&t.time1, 5},         {&t.time2, 5},        {&t.time3, 5},
-      {&t.number1, 4},      {&t.number2, 9}};
+      {&t.secLevel, 10},   {&t.statusText, 4},   {&t.chatText, 4},  {&t.extraText, 5}, {&t.activityText, 5},
+      {&t.callerName, 25}, {&t.callerExtra, 25}, {&t.speedText, 5}, {&t.chatWith, 3},  {&t.activityDesc, 50},
+      {&t.date1, 10},      {&t.date2, 10},       {&t.date3, 10},    {&t.time1, 5},     {&t.time2, 5},
+      {&t.time3, 5},       {&t.number1, 4},      {&t.number2, 9}};
   for (const auto& [text, width] : texts) text->assign(width, ' ');
 }
 

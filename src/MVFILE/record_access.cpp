@@ -17,7 +17,9 @@ std::int64_t Offset(const RecordFile& f, std::int32_t recno) {
   return (static_cast<std::int64_t>(recno) - 1) * static_cast<std::int64_t>(f.length);
 }
 
-std::int64_t Length(const RecordFile& f) { return static_cast<std::int64_t>(f.length); }
+std::int64_t Length(const RecordFile& f) {
+  return static_cast<std::int64_t>(f.length);
+}
 
 constexpr double kShortestPause = 1e-6;  // seconds
 
@@ -53,19 +55,23 @@ int LockRecord(const RecordFile& f, std::int32_t& recno, const LockWait& wait,
   }
 }
 
-int UnlockRecord(const RecordFile& f, std::int32_t recno) { return f.files.Unlock(f.handle, Offset(f, recno), Length(f)); }
+int UnlockRecord(const RecordFile& f, std::int32_t recno) {
+  return f.files.Unlock(f.handle, Offset(f, recno), Length(f));
+}
 
-ReadResult ReadRecord(const RecordFile& f, std::int32_t recno, std::span<std::uint8_t> buffer, const LockWait& wait) {
+ReadResult ReadRecord(const RecordFile& f, std::int32_t recno, std::span<std::uint8_t> buffer,
+                      const LockWait& wait) {
   ReadResult r;
   if ((r.error = LockRecord(f, recno, wait, {}, &r.waited)) != 0) return r;
-  r.error = f.files.ReadAt(f.handle, Offset(f, recno), buffer.first(std::min(buffer.size(), f.length)), r.got);
+  r.error =
+      f.files.ReadAt(f.handle, Offset(f, recno), buffer.first(std::min(buffer.size(), f.length)), r.got);
   if (r.error != 0) r.got = 0;
   UnlockRecord(f, recno);
   return r;
 }
 
-int WriteRecord(const RecordFile& f, std::int32_t& recno, std::span<const std::uint8_t> buffer, const LockWait& wait,
-                const std::function<void(std::int32_t&)>& retarget) {
+int WriteRecord(const RecordFile& f, std::int32_t& recno, std::span<const std::uint8_t> buffer,
+                const LockWait& wait, const std::function<void(std::int32_t&)>& retarget) {
   if (const int rc = LockRecord(f, recno, wait, retarget)) return rc;
   std::size_t put = 0;
   int rc = f.files.WriteAt(f.handle, Offset(f, recno), buffer.first(std::min(buffer.size(), f.length)), put);
@@ -76,8 +82,8 @@ int WriteRecord(const RecordFile& f, std::int32_t& recno, std::span<const std::u
   return rc;
 }
 
-ChangeResult ChangeRecord(const RecordFile& f, std::int32_t recno, const RecordChange& change, const LockWait& wait,
-                          bool commit, RecordBytes* asRead) {
+ChangeResult ChangeRecord(const RecordFile& f, std::int32_t recno, const RecordChange& change,
+                          const LockWait& wait, bool commit, RecordBytes* asRead) {
   ChangeResult r;
   if ((r.error = LockRecord(f, recno, wait)) != 0) {
     f.observer.Failed("FILE LOCK FAILED", f.path, recno, r.error);

@@ -73,12 +73,13 @@ struct ReadResult {
 };
 // Record recno into buffer under its lock; bytes past the end of the file keep what buffer
 // held.
-ReadResult ReadRecord(const RecordFile& f, std::int32_t recno, std::span<std::uint8_t> buffer, const LockWait& wait);
+ReadResult ReadRecord(const RecordFile& f, std::int32_t recno, std::span<std::uint8_t> buffer,
+                      const LockWait& wait);
 
 // Buffer as record recno under its lock, made to reach the file system before the lock is
 // given back. 0, or the error (61 for a write cut short).
-int WriteRecord(const RecordFile& f, std::int32_t& recno, std::span<const std::uint8_t> buffer, const LockWait& wait,
-                const std::function<void(std::int32_t&)>& retarget = {});
+int WriteRecord(const RecordFile& f, std::int32_t& recno, std::span<const std::uint8_t> buffer,
+                const LockWait& wait, const std::function<void(std::int32_t&)>& retarget = {});
 
 // A node record read, changed and written under one lock, so that a node's write cannot fall
 // between the read and the write. Nothing is written unless the whole record was read, nor
@@ -89,7 +90,7 @@ struct ChangeResult {
   int error = 0;
   bool wrote = false;
 };
-ChangeResult ChangeRecord(const RecordFile& f, std::int32_t recno, const RecordChange& change, const LockWait& wait,
-                          bool commit, RecordBytes* asRead = nullptr);
+ChangeResult ChangeRecord(const RecordFile& f, std::int32_t recno, const RecordChange& change,
+                          const LockWait& wait, bool commit, RecordBytes* asRead = nullptr);
 
 }  // namespace mvfile

@@ -22,7 +22,6 @@
 namespace mvfile {
 namespace {
 
-
 struct StatsField {
   std::string SystemStats::*text;
   std::size_t width;
@@ -69,7 +68,8 @@ void SetFlags(NodeEntry& node, ConstRecordSpan record) {
 
 // Node n read whole: its model, its texts, its alarms. The texts of a record read as it was
 // last pass are those it made then: only a changed record is decoded.
-void HandleNode(console::Console& con, int n, ConstRecordSpan record, DateTexts& dates, std::vector<RaisedAlarm>& raised) {
+void HandleNode(console::Console& con, int n, ConstRecordSpan record, DateTexts& dates,
+                std::vector<RaisedAlarm>& raised) {
   using namespace node_offset;
   NodeEntry& node = con.nodes[n];
   NodeState& model = node.model;
@@ -164,7 +164,8 @@ void NoteOpen(console::Console& con, const std::string& path, int rc) {
   NodeFileState& file = con.nodes.file;
   if (rc != 0) {
     for (int n = 1; n <= con.nodes.MaxNode(); ++n)
-      if (!con.nodes[n].absent) con.nodes[n].stale = true, con.nodes[n].model.state = RecordState::kUnreadable;
+      if (!con.nodes[n].absent)
+        con.nodes[n].stale = true, con.nodes[n].model.state = RecordState::kUnreadable;
     if (file.openError == 0)
       console::WriteLogLine(con, path + " could not be opened (" + common::DosErrorText(rc) +
                                      "): the nodes show their last values");
@@ -259,7 +260,8 @@ struct Pass {
     const double allowance = refusedPasses == 0             ? waitLeft
                              : refusedPasses < kStuckPasses ? std::min(waitLeft, kStaleRecordWait)
                                                             : 0;
-    const ReadResult r = ReadRecord(access.file(), recno, into, {allowance, kRefreshLockTries, kRefreshLockPause});
+    const ReadResult r =
+        ReadRecord(access.file(), recno, into, {allowance, kRefreshLockTries, kRefreshLockPause});
     waitLeft = std::max(0.0, waitLeft - r.waited);
     if (r.error != 0) return r.error;
     return r.got == into.size() ? 0 : platform::doserr::kShortRead;
@@ -295,7 +297,8 @@ struct Pass {
 
   // What the file holds of node n's record when it holds no whole one.
   RecordState AbsentState(int n) const {
-    return size > static_cast<std::int64_t>(n) * kNodeRecordLength ? RecordState::kPartial : RecordState::kMissing;
+    return size > static_cast<std::int64_t>(n) * kNodeRecordLength ? RecordState::kPartial
+                                                                   : RecordState::kMissing;
   }
 
   void Node(int n, int limit) {

@@ -25,7 +25,9 @@ constexpr int kProbeLength = 10;
 constexpr double kFailureWait = 1.0;
 constexpr double kNoSharingWait = 3.0;
 
-double Elapsed(console::Console& con, double start) { return Since(con.pf.clock(), start); }
+double Elapsed(console::Console& con, double start) {
+  return Since(con.pf.clock(), start);
+}
 
 // Numbers in log lines: a leading blank when not negative.
 std::string NumText(long long value) {
@@ -95,14 +97,17 @@ int CommitHandle(console::Console& con, int handle) {
 
 ConsoleAccess::ConsoleAccess(console::Console& con, int handle, std::string_view path, std::size_t length,
                              bool logLockFailures)
-    : con_(con), logLockFailures_(logLockFailures), file_{con.pf.files(), con.pf.clock(), *this, handle, length, path} {}
+    : con_(con), logLockFailures_(logLockFailures), file_{con.pf.files(), con.pf.clock(), *this,
+                                                          handle,         length,         path} {}
 
 bool ConsoleAccess::Pause(double seconds) {
   PauseAlive(con_, seconds);
   return true;
 }
 
-void ConsoleAccess::NoFileSharing() { FileSharingMissing(con_); }
+void ConsoleAccess::NoFileSharing() {
+  FileSharingMissing(con_);
+}
 
 void ConsoleAccess::Failed(std::string_view what, std::string_view path, std::int32_t recno, int error) {
   if (logLockFailures_ || what != kLockFailed) LogFileFailure(con_, what, path, recno, error);
@@ -121,8 +126,8 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
     const auto toEnd = [&](std::int32_t& at) {
       std::int64_t size = 0;
       if (con.pf.files().Size(path, size) == 0)
-        at = static_cast<std::int32_t>(std::min<std::int64_t>(size / static_cast<std::int64_t>(buffer.size()) + 1,
-                                                              INT32_MAX));
+        at = static_cast<std::int32_t>(
+            std::min<std::int64_t>(size / static_cast<std::int64_t>(buffer.size()) + 1, INT32_MAX));
     };
     rc = WriteRecord(f, recno, buffer, kUpdateWait,
                      mode == kModeAppend ? std::function<void(std::int32_t&)>(toEnd) : nullptr);
@@ -166,8 +171,8 @@ int ChangeLockedRecord(console::Console& con, int handle, const std::string& pat
                        bool* wrote = nullptr, RecordBytes* asRead = nullptr) {
   if (recno < 1) return platform::doserr::kInvalidFunction;
   ConsoleAccess access(con, handle, path, kNodeRecordLength, logLock);
-  const ChangeResult r =
-      ChangeRecord(access.file(), recno, change, {limit, kLockBurstAttempts, kLockRetryPause}, commit, asRead);
+  const ChangeResult r = ChangeRecord(access.file(), recno, change,
+                                      {limit, kLockBurstAttempts, kLockRetryPause}, commit, asRead);
   if (r.wrote) ++con.nodes.file.recordWrites;
   if (wrote && r.wrote) *wrote = true;
   return r.error;
@@ -234,8 +239,8 @@ int UpdateNodeRecord(console::Console& con, std::int32_t recno, const RecordChan
 
 int UpdateRecordOfRun(console::Console& con, int handle, std::int32_t recno, const RecordChange& change,
                       UpdateBudget& budget, bool& wrote, RecordBytes* asRead) {
-  const int rc = ChangeLockedRecord(con, handle, con.settings.nodeInfoPath, recno, change, BudgetLeft(con, &budget),
-                                    false, false, &wrote, asRead);
+  const int rc = ChangeLockedRecord(con, handle, con.settings.nodeInfoPath, recno, change,
+                                    BudgetLeft(con, &budget), false, false, &wrote, asRead);
   if (rc != 0) budget.unwritten.push_back(recno), budget.lastError = rc;
   return rc;
 }
@@ -261,7 +266,8 @@ void UpdateNodeRecords(console::Console& con, std::int32_t first, std::int32_t l
   for (std::int32_t recno = first; recno <= last; ++recno) {
     // Records the file does not have (MAXNODE above the BBS's nodes) have nothing to change.
     if (size < static_cast<std::int64_t>(recno) * kNodeRecordLength) continue;
-    UpdateRecordOfRun(con, handle, recno, [&](RecordSpan record) { change(recno, record); }, budget, wrote);
+    UpdateRecordOfRun(
+        con, handle, recno, [&](RecordSpan record) { change(recno, record); }, budget, wrote);
   }
   // One sync for the run: a node's read under its lock sees the write without it, on a
   // network drive too (the client writes back before it gives up a lock); the sync is for

@@ -99,8 +99,8 @@ void LogUnwritten(console::Console& con, std::string_view what, const UpdateBudg
 inline constexpr std::string_view kLockFailed = "FILE LOCK FAILED";
 class ConsoleAccess final : public AccessObserver {
  public:
-  ConsoleAccess(console::Console& con, int handle, std::string_view path, std::size_t length = kNodeRecordLength,
-                bool logLockFailures = true);
+  ConsoleAccess(console::Console& con, int handle, std::string_view path,
+                std::size_t length = kNodeRecordLength, bool logLockFailures = true);
   const RecordFile& file() const { return file_; }
   bool Pause(double seconds) override;
   void NoFileSharing() override;

@@ -133,7 +133,8 @@ ConfigRead ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg, std::string
   std::array<std::uint8_t, 4096> chunk{};
   std::size_t got = 0;
   int code = 0;
-  while ((code = files.Read(handle, chunk, got)) == 0 && got > 0) text.append(chunk.begin(), chunk.begin() + got);
+  while ((code = files.Read(handle, chunk, got)) == 0 && got > 0)
+    text.append(chunk.begin(), chunk.begin() + got);
   files.Close(handle);
   if (code != 0) {
     error = std::string(kConfigFile) + " cannot be read (" + common::DosErrorText(code) + ")";

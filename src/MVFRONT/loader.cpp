@@ -19,8 +19,8 @@ constexpr std::uint8_t kSpace = ' ';
 constexpr std::uint8_t kEscape = 27;
 constexpr long kRebootRequestSize = 1;
 constexpr int kPlainAttr = 7;
-constexpr int kHoldAttr = 31;  // bright white on blue, the list colour
-constexpr int kKeyAttr = 30;   // yellow on blue
+constexpr int kHoldAttr = 31;   // bright white on blue, the list colour
+constexpr int kKeyAttr = 30;    // yellow on blue
 constexpr int kReasonRow = 20;  // blank on the hold screen, below its box
 // A check within this much of being due is taken now, so rounding never leaves a wait of 0.
 constexpr double kCheckSlack = 1e-6;
@@ -88,10 +88,7 @@ std::optional<int> KeyDecision(platform::Platform& pf) {
 }  // namespace
 
 DownWatch::DownWatch(platform::Platform& pf, FrontConfig cfg, int node)
-    : pf_(pf),
-      cfg_(std::move(cfg)),
-      node_(node),
-      downFile_(DownFileName(cfg_, node)) {}
+    : pf_(pf), cfg_(std::move(cfg)), node_(node), downFile_(DownFileName(cfg_, node)) {}
 
 double DownWatch::SinceLastCheck(double now) const {
   return Elapsed(lastCheck_, now);
@@ -158,7 +155,8 @@ void DownWatch::ShowHold() {
 void DownWatch::HoldUndeletable(int err) {
   ShowHold();
   const std::string reason = common::DosErrorText(err);
-  Centre(pf_, "The reboot request " + common::DownFileName(node_) + " could not be removed:", kReasonRow, kKeyAttr);
+  Centre(pf_, "The reboot request " + common::DownFileName(node_) + " could not be removed:", kReasonRow,
+         kKeyAttr);
   Centre(pf_, reason + ". The node is held instead.", kReasonRow + 1, kKeyAttr);
   const std::string warning = "the reboot request " + downFile_ + " could not be deleted (" + reason +
                               "); the node was held, as it would ask for a reboot again after the reboot";

@@ -40,7 +40,8 @@ std::unique_ptr<platform::Platform> MakePlatform(const platform::PlatformOptions
 
 int MvfrontMain(int argc, char** argv) {
   // "-v" is no node number: refused as "--v" is.
-  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
+  const common::ParsedArguments args =
+      common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
   platform::PlatformOptions options;
   // Bad usage stops the node: the batch file would take the usual 2 for a reboot request,
   // and the same line would run again after the reboot.

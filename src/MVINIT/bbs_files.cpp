@@ -59,7 +59,8 @@ int ReadBusyRecord(console::Console& con, const std::string& path, int handle, s
     if (rc == 0 && round > 1) console::WriteLogLine(con, where + " is no longer locked and was read");
     if (rc == 0 || !platform::doserr::Busy(rc) || (rounds != kWaitForever && round >= rounds)) return rc;
     if (round == 1)
-      console::WriteLogLine(con, where + " is locked by another program" + ErrorText(rc) + "; waiting for it");
+      console::WriteLogLine(con,
+                            where + " is locked by another program" + ErrorText(rc) + "; waiting for it");
     notice.Show();
   }
 }
@@ -103,7 +104,8 @@ bool ReadBbsConfig(console::Console& con) {
     console::WriteLogLine(con, "Morvane Makemorv file [" + path + "] could not be read" + ErrorText(rc));
   };
   const int err = ReadRecords<kBbsConfigRecordLength>(
-      con, path, kBbsConfigFile, 1, kWaitForever, [&](const auto& record) { ApplyBbsConfigRecord(s, record); }, failed);
+      con, path, kBbsConfigFile, 1, kWaitForever,
+      [&](const auto& record) { ApplyBbsConfigRecord(s, record); }, failed);
   // The file is there but closed to us: the values stay as they were, and the sysop learns why.
   if (err)
     console::WriteLogLine(con, "Morvane Makemorv file [" + path + "] could not be opened" + ErrorText(err));
@@ -124,8 +126,9 @@ void ReadSecurityLevels(console::Console& con) {
   int lost = 0;
   const auto failed = [&](std::int32_t recno, int rc) {
     ++lost;
-    console::WriteLogLine(con, "Morvane Security definition file [" + path + "] record " + std::to_string(recno) +
-                                   " could not be read" + ErrorText(rc) + "; that level is not in the lists");
+    console::WriteLogLine(con, "Morvane Security definition file [" + path + "] record " +
+                                   std::to_string(recno) + " could not be read" + ErrorText(rc) +
+                                   "; that level is not in the lists");
   };
   const int err = ReadRecords<kSecLevelRecordLength>(
       con, path, kSecLevelFile, count, kSecLevelRounds,

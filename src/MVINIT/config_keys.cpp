@@ -140,9 +140,10 @@ struct Events {
     Event e;
     std::size_t offset = 0;
     for (const EventColumn& c : kEventColumns) {
-      e.*c.field = c.field == &Event::command
-                       ? CommandColumn(offset < l.writtenValue.size() ? l.writtenValue.substr(offset) : "", c.width)
-                       : Column(l.value, offset, c.width);
+      e.*c.field =
+          c.field == &Event::command
+              ? CommandColumn(offset < l.writtenValue.size() ? l.writtenValue.substr(offset) : "", c.width)
+              : Column(l.value, offset, c.width);
       offset += c.width;
     }
     e.lineNumber = l.lineNumber;
@@ -152,7 +153,8 @@ struct Events {
     for (const Event& e : s.events) {
       std::string value;
       for (const EventColumn& c : kEventColumns)
-        value += c.field == &Event::command ? CommandColumn(RTrim(e.command), c.width) : Pad(e.*c.field, c.width);
+        value +=
+            c.field == &Event::command ? CommandColumn(RTrim(e.command), c.width) : Pad(e.*c.field, c.width);
       AddLine(out, key, value);
     }
   }

@@ -16,8 +16,12 @@ struct RoleValues {
 };
 
 constexpr RoleValues kRoles[] = {
-    {&Colours::notice, 30, 15}, {&Colours::value, 63, 15},     {&Colours::window, 116, 15},
-    {&Colours::alert, 28, 15},  {&Colours::highlight, 78, 32}, {&Colours::input, 75, 15},
+    {&Colours::notice, 30, 15},
+    {&Colours::value, 63, 15},
+    {&Colours::window, 116, 15},
+    {&Colours::alert, 28, 15},
+    {&Colours::highlight, 78, 32},
+    {&Colours::input, 75, 15},
     {&Colours::field, 48, 15},
     // On a monochrome display the list and the bar are both reverse video: plain text stands out.
     {&Colours::staleBar, 71, 7},

@@ -18,7 +18,8 @@ ActionResult ActionResult::OnNode(int node, int error) {
 void ActionResult::Note(int node, int err) {
   if (err == 0) return;
   error = err;
-  if (std::find(failedNodes.begin(), failedNodes.end(), node) == failedNodes.end()) failedNodes.push_back(node);
+  if (std::find(failedNodes.begin(), failedNodes.end(), node) == failedNodes.end())
+    failedNodes.push_back(node);
 }
 
 void LogAction(console::Console& con, std::string_view what, const ActionResult& result) {

@@ -64,7 +64,9 @@ Outcome TryClaim(Console& con) {
 // Said once for each new reason, and once when the claim is made again after one.
 void Note(Console& con, const Outcome& o) {
   BbsClaim& c = con.bbsClaim;
-  const int reason = o.claim == Claim::kHeld ? 0 : o.claim == Claim::kOtherConsole ? kNotedOtherConsole : o.error;
+  const int reason = o.claim == Claim::kHeld           ? 0
+                     : o.claim == Claim::kOtherConsole ? kNotedOtherConsole
+                                                       : o.error;
   if (reason == c.noted) return;
   std::string line;
   switch (o.claim) {

@@ -11,10 +11,10 @@
 #include "MVDISP/views.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/refresh.h"
-#include "MVMON/redraw.h"
 #include "MVFILE/shared_io.h"
 #include "MVMON/action_log.h"
 #include "MVMON/node_control.h"
+#include "MVMON/redraw.h"
 #include "MVMON/system_menu.h"
 #include "common/dates.h"
 #include "common/format.h"
@@ -246,7 +246,8 @@ void ChangeDueOffTime(Console& con) {
     RefreshNodes(con);
     // Not when the caller has left meanwhile: the next caller's time is not the sysop's choice.
     const std::string what = "Sysop: due-off time of " + caller + " set to " +
-                             common::SecsToTime(static_cast<double>(due.seconds)) + " " + common::DayToDate(due.day);
+                             common::SecsToTime(static_cast<double>(due.seconds)) + " " +
+                             common::DayToDate(due.day);
     if (CallerOnLine(con, node))
       LogAction(con, what, ActionResult::OnNode(node, WriteDueOff(con, node, due)));
     else

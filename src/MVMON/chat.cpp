@@ -8,8 +8,8 @@
 #include "MVDISP/screens.h"
 #include "MVDISP/views.h"
 #include "MVFILE/refresh.h"
-#include "MVMON/redraw.h"
 #include "MVFILE/shared_io.h"
+#include "MVMON/redraw.h"
 #include "common/format.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -96,7 +96,8 @@ console::Redraw OpenLiveChat(console::Console& con, const MenuItem& item) {
   s.ChatMode = item.mode;
   if (item.mode == kChatJoined) ChooseChatName(con);
   mvdisp::ChatWindow& w = Chat(con).window;
-  mvdisp::SetChatHeader(w, item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ", Blanks(8));
+  mvdisp::SetChatHeader(w, item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ",
+                        Blanks(8));
   w.lineCount = mvdisp::ChatFileLines(con, w);
   w.firstShown = mvdisp::LastPageStart(w.lineCount);
   mvdisp::BuildChatLines(con, w);
@@ -136,7 +137,6 @@ std::string WithName(const console::Console& con, std::string text, const std::s
 }
 
 }  // namespace
-
 
 std::string SysopChatRecord(std::string_view name, std::string_view text) {
   std::string record;

@@ -12,7 +12,7 @@
 namespace console {
 struct Console;
 enum class Redraw : unsigned;
-}
+}  // namespace console
 
 namespace mvmon {
 

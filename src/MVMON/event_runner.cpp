@@ -82,7 +82,8 @@ void RunCommand(Console& con, const mvinit::Event& e) {
   if (word == "REBOOT") return LogAction(con, ran + command, RebootAllNodes(con));
   if (command.empty()) return LogAction(con, ran + "(no command)");
   const int code = con.pf.RunCommand(e.command);
-  LogAction(con, ran + command + (code < 0 ? " (could not be started)" : " (exit code " + std::to_string(code) + ")"));
+  LogAction(con, ran + command +
+                     (code < 0 ? " (could not be started)" : " (exit code " + std::to_string(code) + ")"));
 }
 
 void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
@@ -93,8 +94,9 @@ void RunEvent(Console& con, mvinit::Event& e, const std::string& today) {
   // The log may be on the same full disk: the sysop sees it on row 1 too.
   if (!problem.shown.empty()) con.state.rowOneNotice = problem.shown;
   if (con.alarmCommand)
-    RaiseOccasion(*con.alarmCommand,
-                  {"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
+    RaiseOccasion(
+        *con.alarmCommand,
+        {"event", 0, "", "Event " + common::RTrim(e.name) + " started: " + common::RTrim(e.command)});
   RunCommand(con, e);
 }
 

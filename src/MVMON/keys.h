@@ -4,7 +4,7 @@
 namespace console {
 struct Console;
 enum class Redraw : unsigned;
-}
+}  // namespace console
 
 namespace mvmon {
 

@@ -29,13 +29,14 @@ bool EnterDir(Console& con, const std::string& dir) {
 void ShowViewer(Console& con, std::string_view fileName, int mode) {
   mvcursor::MousePointer(con, false);
   mvdisp::ShowLibraryScreen(con, "ACTIVITY");
-  const std::string title = mode == kMonitorLogMode
-                                ? std::string("Viewing MVMON System Log ")
-                                : "Viewing Log for node: " + std::string(fileName.substr(fileName.size() - 3));
+  const std::string title =
+      mode == kMonitorLogMode ? std::string("Viewing MVMON System Log ")
+                              : "Viewing Log for node: " + std::string(fileName.substr(fileName.size() - 3));
   common::FastPrint(con.pf, title, 5, 4, con.colours.window);
   common::StuffKeys(con.pf, common::ExtendedKeyText(platform::scan::kEnd));
   // A log that cannot be opened shows nothing and leaves the stuffed End behind.
-  if (common::BrowseFile(con.pf, fileName, {6, 2, 23, 78, kViewerAttr, kTabWidth}).error != 0) con.pf.keys.Clear();
+  if (common::BrowseFile(con.pf, fileName, {6, 2, 23, 78, kViewerAttr, kTabWidth}).error != 0)
+    con.pf.keys.Clear();
 }
 
 }  // namespace

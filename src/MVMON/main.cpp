@@ -1,4 +1,6 @@
 // MVMON: the monitor and control console.
 #include "MVMON/mvmon.h"
 
-int main(int argc, char** argv) { return mvmon::MvmonMain(argc, argv); }
+int main(int argc, char** argv) {
+  return mvmon::MvmonMain(argc, argv);
+}

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +16,7 @@
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/alarm/alarm_command.h"
 #include "MVMON/bbs_claim.h"
 #include "MVMON/chat.h"
 #include "MVMON/event_runner.h"
@@ -23,7 +24,6 @@
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/options.h"
-#include "MVMON/alarm/alarm_command.h"
 #include "MVMON/periodic.h"
 #include "MVMON/quit.h"
 #include "MVMON/redraw.h"
@@ -242,8 +242,8 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status, const MqttOptions& mqttOptions,
-                  bool force) {
+int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status,
+                  const MqttOptions& mqttOptions, bool force) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -261,8 +261,9 @@ int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status
     con.bbsClaim.force = force;
     std::unique_ptr<AlarmCommand> alarm;
     if (!status.alarmCommand.empty()) {
-      alarm = std::make_unique<AlarmCommand>(status.alarmCommand, status.alarmTimeout,
-                                             [&con](std::string_view line) { console::WriteLogLine(con, line); });
+      alarm =
+          std::make_unique<AlarmCommand>(status.alarmCommand, status.alarmTimeout,
+                                         [&con](std::string_view line) { console::WriteLogLine(con, line); });
     }
     std::unique_ptr<MqttLink> mqtt;
     if (mqttOptions.enabled) con.mqtt = (mqtt = std::make_unique<MqttLink>(mqttOptions, con)).get();
@@ -290,7 +291,8 @@ void EndBySignal(Console& con, int sig) {
 
 int MvmonMain(int argc, char** argv) {
   // The console takes no words but /D and /U: "-V" is a mistyped option, not a word to ignore.
-  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
+  const common::ParsedArguments args =
+      common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
   platform::PlatformOptions options;
   if (const std::optional<int> code = common::HandleCommonOptions(args, "MVMON", UsageText(), options.sound))
     return *code;
@@ -318,8 +320,9 @@ int MvmonMain(int argc, char** argv) {
   if (serve.serve) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
   if (status.watch)
-    return RunWatch(status, options.argv0,
-                    mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
+    return RunWatch(
+        status, options.argv0,
+        mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
   options.arguments = args.words;
   return RunOnTerminal(std::move(options), status, mqtt, force);
 }

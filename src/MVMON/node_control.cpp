@@ -141,7 +141,8 @@ int NodeUp(console::Console& con, int node) {
 int SetFlagWithDownFile(console::Console& con, int flag, int value, int node) {
   if (!ValidNode(con, node)) return 0;
   int fileError = 0;
-  if (flag == mvfile::kFlagNextDown) fileError = value != 0 ? CreateDownFile(con, node) : DeleteDownFile(con, node);
+  if (flag == mvfile::kFlagNextDown)
+    fileError = value != 0 ? CreateDownFile(con, node) : DeleteDownFile(con, node);
   const int flagged = SetNodeFlag(con, flag, value, node);
   return FirstError(fileError, flagged);
 }
@@ -185,8 +186,8 @@ int CreateDownFile(console::Console& con, int node) {
 int MarkReboot(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (const int error =
-          files.Open(DownFilePath(con, node), platform::Access::kReadWrite, platform::Share::kDenyNone, handle))
+  if (const int error = files.Open(DownFilePath(con, node), platform::Access::kReadWrite,
+                                   platform::Share::kDenyNone, handle))
     return error;
   const std::uint8_t blank = ' ';
   std::size_t put = 0;

@@ -15,7 +15,7 @@ struct Console;
 namespace mvfile {
 struct UpdateBudget;
 struct PassReport;
-}
+}  // namespace mvfile
 
 namespace mvmon {
 

@@ -22,8 +22,9 @@ struct CommandEntry {
 
 // The names exactly as they must be sent.
 constexpr CommandEntry kCommandTable[] = {
-    {"down", NodeDownNow}, {"down-after-logoff", NodeDownAfterLogoff}, {"reboot", NodeDownAndReboot},
-    {"up", NodeUp},        {"logoff", LogOffCaller},
+    {"down", NodeDownNow},         {"down-after-logoff", NodeDownAfterLogoff},
+    {"reboot", NodeDownAndReboot}, {"up", NodeUp},
+    {"logoff", LogOffCaller},
 };
 
 const CommandEntry* FindCommand(std::string_view payload) {

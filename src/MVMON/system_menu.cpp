@@ -119,7 +119,8 @@ struct SystemItem {
 };
 
 constexpr std::array<SystemItem, kSystemMenuItems> kSystemItems{{
-    {"Down This node when user logs off", false, "down when its caller logs off", OnCurrentNode<NodeDownAfterLogoff>},
+    {"Down This node when user logs off", false, "down when its caller logs off",
+     OnCurrentNode<NodeDownAfterLogoff>},
     {"Down This node NOW!", false, "down now", OnCurrentNode<NodeDownNow>},
     {"Down This node NOW! AND Reboot Node", false, "down now and marked for a reboot",
      OnCurrentNode<NodeDownAndReboot>},
@@ -171,10 +172,12 @@ void ResetTotalCalls(Console& con, bool allNodes) {
   ActionResult result = allNodes ? ActionResult::OnEveryNode() : ActionResult{};
   for (int n = std::max(first, 1); n <= std::min(last, con.nodes.MaxNode()); ++n) {
     result.Note(n, mvfile::UpdateNodeRecord(con, n + 1, [](mvfile::RecordSpan rec) {
-      mvfile::PutInt32(rec, mvfile::node_offset::kTotalCalls, 0);
-    }));
+                  mvfile::PutInt32(rec, mvfile::node_offset::kTotalCalls, 0);
+                }));
   }
-  LogAction(con, "Sysop: total calls of " + (allNodes ? std::string("every node") : NodeText(first)) + " reset", result);
+  LogAction(con,
+            "Sysop: total calls of " + (allNodes ? std::string("every node") : NodeText(first)) + " reset",
+            result);
 }
 
 template <std::size_t N, typename Item, typename Text>

@@ -6,7 +6,7 @@
 namespace console {
 struct Console;
 enum class Redraw : unsigned;
-}
+}  // namespace console
 
 namespace mvmon {
 

@@ -129,8 +129,9 @@ std::string SecsToTime(double seconds) {
   const long s = std::isfinite(seconds) && seconds > 0 ? static_cast<long>(std::min(seconds, 1e9)) : 0;
   const long hours = s / 3600;
   // The clock and every stamp of a pass come here: two digits a field without a formatted print.
-  if (hours < 100) return {Digit(hours / 10), Digit(hours), ':', Digit(s / 600 % 6), Digit(s / 60), ':',
-                           Digit(s % 60 / 10), Digit(s)};
+  if (hours < 100)
+    return {Digit(hours / 10),  Digit(hours), ':', Digit(s / 600 % 6), Digit(s / 60), ':',
+            Digit(s % 60 / 10), Digit(s)};
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", hours, s / 60 % 60, s % 60);
   return buf;
@@ -139,8 +140,8 @@ std::string SecsToTime(double seconds) {
 std::string DateText(const platform::Date& date) {
   const int m = date.month, d = date.day, y = date.year;
   if (m >= 0 && m < 100 && d >= 0 && d < 100 && y >= 0 && y < 10000)
-    return {Digit(m / 10), Digit(m), '-', Digit(d / 10), Digit(d), '-', Digit(y / 1000), Digit(y / 100), Digit(y / 10),
-            Digit(y)};
+    return {Digit(m / 10),   Digit(m),       '-',           Digit(d / 10), Digit(d), '-',
+            Digit(y / 1000), Digit(y / 100), Digit(y / 10), Digit(y)};
   char buf[40];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m, d, y);
   return buf;

@@ -12,7 +12,8 @@ void FormatMaskInto(std::string& out, std::int64_t value, std::string_view mask)
   const std::uint64_t magnitude =
       negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
   char digits[20];
-  const std::size_t count = static_cast<std::size_t>(std::to_chars(digits, digits + 20, magnitude).ptr - digits);
+  const std::size_t count =
+      static_cast<std::size_t>(std::to_chars(digits, digits + 20, magnitude).ptr - digits);
   const bool grouped = !mask.empty() && mask.back() == ',';
   char text[32];  // sign, 20 digits, 6 commas
   std::size_t length = 0;
@@ -73,8 +74,10 @@ std::string CleanLine(std::string_view line, std::size_t width) {
   for (const char c : line) {
     if (out.size() >= width) break;
     const auto b = static_cast<unsigned char>(c);
-    if (b == '\t') out += ' ';
-    else if (b >= 0x20 && b != 0x7F) out += c;
+    if (b == '\t')
+      out += ' ';
+    else if (b >= 0x20 && b != 0x7F)
+      out += c;
   }
   return out;
 }

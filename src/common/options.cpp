@@ -78,7 +78,8 @@ ParsedArguments ParseArguments(std::span<const OptionSpec> table, std::span<cons
   return out;
 }
 
-ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char** argv, DashWords dashWords) {
+ParsedArguments ParseArguments(std::span<const OptionSpec> table, int argc, char** argv,
+                               DashWords dashWords) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return ParseArguments(table, args, dashWords);

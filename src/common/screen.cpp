@@ -80,12 +80,14 @@ void DrawBox(platform::Platform& pf, int row1, int col1, int row2, int col2, int
   const BoxChars b = StyleChars(style);
   VideoMemory& v = pf.video;
   // Only the part of each line that can be on the screen is walked.
-  const int cFrom = std::clamp(col1, 0, platform::kScreenCols) + 1, cTo = std::min(col2, platform::kScreenCols + 1);
+  const int cFrom = std::clamp(col1, 0, platform::kScreenCols) + 1,
+            cTo = std::min(col2, platform::kScreenCols + 1);
   for (int c = cFrom; c < cTo; ++c) {
     Put(v, row1, c, b.across, attr);
     Put(v, row2, c, b.across, attr);
   }
-  const int rFrom = std::clamp(row1, 0, platform::kScreenRows) + 1, rTo = std::min(row2, platform::kScreenRows + 1);
+  const int rFrom = std::clamp(row1, 0, platform::kScreenRows) + 1,
+            rTo = std::min(row2, platform::kScreenRows + 1);
   for (int r = rFrom; r < rTo; ++r) {
     Put(v, r, col1, b.down, attr);
     Put(v, r, col2, b.down, attr);

@@ -16,7 +16,8 @@ constexpr std::int64_t kMaxCopyBytes = 1 << 20;
 
 bool Missing(int err) {
   namespace de = platform::doserr;
-  return err == de::kFileNotFound || err == de::kPathNotFound || err == de::kNotFound || err == de::kPathMissing;
+  return err == de::kFileNotFound || err == de::kPathNotFound || err == de::kNotFound ||
+         err == de::kPathMissing;
 }
 
 std::uint16_t Le16(const std::uint8_t* p) {
@@ -159,7 +160,6 @@ int FindEntry(const SlbReader& read, std::uint32_t directoryOffset, std::string_
   return kSlbNotFound;
 }
 
-
 // Reads through a window of the file, so a walk of the directory costs one read of the file
 // instead of two for each entry, and a record's head and data one more.
 class WindowReader {
@@ -171,8 +171,8 @@ class WindowReader {
     if (out.size() > window_.size())
       return files_.ReadAt(handle_, static_cast<std::int64_t>(offset), out, got);
     // A window that ends short of its size ends at the end of the file: nothing lies past it.
-    const bool known = filled_ && offset >= start_ &&
-                       (offset + out.size() <= start_ + size_ || size_ < window_.size());
+    const bool known =
+        filled_ && offset >= start_ && (offset + out.size() <= start_ + size_ || size_ < window_.size());
     if (!known) {
       filled_ = false;
       size_ = 0;
@@ -182,7 +182,8 @@ class WindowReader {
       filled_ = true;
     }
     const std::uint64_t skip = offset - start_;
-    got = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - std::min<std::uint64_t>(skip, size_)));
+    got = static_cast<std::size_t>(
+        std::min<std::uint64_t>(out.size(), size_ - std::min<std::uint64_t>(skip, size_)));
     std::memcpy(out.data(), window_.data() + skip, got);
     return 0;
   }
@@ -344,7 +345,8 @@ int ReadCopy(platform::Platform& pf, std::string_view fileName, SlbCopy& copy) {
   return kSlbOk;
 }
 
-int ShowThroughWindow(platform::Platform& pf, std::string_view fileName, int row, int col, std::string_view name) {
+int ShowThroughWindow(platform::Platform& pf, std::string_view fileName, int row, int col,
+                      std::string_view name) {
   ScreenLibrary lib;
   if (const int r = SlbOpen(pf, lib, fileName); r != kSlbOk) return r;
   const int result = SlbShow(pf, lib, row, col, name);

@@ -24,7 +24,7 @@
 namespace mvmon {
 class AlarmCommand;
 class MqttLink;
-}
+}  // namespace mvmon
 
 namespace console {
 

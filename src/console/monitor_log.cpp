@@ -18,7 +18,8 @@ void WriteLogLine(Console& con, std::string_view message) {
   const platform::Now now = con.pf.clock().Read();
   std::string text;
   if (!existed)
-    text = "MVMON log created at " + common::SecsToTime(now.seconds) + " on " + common::DateText(now.date) + "\r\n";
+    text = "MVMON log created at " + common::SecsToTime(now.seconds) + " on " + common::DateText(now.date) +
+           "\r\n";
   text += common::DateText(now.date) + " " + common::SecsToTime(now.seconds) + " ";
   text.append(message);
   text += "\r\n";

@@ -67,7 +67,8 @@ BackgroundCommands::~BackgroundCommands() {
   }
 }
 
-int BackgroundCommands::Start(const std::string& command, const std::vector<std::string>& environment, int& id) {
+int BackgroundCommands::Start(const std::string& command, const std::vector<std::string>& environment,
+                              int& id) {
   SpawnParts p;
   if (pipe2(p.pipe, O_CLOEXEC) != 0) return errno;
   fcntl(p.pipe[0], F_SETFL, O_NONBLOCK);

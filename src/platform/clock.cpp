@@ -18,14 +18,17 @@ Now SystemClock::Read() const {
   if (ts.tv_sec != last.second) {
     std::tm local{};
     localtime_r(&ts.tv_sec, &local);
-    last = {ts.tv_sec, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+    last = {ts.tv_sec,
+            {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
             local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec};
   }
   return {last.date, last.secondOfDay + ts.tv_nsec / 1e9};
 }
 
 namespace {
-bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool Leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysIn(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && Leap(y) ? 29 : kDays[m - 1];

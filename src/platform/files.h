@@ -51,7 +51,9 @@ inline constexpr int kFileExists = kAlreadyExists;
 
 // Another handle or program holds the bytes (70, a lock refused) or the file (86, an open
 // refused): a refusal worth waiting for, unlike every other failure.
-constexpr bool Busy(int code) { return code == kPermissionDenied || code == kSharing; }
+constexpr bool Busy(int code) {
+  return code == kPermissionDenied || code == kSharing;
+}
 }  // namespace doserr
 
 // Host errno values to the codes above: for file calls, and for the lock call (where a

@@ -38,7 +38,9 @@ inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl-F1..F10 are 94..103
 inline constexpr std::uint8_t kAltF1 = 104;   // Alt-F1..F10 are 104..113
 inline constexpr std::uint8_t kAltF4 = 107;
 inline constexpr std::uint8_t kAltF9 = 112;
-constexpr std::uint8_t F(int n) { return static_cast<std::uint8_t>(kF1 + n - 1); }
+constexpr std::uint8_t F(int n) {
+  return static_cast<std::uint8_t>(kF1 + n - 1);
+}
 }  // namespace scan
 
 // The BIOS buffer holds 15 keys; what is typed beyond waits in a queue behind it (as it

@@ -34,9 +34,8 @@ struct MouseReading {
 
 class Platform {
  public:
-  Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock,
-           std::unique_ptr<Speaker> speaker, std::unique_ptr<CommandProcessor> shell,
-           std::unique_ptr<DosFiles> files);
+  Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> clock, std::unique_ptr<Speaker> speaker,
+           std::unique_ptr<CommandProcessor> shell, std::unique_ptr<DosFiles> files);
   ~Platform();
 
   VideoMemory video;
@@ -50,11 +49,11 @@ class Platform {
   Terminal& terminal() { return *terminal_; }
 
   // The program's surroundings, as DOS would give them.
-  std::string homeDir;                  // the folder the program was started in, with trailing '/'
-  std::string programDir;               // host directory of the executable, with trailing '/'
-  std::string dataDir;                  // the installed data folder, with trailing '/'; may be empty
+  std::string homeDir;                   // the folder the program was started in, with trailing '/'
+  std::string programDir;                // host directory of the executable, with trailing '/'
+  std::string dataDir;                   // the installed data folder, with trailing '/'; may be empty
   std::vector<std::string> environment;  // "NAME=value"
-  std::vector<std::string> arguments;   // the words of the command line that are no options
+  std::vector<std::string> arguments;    // the words of the command line that are no options
   std::string commandLine;               // the same words joined by blanks
   // Keys and button presses taken from the terminal so far, whoever read them: the
   // console counts them as activity even when a window took them.
@@ -96,7 +95,7 @@ class Platform {
 };
 
 struct PlatformOptions {
-  const char* argv0 = nullptr;          // gives the program directory
+  const char* argv0 = nullptr;         // gives the program directory
   std::vector<std::string> arguments;  // the program's words (options taken out)
   SpeakerBackend sound = SpeakerBackend::kAuto;
 };

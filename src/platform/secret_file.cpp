@@ -34,9 +34,12 @@ bool ReadSecretLine(const std::string& path, const std::string& what, std::strin
     return false;
   }
   char buffer[1024];
-  for (ssize_t got; ok && (got = ::read(fd, buffer, sizeof buffer)) != 0 && bytes.size() <= kLongestSecretLine;) {
-    if (got < 0) ok = errno == EINTR;
-    else bytes.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got;
+       ok && (got = ::read(fd, buffer, sizeof buffer)) != 0 && bytes.size() <= kLongestSecretLine;) {
+    if (got < 0)
+      ok = errno == EINTR;
+    else
+      bytes.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
   if (!ok) {

@@ -220,8 +220,8 @@ class AlsaSpeaker final : public ToneOutput {
       return false;
     }
     if (lib_.pcm_nonblock(pcm_, 0) < 0 ||
-        lib_.pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1, kLatencyUs) <
-            0) {
+        lib_.pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
+                            kLatencyUs) < 0) {
       Close();
       return false;
     }

@@ -14,7 +14,7 @@ struct InputEvent {
   enum class Kind { kKey, kMouse, kAlt } kind = Kind::kKey;
   Key key;                            // kKey (pasted text too, one key a character)
   int col = 0, row = 0, buttons = 0;  // kMouse: 1-based cell, current button bits
-  bool alt = false;    // kAlt: Alt pressed (true) or released
+  bool alt = false;                   // kAlt: Alt pressed (true) or released
 };
 
 class Terminal {

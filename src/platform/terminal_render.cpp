@@ -242,7 +242,7 @@ const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseSta
   // video memory itself when neither applies.
   const bool pointer = mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col);
   if (pointer || !caps_.blink) wanted_ = video.cells;
-  const std::array<Cell, kScreenRows * kScreenCols>& want = pointer || !caps_.blink ? wanted_ : video.cells;
+  const std::array<Cell, kScreenRows* kScreenCols>& want = pointer || !caps_.blink ? wanted_ : video.cells;
   if (pointer) {
     Cell& c = wanted_[(mouse.row - 1) * kScreenCols + mouse.col - 1];
     const std::uint16_t word =

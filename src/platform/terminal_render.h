@@ -21,8 +21,8 @@ enum class Charset { kUtf8, kLineDrawing, kAscii };
 // ANSI ones that every common terminal takes, and with them the renderer may combine
 // attributes in one SGR and use short cursor moves.
 struct TerminalSequences {
-  bool ansiCursor = true;  // cup is CSI row;col H
-  bool ansiColour = true;  // setaf/setab are SGR 30-37 (90-97) and 40-47
+  bool ansiCursor = true;               // cup is CSI row;col H
+  bool ansiColour = true;               // setaf/setab are SGR 30-37 (90-97) and 40-47
   std::vector<std::string> cup;         // when not ansiCursor: one per cell of 80x25, row by row
   std::array<std::string, 16> setaf{};  // when not ansiColour
   std::array<std::string, 8> setab{};
@@ -31,8 +31,8 @@ struct TerminalSequences {
   std::string clear = "\x1b[H\x1b[2J";
   std::string showCursor = "\x1b[?25h", hideCursor = "\x1b[?25l";
   std::string enterScreen = "\x1b[?1049h", leaveScreen = "\x1b[?1049l";  // smcup, rmcup
-  std::string noWrap = "\x1b[?7l", wrap = "\x1b[?7h";                     // rmam, smam
-  std::string acsOn, acsOff;   // smacs, rmacs
+  std::string noWrap = "\x1b[?7l", wrap = "\x1b[?7h";                    // rmam, smam
+  std::string acsOn, acsOff;                                             // smacs, rmacs
   std::array<char, 128> acs{};  // acsc: the terminal's character for each VT100 one, 0 none
 };
 
@@ -97,9 +97,9 @@ class ScreenRenderer {
   bool messageShown_ = false;
   bool blinkHidden_ = false;
   bool hasBlinking_ = false;
-  std::array<Cell, kScreenRows * kScreenCols> shown_{};  // what the terminal shows (after masks, blink)
+  std::array<Cell, kScreenRows * kScreenCols> shown_{};   // what the terminal shows (after masks, blink)
   std::array<Cell, kScreenRows * kScreenCols> wanted_{};  // the frame with the pointer or the blink applied
-  int curRow_ = 0, curCol_ = 0;                          // 0: unknown
+  int curRow_ = 0, curCol_ = 0;                           // 0: unknown
   bool sgrKnown_ = false;
   std::uint8_t sgrAttr_ = 0;
   Sgr sgr_;

@@ -20,8 +20,10 @@ void VirtualTerminal::Key(platform::Key key) {
 }
 
 void VirtualTerminal::Keys(std::string_view text) {
-  static constexpr struct { char ch; std::uint8_t scan; } kScans[] = {
-      {'\r', scan::kEnter}, {'\x1b', scan::kEscape}, {'\b', scan::kBackspace}, {'\t', scan::kTab}};
+  static constexpr struct {
+    char ch;
+    std::uint8_t scan;
+  } kScans[] = {{'\r', scan::kEnter}, {'\x1b', scan::kEscape}, {'\b', scan::kBackspace}, {'\t', scan::kTab}};
   for (char c : text) {
     std::uint8_t sc = 0;
     for (const auto& k : kScans)
@@ -39,7 +41,9 @@ void VirtualTerminal::OneRead(std::size_t n) {
   steps_.erase(first + 1, steps_.end());
 }
 
-void VirtualTerminal::Extended(std::uint8_t scanCode) { Key({0, scanCode}); }
+void VirtualTerminal::Extended(std::uint8_t scanCode) {
+  Key({0, scanCode});
+}
 
 void VirtualTerminal::MouseMove(int col, int row, int buttons) {
   InputEvent e;
@@ -110,7 +114,9 @@ void VirtualTerminal::AwaitKey() {
   throw ScriptEnded{};
 }
 
-void VirtualTerminal::Render(const VideoMemory&, const MouseState&) { ++renders; }
+void VirtualTerminal::Render(const VideoMemory&, const MouseState&) {
+  ++renders;
+}
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
   if (!wantInput) {  // a sleep: the script's pauses pass, and what comes after one arrives
@@ -160,7 +166,8 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
   return true;
 }
 
-VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives, const std::string& programDir) {
+VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives,
+                                  const std::string& programDir) {
   if (!drives.roots.count('C')) drives.roots['C'] = workDir;
   auto clock = std::make_unique<VirtualClock>();
   auto terminal = std::make_unique<VirtualTerminal>(*clock);
@@ -176,7 +183,9 @@ VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives, c
   vm.platform = std::make_unique<Platform>(std::move(terminal), std::move(clock), std::move(speaker),
                                            std::move(shell), std::move(files));
   vm.platform->mouse.present = true;
-  const auto withSlash = [](const std::string& dir) { return dir.empty() || dir.back() == '/' ? dir : dir + "/"; };
+  const auto withSlash = [](const std::string& dir) {
+    return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  };
   vm.platform->homeDir = withSlash(workDir);
   vm.platform->programDir = withSlash(programDir.empty() ? workDir : programDir);
   return vm;
@@ -184,7 +193,8 @@ VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives, c
 
 std::string RowText(const VideoMemory& video, int row, int col, int length) {
   std::string out;
-  for (int c = col; c < col + length && VideoMemory::Inside(row, c); ++c) out += static_cast<char>(video.at(row, c).ch);
+  for (int c = col; c < col + length && VideoMemory::Inside(row, c); ++c)
+    out += static_cast<char>(video.at(row, c).ch);
   return out;
 }
 

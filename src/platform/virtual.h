@@ -23,10 +23,10 @@ class VirtualTerminal final : public Terminal {
   // Script steps, taken in order when the program waits for input. A sleep lets the pauses
   // pass too, and input scripted after a pause that ends during the sleep arrives in it.
   void Key(Key key);
-  void Keys(std::string_view text);          // printable characters, '\r' Enter, '\x1b' Escape
+  void Keys(std::string_view text);  // printable characters, '\r' Enter, '\x1b' Escape
   // The last n steps of input arrive in one read, as fast typing or a burst of reports does.
   void OneRead(std::size_t n);
-  void Extended(std::uint8_t scanCode);      // ASCII 0 with that scan code
+  void Extended(std::uint8_t scanCode);                     // ASCII 0 with that scan code
   void Click(int col, int row, int buttons = kLeftButton);  // press and release in one read
   // Separate reports, each read on its own, as a terminal sends them some time apart.
   void Press(int col, int row, int buttons = kLeftButton);

@@ -30,7 +30,8 @@ class KeptFiles : public ::testing::Test {
   // the node reads and writes the file now under the name.
   bool NodeServes(int node) {
     NodeFile info(dir.File("NODEINFO.DAT"));
-    info.Update(node + 1, [](mvfile::RecordSpan r) { mvfile::PutNodeFlag(r, mvfile::kFlagLogoffCaller, true); });
+    info.Update(node + 1,
+                [](mvfile::RecordSpan r) { mvfile::PutNodeFlag(r, mvfile::kFlagLogoffCaller, true); });
     return WaitFor([&] { return !mvfile::GetNodeFlag(info.Read(node + 1), mvfile::kFlagLogoffCaller); }, 5);
   }
   // Gives the name a new file with these bytes, as a copy moved into place does.
@@ -61,7 +62,8 @@ TEST_F(KeptFiles, NodesFollowNodeinfoDatToTheNewFileAndSayEachTroubleOnce) {
   const std::string out = Out();
   for (int n = 1; n <= 2; ++n) {
     const std::string node = "bbs-sim: node " + std::to_string(n) + ": ";
-    const std::string record = node + "NODEINFO.DAT record " + std::to_string(n + 1) + " not updated (DOS error ";
+    const std::string record =
+        node + "NODEINFO.DAT record " + std::to_string(n + 1) + " not updated (DOS error ";
     EXPECT_EQ(Count(out, record + "62 (input past end of file))\n"), 1u) << out;
     EXPECT_EQ(Count(out, record + "53 (file not found))\n"), 1u) << out;
     EXPECT_EQ(Count(out, node + "NODEINFO.DAT written again\n"), 2u) << out;

@@ -16,8 +16,8 @@
 namespace bbssim_test {
 namespace {
 
-using testing_support::TempDir;
 using mvfile::DecodeNodeRecord;
+using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 class Run : public ::testing::Test {
@@ -264,8 +264,9 @@ TEST_F(Run, AFileTheNodeCannotOpenIsSaidWithTheErrorInWords) {
   const std::string out = dir.File("run.out");
   SimProcess sim({"run", dir.path(), "--speed", "40", "--seed", "3", "--duration", "1"}, out);
   EXPECT_EQ(sim.Wait(), 0);
-  EXPECT_NE(dir.Read("run.out").find("bbs-sim: node 1: cannot open ACTIVITY.001 (DOS error 75 (access denied))\n"),
-            std::string::npos)
+  EXPECT_NE(
+      dir.Read("run.out").find("bbs-sim: node 1: cannot open ACTIVITY.001 (DOS error 75 (access denied))\n"),
+      std::string::npos)
       << dir.Read("run.out");
 }
 

@@ -255,7 +255,8 @@ TEST(ConfigEditor, F2WritesCommandsAndDirectoriesInTheirOwnCase) {
   const std::string cfg = run.Config();
   for (const std::string& line : {"MVDIR=" + run.Dir() + "/\r\n", "MVLOGDIR=" + run.Dir() + "/\r\n",
                                   std::string("PROG=DISK SPACE;df -h .\r\n"),
-                                  "EVENT=" + common::Pad("CLEAN UP", 30) + "03:0004:00D1111111  " + common::Pad("rm -f old/*.tmp", 20) + "\r\n"})
+                                  "EVENT=" + common::Pad("CLEAN UP", 30) + "03:0004:00D1111111  " +
+                                      common::Pad("rm -f old/*.tmp", 20) + "\r\n"})
     EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
 }
 
@@ -302,9 +303,10 @@ TEST(ConfigEditor, AFirstStartSaysWhatItsOpenFieldWants) {
       EXPECT_FALSE(empty.Exists("MVMON.CFG"));
       continue;
     }
-    EXPECT_EQ(tc.Row(23, 3, 76),
-              common::Pad(common::Pad("B) log folder (MAKEMORV.DAT)", 30) + "Enter: keep it  Esc or F10: end MVMON", 76));
-    EXPECT_EQ(tc.Attr(6, 33), tc.con->colours.highlight);  // item B's field is open
+    EXPECT_EQ(tc.Row(23, 3, 76), common::Pad(common::Pad("B) log folder (MAKEMORV.DAT)", 30) +
+                                                 "Enter: keep it  Esc or F10: end MVMON",
+                                             76));
+    EXPECT_EQ(tc.Attr(6, 33), tc.con->colours.highlight);        // item B's field is open
     EXPECT_EQ(tc.Row(24, 1, 20), "\xC0\xC4 F2 Save and leave");  // the frame is on show
   }
 }

@@ -65,8 +65,9 @@ TEST(EditorSave, ABackupThatCannotBeMadeKeepsTheOldOneAndTheSaveStands) {
     c.check(run);
     EXPECT_EQ(run.tc.con->state.viewMode, 0);  // the editor was left
     EXPECT_NE(
-        run.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
-                           "MVMON.CF1 is kept"),
+        run.bbs.Log().find(
+            "MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
+            "MVMON.CF1 is kept"),
         std::string::npos)
         << run.bbs.Log();
     EXPECT_FALSE(run.bbs.dir.Exists("MVMON.CF$"));

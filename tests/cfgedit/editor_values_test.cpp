@@ -121,8 +121,8 @@ TEST(EditorValues, AnEventCommandTypedLongIsWrittenWhole) {
   ExpectLines({
       {"typed over the old one", "EVENT", "", "o\r\rftouch AAAAAAAAAAAAAA.RAN BBBBBBBBBB.RAN\r\x1b\x1b",
        event + "touch AAAAAAAAAAAAAA.RAN BBBBBBBBBB.RAN"},
-      {"a short one keeps the column's width", "EVENT", "", "o\r\rf" + Repeat("{Del}", 20) + "run.sh\r\x1b\x1b",
-       event + common::Pad("run.sh", 20)},
+      {"a short one keeps the column's width", "EVENT", "",
+       "o\r\rf" + Repeat("{Del}", 20) + "run.sh\r\x1b\x1b", event + common::Pad("run.sh", 20)},
   });
 }
 

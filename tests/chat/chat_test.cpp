@@ -1,20 +1,19 @@
 // The chat headless: the chat menu, watching and following a chat file, scrolling, taking
 // part (the sysop's records byte for byte), and another process appending to the same file.
 #include "MVMON/chat.h"
-#include "MVMON/redraw.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "MVFILE/refresh.h"
 #include "MVFILE/shared_io.h"
 #include "MVMON/chat_callers.h"
+#include "MVMON/redraw.h"
 #include "support/test_bbs.h"
 
 namespace {

@@ -89,18 +89,23 @@ TEST(ProgramCommandLines, HelpVersionAndUnknownShortOptions) {
       {"bbs-sim", "--version", 0, "bbs-sim 2.16\n", ""},
       {"bbs-sim", "--help", 0, "usage: bbs-sim init DIR", ""},
       {"bbs-sim", "init . -x", 2, "", "bbs-sim: unknown option -x (bbs-sim --help lists the options)\n"},
-      {"bbs-sim", "init", 2, "", "bbs-sim: a command and a directory are needed (bbs-sim --help lists the options)\n"},
-      {"bbs-sim", "init . --nodes 255", 2, "", "bbs-sim: '--nodes 255' is not understood (nodes 1-254, speed up to 10000) (bbs-sim --help lists the options)\n"},
+      {"bbs-sim", "init", 2, "",
+       "bbs-sim: a command and a directory are needed (bbs-sim --help lists the options)\n"},
+      {"bbs-sim", "init . --nodes 255", 2, "",
+       "bbs-sim: '--nodes 255' is not understood (nodes 1-254, speed up to 10000) (bbs-sim --help lists the "
+       "options)\n"},
       {"mvplay", "--help", 0, "Usage: mvplay [-b NAME] MML...", ""},
       {"mvplay", "--version", 0, "mvplay 2.16\n", ""},
       {"mvplay", "-q C", 2, "", "mvplay: unknown option -q (mvplay --help lists the options)\n"},
       {"mvplay", "-b silent -- T255L64C", 0, "backend: silent\nT255L64C: 1 notes", ""},
       {"MVFRONT", "--help", 0, "Usage: MVFRONT NODE", ""},
       {"MVFRONT", "-v", 1, "", "MVFRONT: unknown option -v (MVFRONT --help lists the options)\n"},
-      {"MVFRONT", "3 --sond alsa", 1, "", "MVFRONT: unknown option --sond (MVFRONT --help lists the options)\n"},
+      {"MVFRONT", "3 --sond alsa", 1, "",
+       "MVFRONT: unknown option --sond (MVFRONT --help lists the options)\n"},
       {"MVFRONT", "3 --sound", 1, "",
        "MVFRONT: option --sound needs a value (NAME) (MVFRONT --help lists the options)\n"},
-      {"MVFRONT", "3 --sound loud", 1, "", "MVFRONT: unknown sound backend loud (MVFRONT --help lists them)\n"},
+      {"MVFRONT", "3 --sound loud", 1, "",
+       "MVFRONT: unknown sound backend loud (MVFRONT --help lists them)\n"},
   };
   for (const Case& c : cases) {
     const testing_support::TempDir dir;

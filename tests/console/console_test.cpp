@@ -37,12 +37,21 @@ TEST(ConsoleStartup, NodeListShowsEveryFieldWithItsColours) {
   const struct {
     int row, col;
     std::string text;
-  } cells[] = {{6, 2, "1  "},     {6, 6, "LOGG"},          {6, 11, "INCH"},
-               {6, 16, "2  "},    {6, 20, "MSG  "},        {6, 26, "Local"},
-               {6, 32, "ALICE@ SMITH       "},             {6, 52, "Springfield, IL  "},
-               {6, 70, "NORMAL    "}, {7, 6, " UP "},       {7, 32, "Waiting For Calls.."},
-               {8, 6, "DOWN"},    {8, 32, std::string(19, ' ')}};
-  for (const auto& c : cells) EXPECT_EQ(tc.Row(c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.row;
+  } cells[] = {{6, 2, "1  "},
+               {6, 6, "LOGG"},
+               {6, 11, "INCH"},
+               {6, 16, "2  "},
+               {6, 20, "MSG  "},
+               {6, 26, "Local"},
+               {6, 32, "ALICE@ SMITH       "},
+               {6, 52, "Springfield, IL  "},
+               {6, 70, "NORMAL    "},
+               {7, 6, " UP "},
+               {7, 32, "Waiting For Calls.."},
+               {8, 6, "DOWN"},
+               {8, 32, std::string(19, ' ')}};
+  for (const auto& c : cells)
+    EXPECT_EQ(tc.Row(c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.row;
   const int highlight = tc.con->colours.highlight;
   EXPECT_EQ(tc.Attr(6, 6), highlight);  // the cursor bar covers node 1's row
   EXPECT_EQ(tc.Attr(7, 6), 31);
@@ -79,7 +88,7 @@ TEST(ConsoleTimers, MidnightFiresEveryTimerAtOnce) {
   EXPECT_EQ(tc.vm.clock->Today(), (platform::Date{2026, 12, 23}));
   EXPECT_TRUE(tc.con->state.SaverActive);
   EXPECT_LT(tc.con->state.LastRefreshTime, 2.0);  // refreshed after midnight too
-  tc.vm.terminal->Extended(sc::kRight);  // wakes the screen and does nothing else
+  tc.vm.terminal->Extended(sc::kRight);           // wakes the screen and does nothing else
   tc.Run();
   EXPECT_EQ(tc.Row(2, 3, 10), "12-23-2026");
 }
@@ -225,10 +234,8 @@ TEST(ConsoleCursor, WrapsAroundShortAndLongLists) {
     std::vector<std::uint8_t> keys;
     int cursorRow, currentNode, firstNode;
   } cases[] = {
-      {3, {sc::kDown, sc::kDown, sc::kDown}, 1, 1, 1},
-      {3, {sc::kUp}, 3, 3, 1},
-      {20, {sc::kEnd, sc::kDown}, 16, 1, 6},
-      {20, {sc::kUp}, 1, 20, 20},
+      {3, {sc::kDown, sc::kDown, sc::kDown}, 1, 1, 1}, {3, {sc::kUp}, 3, 3, 1},
+      {20, {sc::kEnd, sc::kDown}, 16, 1, 6},           {20, {sc::kUp}, 1, 20, 20},
       {20, {sc::kPgDn, sc::kPgDn}, 16, 11, 16},
   };
   for (const Case& c : cases) {
@@ -418,8 +425,8 @@ namespace {
 TEST(ConsoleMouse, RightClickOnAnEnterRegionOfTheDetailIsOneEnter) {
   TestBbs bbs(3);
   TestConsole tc(bbs);
-  tc.vm.terminal->Keys("\r");                              // the detail of node 1
-  tc.vm.terminal->Click(23, 5, platform::kRightButton);    // [Quit]
+  tc.vm.terminal->Keys("\r");                            // the detail of node 1
+  tc.vm.terminal->Click(23, 5, platform::kRightButton);  // [Quit]
   tc.Run();
   EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
   EXPECT_TRUE(tc.vm.platform->keys.Empty());
@@ -434,7 +441,7 @@ TEST(ConsoleKeys, ReloadAfterTheEditorKeepsTheNodesPendingRequests) {
   tc.con->nodes[2].DownRequest = mvfile::kDownAfterLogoff;
   tc.con->nodes[2].vipMark = -1;  // the VIP alarm of the caller on line was raised
   tc.vm.terminal->Extended(sc::kAltF4);
-  tc.vm.terminal->Pass(1);  // the editor is open before the test types
+  tc.vm.terminal->Pass(1);             // the editor is open before the test types
   tc.vm.terminal->Extended(sc::F(3));  // leaves it without writing
   tc.Run();
   for (int row = 1; row <= 25; ++row)  // F3 was the editor's, not the node list's alarm menu
@@ -529,7 +536,8 @@ TEST(ConsoleChat, CallersAvailableForChatListsTheNodesWithACaller) {
   tc.vm.terminal->Extended(sc::F(3));
   tc.Run();  // ends with the menu on the screen
   bool title = false;
-  for (int row = 1; row <= 25; ++row) title |= tc.Row(row).find("Callers Available for chat") != std::string::npos;
+  for (int row = 1; row <= 25; ++row)
+    title |= tc.Row(row).find("Callers Available for chat") != std::string::npos;
   EXPECT_TRUE(title);
 
   TestBbs empty(2);

@@ -24,9 +24,13 @@ using testing_support::TestConsole;
 namespace sc = platform::scan;
 namespace fs = std::filesystem;
 
-std::string Home(const TestBbs& bbs) { return bbs.dir.path() + "/"; }
+std::string Home(const TestBbs& bbs) {
+  return bbs.dir.path() + "/";
+}
 
-bool Empty(const std::string& folder) { return fs::is_empty(folder); }
+bool Empty(const std::string& folder) {
+  return fs::is_empty(folder);
+}
 
 TEST(HomeFolder, EveryWayOutComesBackAndTheConsolesFilesStayThere) {
   // An event due at 12:01, whose run is recorded in MVMON.CFG after all the outings.
@@ -45,11 +49,12 @@ TEST(HomeFolder, EveryWayOutComesBackAndTheConsolesFilesStayThere) {
   term.Extended(sc::kAltF1);
   term.Pass(70);
   term.Extended(sc::kAltF4);
-  term.Pass(0.5);  // the editor empties the keyboard when it opens
+  term.Pass(0.5);           // the editor empties the keyboard when it opens
   term.Extended(sc::F(2));  // the editor writes MVMON.CFG and the console reads it again
   tc.Run();
   EXPECT_EQ(tc.vm.platform->files().CurrentDir() + "/", Home(bbs));
-  EXPECT_EQ(tc.vm.shell->commands, (std::vector<std::string>{"ls -l", bbs.dir.File("NODE1.BAT"), "echo done           "}));
+  EXPECT_EQ(tc.vm.shell->commands,
+            (std::vector<std::string>{"ls -l", bbs.dir.File("NODE1.BAT"), "echo done           "}));
   const std::string log = bbs.Log();
   EXPECT_NE(log.find("MVMON Started"), std::string::npos);
   EXPECT_EQ(log.find("could not be recorded"), std::string::npos) << log;

@@ -41,10 +41,14 @@ std::string WhatRan(TestConsole& tc, int viewBefore, int exitCode, int chatModeB
   const struct {
     const char* text;
     const char* name;
-  } windows[] = {{"Alarm Menu", "alarms"},          {"Select Action To Take", "flags"},
-                 {"Callers Available", "callers"},  {"Chat Menu", "chat"},
-                 {"Are you Sure ?", "reset"},        {"Active Events", "events"},
-                 {"System Control Menu", "down"},   {"User Control Menu", "user"},
+  } windows[] = {{"Alarm Menu", "alarms"},
+                 {"Select Action To Take", "flags"},
+                 {"Callers Available", "callers"},
+                 {"Chat Menu", "chat"},
+                 {"Are you Sure ?", "reset"},
+                 {"Active Events", "events"},
+                 {"System Control Menu", "down"},
+                 {"User Control Menu", "user"},
                  {"Select Program to Run", "programs"}};
   for (const auto& w : windows)
     if (ScreenHas(tc, w.text)) return w.name;
@@ -58,13 +62,20 @@ TEST(KeyBar, EveryViewShowsItsLabels) {
     void (*enter)(platform::VirtualTerminal&);
     const char* labels[10];
   } bars[] = {
-      {"node list", 24, [](platform::VirtualTerminal&) {},
+      {"node list",
+       24,
+       [](platform::VirtualTerminal&) {},
        {"Help!", "Stats", "Alarm", "Chat!", "Evnts", "Down ", "User ", "DOS  ", "A Log", "Exit"}},
-      {"statistics", 24, [](platform::VirtualTerminal& t) { t.Extended(sc::F(2)); },
+      {"statistics",
+       24,
+       [](platform::VirtualTerminal& t) { t.Extended(sc::F(2)); },
        {"Help!", "", "Globl", "Reset", "", "", "", "DOS  ", "", "Exit"}},
-      {"node detail", 25, [](platform::VirtualTerminal& t) { t.Keys("\r"); },
+      {"node detail",
+       25,
+       [](platform::VirtualTerminal& t) { t.Keys("\r"); },
        {"Help!", "Stat ", "Edit ", "Chat ", "", "Down ", "User ", "DOS  ", "A Log", "Exit"}},
-      {"chat", 25,
+      {"chat",
+       25,
        [](platform::VirtualTerminal& t) {
          t.Extended(sc::F(4));  // watch node 1's chat
          t.Extended(sc::kDown);
@@ -72,7 +83,9 @@ TEST(KeyBar, EveryViewShowsItsLabels) {
          t.Keys("\r");
        },
        {"Help!", "Join ", "List ", "Menu ", "Page ", "", "", "DOS  ", "", "Exit"}},
-      {"configuration editor", 25, [](platform::VirtualTerminal& t) { t.Extended(sc::kAltF4); },
+      {"configuration editor",
+       25,
+       [](platform::VirtualTerminal& t) { t.Extended(sc::kAltF4); },
        {"Help!", "Save ", "Quit ", "Saver", "", "", "", "", "", "Exit"}},
   };
   TestBbs bbs(2);
@@ -84,7 +97,8 @@ TEST(KeyBar, EveryViewShowsItsLabels) {
     tc.Run();
     for (int k = 1; k <= 10; ++k) {
       const int col = 8 * k - 7;
-      const std::string label = std::string(b.labels[k - 1]) + std::string(5 - std::string(b.labels[k - 1]).size(), ' ');
+      const std::string label =
+          std::string(b.labels[k - 1]) + std::string(5 - std::string(b.labels[k - 1]).size(), ' ');
       const std::string slot = k < 10 ? std::to_string(k) + " " + label : "10 " + label.substr(0, 4);
       EXPECT_EQ(tc.Row(b.row, col, 7), slot) << "F" << k;
       EXPECT_EQ(tc.Attr(b.row, col), tc.con->colours.value) << "F" << k;
@@ -99,11 +113,19 @@ TEST(KeyBarClicks, BothEdgeColumnsOfEverySlotAreItsKey) {
   bbs.dir.Write("ACTIVITY.001", "a line of node one\r\n");
   bbs.dir.Write("CHAT.001", std::string(78, ' '));
   const View views[] = {
-      {"node list", console::kViewNodeList, 24, [](TestConsole&) {},
+      {"node list",
+       console::kViewNodeList,
+       24,
+       [](TestConsole&) {},
        {"help", "stats", "alarms", "chat", "events", "down", "user", "programs", "log", "quit"}},
-      {"node detail", console::kViewDetail, 25, [](TestConsole& tc) { tc.vm.terminal->Keys("\r"); },
+      {"node detail",
+       console::kViewDetail,
+       25,
+       [](TestConsole& tc) { tc.vm.terminal->Keys("\r"); },
        {"help", "stats", "flags", "chat", "", "down", "user", "programs", "log", "quit"}},
-      {"chat", console::kViewChat, 25,
+      {"chat",
+       console::kViewChat,
+       25,
        [](TestConsole& tc) {
          tc.vm.terminal->Extended(sc::F(4));  // watch node 1's chat
          tc.vm.terminal->Extended(sc::kDown);

@@ -75,7 +75,9 @@ const CodeTable kTables[] = {
 };
 
 // The board of one table: one caller per code from node 2 on; node 1 has the cursor bar over it.
-int Nodes(const CodeTable& t) { return static_cast<int>(t.shown.size()) + 1; }
+int Nodes(const CodeTable& t) {
+  return static_cast<int>(t.shown.size()) + 1;
+}
 void WriteCodes(TestBbs& bbs, const CodeTable& t) {
   for (std::size_t i = 0; i < t.shown.size(); ++i) {
     mvfile::NodeRecord r = Caller("CALLER " + std::to_string(i));
@@ -118,7 +120,8 @@ void ExpectSameCells(const TestConsole& tc, const nlohmann::ordered_json& rows, 
     for (std::size_t c = 0; c < mvdisp::kListColumns; ++c) {
       const mvdisp::ColumnPlace& p = mvdisp::kListPlaces[c];
       const int row = n + 5;
-      EXPECT_EQ(cells[c][0], mvmon::Cp437Text(tc.Row(row, p.col, p.width))) << "node " << n << " column " << c;
+      EXPECT_EQ(cells[c][0], mvmon::Cp437Text(tc.Row(row, p.col, p.width)))
+          << "node " << n << " column " << c;
       EXPECT_EQ(cells[c][1], mvmon::AttrClass(tc.Attr(row, p.col))) << "node " << n << " column " << c;
     }
   }

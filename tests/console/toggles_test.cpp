@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "MVFILE/node_record.h"
-#include "common/dates.h"
 #include "MVMON/node_control.h"
 #include "MVMON/periodic.h"
+#include "common/dates.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -36,8 +36,9 @@ TEST(LoadExitSettings, EachSetsOrClearsOnlyItsFlagInEveryNode) {
     const char* key;
     int flag;
     bool onLoad;
-  } settings[] = {{"UPPRINTER", 2, true},  {"UPPAGE", 3, true},  {"UPBELL", 4, true},  {"UPKEYBOARD", 5, true},
-                  {"DNPRINTER", 2, false}, {"DNPAGE", 3, false}, {"DNBELL", 4, false}, {"DNKEYBOARD", 5, false}};
+  } settings[] = {{"UPPRINTER", 2, true},  {"UPPAGE", 3, true},     {"UPBELL", 4, true},
+                  {"UPKEYBOARD", 5, true}, {"DNPRINTER", 2, false}, {"DNPAGE", 3, false},
+                  {"DNBELL", 4, false},    {"DNKEYBOARD", 5, false}};
   for (const auto& s : settings) {
     for (const bool on : {true, false}) {
       SCOPED_TRACE(std::string(s.key) + (on ? "=ON" : "=OFF"));

@@ -29,7 +29,9 @@ void ExpectCells(const TestConsole& tc, const std::vector<Cell>& cells, int attr
   }
 }
 
-int Day(const char* date) { return mvfile::StoredDay(common::DateToDay(date)); }
+int Day(const char* date) {
+  return mvfile::StoredDay(common::DateToDay(date));
+}
 
 TEST(StatisticsView, EachCounterInItsPlace) {
   TestBbs bbs(1);
@@ -131,7 +133,7 @@ struct Shown {
 };
 
 struct WideCase {
-  std::int32_t value;  // all four totals and the node's total calls
+  std::int32_t value;   // all four totals and the node's total calls
   Shown total1, total;  // the calls total (digits end at 41), the other three (the same)
   Shown calls;          // the node's total calls (digits end at 27)
   int period;           // the four counters since the reset (16 bits, digits end at 35)
@@ -143,10 +145,29 @@ struct WideCase {
 const WideCase kWideCases[] = {
     {0, {41, "0"}, {41, "0"}, {27, "0"}, 0, {35, "0"}, 0, {23, "0"}},
     {999999, {35, "999,999"}, {35, "999,999"}, {21, "999,999"}, 32767, {30, "32,767"}, 32767, {23, "32767"}},
-    {1000000, {33, "1,000,000"}, {33, "1,000,000"}, {20, "1,000,000"}, 65535, {30, "65,535"}, -32768, {23, "-32768"}},
-    {INT32_MAX, {32, "2,147,483,647"}, {32, "2,147,483,647"}, {20, "2,147,483,647"}, 65535, {30, "65,535"}, 32767,
+    {1000000,
+     {33, "1,000,000"},
+     {33, "1,000,000"},
+     {20, "1,000,000"},
+     65535,
+     {30, "65,535"},
+     -32768,
+     {23, "-32768"}},
+    {INT32_MAX,
+     {32, "2,147,483,647"},
+     {32, "2,147,483,647"},
+     {20, "2,147,483,647"},
+     65535,
+     {30, "65,535"},
+     32767,
      {23, "32767"}},
-    {INT32_MIN, {32, "-2,147,483,648"}, {32, "-2,147,483,648"}, {20, "-2,147,483,648"}, 0, {35, "0"}, -32768,
+    {INT32_MIN,
+     {32, "-2,147,483,648"},
+     {32, "-2,147,483,648"},
+     {20, "-2,147,483,648"},
+     0,
+     {35, "0"},
+     -32768,
      {23, "-32768"}},
     {0, {41, "0"}, {41, "0"}, {27, "0"}, 0, {35, "0"}, 0, {23, "0"}},  // short again
 };
@@ -203,7 +224,8 @@ TEST(NumberFields, EveryCounterKeepsEveryDigitAndTheFrameAroundIt) {
     tc.vm.terminal->Keys(" ");           // read again now
     tc.Run();
     ExpectNumber(tc, stats[9], {9, 32, 48}, c.total1);
-    for (int row = 10; row <= 12; ++row) ExpectNumber(tc, stats[static_cast<std::size_t>(row)], {row, 32, 48}, c.total);
+    for (int row = 10; row <= 12; ++row)
+      ExpectNumber(tc, stats[static_cast<std::size_t>(row)], {row, 32, 48}, c.total);
     for (int row = 17; row <= 20; ++row)
       ExpectNumber(tc, stats[static_cast<std::size_t>(row)], {row, 29, 46}, c.periodText);
 

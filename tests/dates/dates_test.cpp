@@ -148,7 +148,8 @@ TEST(FitNumber, DropsSeparatorsOnlyWhereTheRoomIsTooSmall) {
       {"-2,147,483,648", 8, "-2147483648"},  // still never cut
       {"  12,345 ", 7, "12345"},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::FitNumber(c.text, c.room), c.shown) << c.text << ' ' << c.room;
+  for (const auto& c : cases)
+    EXPECT_EQ(common::FitNumber(c.text, c.room), c.shown) << c.text << ' ' << c.room;
 }
 
 TEST(Pad, CutsAndPads) {

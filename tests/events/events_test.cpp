@@ -10,8 +10,8 @@
 #include "MVINIT/config_parse.h"
 #include "MVMON/event_runner.h"
 #include "MVMON/system_menu.h"
-#include "common/format.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "support/file_limit.h"
 #include "support/held_lock.h"
 #include "support/test_bbs.h"
@@ -292,7 +292,8 @@ TEST(EventRunner, EachRunIsLoggedWithItsNameAndCommandOnceDone) {
     rig.tc.vm.terminal->Pass(30);  // the writes' waits for the lock
     EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 3600.0));
   }
-  EXPECT_EQ(lastLine(), "Event NIGHTLY DOWN ran: DOWN failed for node 2 (" + common::DosErrorText(70) + ")\r\n");
+  EXPECT_EQ(lastLine(),
+            "Event NIGHTLY DOWN ran: DOWN failed for node 2 (" + common::DosErrorText(70) + ")\r\n");
   EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 2 * 3600.0));
   EXPECT_EQ(lastLine(), "Event NIGHTLY BACKUP ran: backup.sh --all (exit code 3)\r\n");
 }
@@ -411,11 +412,13 @@ TEST(EventRunner, AConfigurationThatCannotBeRewrittenIsLeftAsItWasAndTheEventRun
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), before);
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CF1"), kOldBackup);
   EXPECT_NE(
-      rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied)); MVMON.CFG and "
-                         "MVMON.CF1 are unchanged"),
+      rig.bbs.Log().find(
+          "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied)); MVMON.CFG and "
+          "MVMON.CF1 are unchanged"),
       std::string::npos)
       << rig.bbs.Log();
-  EXPECT_EQ(rig.tc.con->state.rowOneNotice, "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied))");
+  EXPECT_EQ(rig.tc.con->state.rowOneNotice,
+            "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied))");
 }
 
 // The disk is full for MVMON.CFG and for the log: both files stay, and row 1 says so until
@@ -459,8 +462,9 @@ TEST(EventRunner, ABackupThatCannotBeMadeStillRecordsTheRun) {
   ASSERT_EQ(::mkdir(rig.bbs.dir.File(mvmon::kConfigBackupFile).c_str(), 0755), 0);
   EXPECT_TRUE(rig.RunAt({2026, 12, 22}, 12 * 3600.0));
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), Stamped(before, Value(e), "12-22-2026"));
-  EXPECT_NE(rig.bbs.Log().find("MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
-                               "MVMON.CF1 is kept"),
+  EXPECT_NE(rig.bbs.Log().find(
+                "MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
+                "MVMON.CF1 is kept"),
             std::string::npos)
       << rig.bbs.Log();
   EXPECT_EQ(rig.tc.con->state.rowOneNotice, "MVMON.CF1 could not be written (DOS error 75 (access denied))");

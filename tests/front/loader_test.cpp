@@ -205,7 +205,8 @@ TEST(Loader, ARebootRequestThatCannotBeDeletedHoldsTheNode) {
   const struct {
     End end;
     int code;
-  } cases[] = {{End::kSpace, mvfront::kExitGoOn}, {End::kEscape, mvfront::kExitStop},
+  } cases[] = {{End::kSpace, mvfront::kExitGoOn},
+               {End::kEscape, mvfront::kExitStop},
                {End::kTakenBack, mvfront::kExitGoOn}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.end));
@@ -233,8 +234,11 @@ TEST(Loader, ARebootRequestThatCannotBeDeletedHoldsTheNode) {
       EXPECT_NEAR(node.Took(), 3, kKeyTime);
       ASSERT_EQ(r->warnings.size(), 1u);
       EXPECT_EQ(r->warnings[0].rfind("the reboot request " + view, 0), 0u) << r->warnings[0];
-      EXPECT_NE(r->warnings[0].find("MVMDN.3 could not be deleted (DOS error 70 (locked or write-protected)); the node was held"),
-                std::string::npos) << r->warnings[0];
+      EXPECT_NE(
+          r->warnings[0].find(
+              "MVMDN.3 could not be deleted (DOS error 70 (locked or write-protected)); the node was held"),
+          std::string::npos)
+          << r->warnings[0];
       EXPECT_NE(node.Row(20).find("The reboot request MVMDN.3 could not be removed:"), std::string::npos);
       EXPECT_NE(node.Row(21).find("The node is held instead."), std::string::npos) << node.Row(21);
       EXPECT_TRUE(node.ShowsPlainHold());
@@ -293,14 +297,16 @@ TEST(Loader, NoConfigurationOrNoNodeNumberEndsAtOnceAndTouchesNothing) {
 TEST(Loader, UnreadableConfigurationIsNamedWithTheErrorInWords) {
   Node node;
   int held = -1;
-  ASSERT_EQ(node.vm.platform->files().Open("MVFRONT.CFG", platform::Access::kReadWrite, platform::Share::kDenyAll,
-                                           held),
+  ASSERT_EQ(node.vm.platform->files().Open("MVFRONT.CFG", platform::Access::kReadWrite,
+                                           platform::Share::kDenyAll, held),
             0);
   node.dir.Write(kDownFile, " ");
   const LoaderResult r = node.Run();
   EXPECT_EQ(r.code, mvfront::kExitReboot);
-  EXPECT_EQ(r.warnings, std::vector<std::string>{
-                            "MVFRONT.CFG cannot be read (DOS error 86 (sharing violation)); watching the current folder"});
+  EXPECT_EQ(
+      r.warnings,
+      std::vector<std::string>{
+          "MVFRONT.CFG cannot be read (DOS error 86 (sharing violation)); watching the current folder"});
   node.vm.platform->files().Close(held);
 }
 
@@ -325,7 +331,8 @@ TEST(Loader, HoldScreenFromTheLibraryHereThenBesideTheProgramThenInstalled) {
       {"installed", "", "", HoldLibrary("INSTALLED"), "INSTALLED"},
       {"here first", HoldLibrary("FROM HERE"), HoldLibrary("BESIDE"), HoldLibrary("INSTALLED"), "FROM HERE"},
       {"beside before installed", "", HoldLibrary("BESIDE"), HoldLibrary("INSTALLED"), "BESIDE"},
-      {"no hold screen in it", HoldLibrary("OTHER", "MVMON"), HoldLibrary("NOT A LIB").substr(1), "", nullptr},
+      {"no hold screen in it", HoldLibrary("OTHER", "MVMON"), HoldLibrary("NOT A LIB").substr(1), "",
+       nullptr},
       {"no library", "", "", "", nullptr},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,12 @@
 // The node-control menus run in the headless console: F6, F3 and F4 with scripted keys,
 // checked against the node records, the down-request files and the screen.
-#include "MVMON/node_control.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "MVDISP/popup.h"
+#include "MVMON/node_control.h"
 #include "MVMON/system_menu.h"
 #include "common/dates.h"
 #include "common/format.h"
@@ -283,11 +282,11 @@ TEST(NodeFlagMenu, OneNodeTogglesItsFlag) {
     bool before;
   } cases[] = {
       // Every item's own flag (they skip 6, 13 and 14 and put 15 before 11), from on and off.
-      {1, 1, true},   {2, 2, false},   {3, 3, true},    {4, 4, false},   {5, 5, true},   {6, 7, false},
-      {7, 8, true},   {8, 9, true},    // Next Down on: the down-request file goes
-      {8, 9, false},                   // off: an empty one is made
-      {9, 10, true},  {10, 15, false}, {11, 11, true},  {12, 12, false}, {13, 16, true}, {14, 17, false},
-      {15, 18, true}, {16, 19, false},
+      {1, 1, true},    {2, 2, false},   {3, 3, true},    {4, 4, false},   {5, 5, true},
+      {6, 7, false},   {7, 8, true},    {8, 9, true},  // Next Down on: the down-request file goes
+      {8, 9, false},                                   // off: an empty one is made
+      {9, 10, true},   {10, 15, false}, {11, 11, true},  {12, 12, false}, {13, 16, true},
+      {14, 17, false}, {15, 18, true},  {16, 19, false},
   };
   for (const Case& c : cases) {
     TestBbs bbs(2);
@@ -300,7 +299,8 @@ TEST(NodeFlagMenu, OneNodeTogglesItsFlag) {
     const std::string where = "flag " + std::to_string(c.flag);
     const mvfile::NodeRecord after = bbs.ReadNode(2);
     for (int f = 1; f <= mvfile::kNodeFlagCount; ++f)
-      EXPECT_EQ(after.flags[static_cast<std::size_t>(f)], f == c.flag ? !c.before : false) << where << " " << f;
+      EXPECT_EQ(after.flags[static_cast<std::size_t>(f)], f == c.flag ? !c.before : false)
+          << where << " " << f;
     EXPECT_FALSE(bbs.ReadNode(1).flags[static_cast<std::size_t>(c.flag)]) << where;
     if (c.flag == 9) {
       EXPECT_EQ(bbs.dir.Exists("MVMDN.2"), !c.before) << where;

@@ -49,11 +49,13 @@ std::string LastAction(const std::string& log) {
 struct Case {
   const char* name;
   std::function<void(Term&)> keys;
-  std::string logged;  // the log's last "Sysop:" message afterwards
+  std::string logged;    // the log's last "Sysop:" message afterwards
   int lockedRecord = 0;  // a record another program keeps locked meanwhile
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SysopLog : public ::testing::TestWithParam<Case> {};
 
@@ -67,7 +69,7 @@ TEST_P(SysopLog, OneLineForTheActionOnceItIsDone) {
   TestConsole tc(bbs);
   tc.Run();  // started and refreshed: the caller is on the node list
   const auto lock = c.lockedRecord ? std::make_unique<testing_support::HeldLock>(bbs.dir.File("NODEINFO.DAT"),
-                                                                                  c.lockedRecord)
+                                                                                 c.lockedRecord)
                                    : nullptr;
   c.keys(*tc.vm.terminal);
   tc.vm.terminal->Pass(20);  // longer than two writes wait for a lock
@@ -83,9 +85,11 @@ const std::string kLocked = " (" + common::DosErrorText(70) + ")";
 INSTANTIATE_TEST_SUITE_P(
     Actions, SysopLog,
     ::testing::Values(
-        Case{"NodeDownAfterLogoff", [](Term& t) { Menu(t, 6, 1); }, "Sysop: node 1 down when its caller logs off"},
+        Case{"NodeDownAfterLogoff", [](Term& t) { Menu(t, 6, 1); },
+             "Sysop: node 1 down when its caller logs off"},
         Case{"NodeDownNow", [](Term& t) { Menu(t, 6, 2); }, "Sysop: node 1 down now"},
-        Case{"NodeDownAndReboot", [](Term& t) { Menu(t, 6, 3); }, "Sysop: node 1 down now and marked for a reboot"},
+        Case{"NodeDownAndReboot", [](Term& t) { Menu(t, 6, 3); },
+             "Sysop: node 1 down now and marked for a reboot"},
         Case{"EveryNodeDownAfterLogoff", [](Term& t) { Menu(t, 6, 4, "Y"); },
              "Sysop: every node down as its caller logs off"},
         Case{"EveryNodeDownNow", [](Term& t) { Menu(t, 6, 5, "y"); }, "Sysop: every node down now"},
@@ -157,7 +161,8 @@ TEST(SysopLog, ADueOffTimeForACallerWhoHasLeftIsNotSet) {
   tc.vm.terminal->Keys("\r");
   tc.Run();
   EXPECT_EQ(LastAction(bbs.Log()),
-            "Sysop: due-off time of ANN LEE on node 1 set to 23:01:00 12-22-2026 failed: the caller has left the node");
+            "Sysop: due-off time of ANN LEE on node 1 set to 23:01:00 12-22-2026 failed: the caller has left "
+            "the node");
   EXPECT_EQ(bbs.ReadNode(1).dueOffStamp.seconds, 0);
 }
 

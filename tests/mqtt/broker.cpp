@@ -57,8 +57,8 @@ std::string BrokerProgram() {
 }
 
 Broker::Broker(const std::string& user, const std::string& password, bool start) : port_(FreePort()) {
-  std::string conf = "listener " + std::to_string(port_) + " 127.0.0.1\npersistence false\nuser " + UserName() +
-                     "\nlog_dest file " + dir_.File("broker.log") + "\n";
+  std::string conf = "listener " + std::to_string(port_) + " 127.0.0.1\npersistence false\nuser " +
+                     UserName() + "\nlog_dest file " + dir_.File("broker.log") + "\n";
   if (user.empty()) {
     conf += "allow_anonymous true\n";
   } else {
@@ -71,14 +71,18 @@ Broker::Broker(const std::string& user, const std::string& password, bool start)
   if (start) Start();
 }
 
-Broker::~Broker() { Stop(); }
+Broker::~Broker() {
+  Stop();
+}
 
 void Broker::Start() {
   const std::string program = BrokerProgram(), conf = dir_.File("mosquitto.conf");
   pid_ = ::fork();
   if (pid_ == 0) {
     const std::string out = dir_.File("broker.out");
-    if (std::freopen(out.c_str(), "a", stderr) == nullptr || std::freopen(out.c_str(), "a", stdout) == nullptr) ::_exit(126);
+    if (std::freopen(out.c_str(), "a", stderr) == nullptr ||
+        std::freopen(out.c_str(), "a", stdout) == nullptr)
+      ::_exit(126);
     ::execl(program.c_str(), program.c_str(), "-c", conf.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -96,7 +100,8 @@ void Broker::Stop() {
   pid_ = -1;
 }
 
-Subscriber::Subscriber(int port, const std::string& filter, const std::string& user, const std::string& password)
+Subscriber::Subscriber(int port, const std::string& filter, const std::string& user,
+                       const std::string& password)
     : filter_(filter) {
   mosquitto_lib_init();
   mosq_ = mosquitto_new(nullptr, true, this);
@@ -128,8 +133,9 @@ void Subscriber::OnConnect(mosquitto* m, void* self, int rc) {
 void Subscriber::OnMessage(mosquitto*, void* self, const mosquitto_message* m) {
   auto* s = static_cast<Subscriber*>(self);
   const std::lock_guard lock(s->mutex_);
-  s->received_.push_back({m->topic, std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
-                          m->retain});
+  s->received_.push_back(
+      {m->topic, std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
+       m->retain});
   s->wake_.notify_all();
 }
 
@@ -151,7 +157,8 @@ std::string Subscriber::Last(const std::string& topic) {
 }
 
 void Subscriber::Publish(const std::string& topic, const std::string& payload, bool retain) {
-  mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
+  mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                    retain);
 }
 
 }  // namespace mqtt_test

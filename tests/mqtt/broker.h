@@ -44,7 +44,8 @@ struct Received {
 
 class Subscriber {
  public:
-  Subscriber(int port, const std::string& filter, const std::string& user = "", const std::string& password = "");
+  Subscriber(int port, const std::string& filter, const std::string& user = "",
+             const std::string& password = "");
   ~Subscriber();
   // True once pred holds for what has arrived, within `seconds` (real time).
   bool WaitFor(const std::function<bool(const std::vector<Received>&)>& pred, double seconds = 20);

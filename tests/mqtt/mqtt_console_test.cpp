@@ -1,7 +1,7 @@
 // The console's MQTT link against a real Mosquitto broker: the console runs headless on the
 // virtual machine (its clock scripted), the link and the broker in real time.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +38,9 @@ bool Has(const std::vector<Received>& m, const std::string& topic, const std::st
   return false;
 }
 
-std::string Topic(const std::string& rest) { return std::string(kPrefix) + "/" + rest; }
+std::string Topic(const std::string& rest) {
+  return std::string(kPrefix) + "/" + rest;
+}
 
 class MqttConsole : public ::testing::Test {
  protected:
@@ -96,7 +98,8 @@ TEST_F(MqttConsole, RetainedNodeTopicsMatchTheRecords) {
   RunUntil([] { return false; }, 1.5);  // a refresh or two
   // A subscriber that comes later gets the retained state from the broker.
   Subscriber sub(broker.Port(), Topic("#"));
-  ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("system")) && Has(m, Topic("node/3/text")); }));
+  ASSERT_TRUE(
+      sub.WaitFor([](const auto& m) { return Has(m, Topic("system")) && Has(m, Topic("node/3/text")); }));
   for (const Received& r : sub.Messages()) EXPECT_TRUE(r.retained) << r.topic;
   const json one = json::parse(sub.Last(Topic("node/1")));
   EXPECT_EQ(one["status"]["text"], "DOWN");
@@ -112,7 +115,8 @@ TEST_F(MqttConsole, RetainedNodeTopicsMatchTheRecords) {
   EXPECT_EQ(sub.Last(Topic("node/2/text")), "ALICE WONDER (Springfield, IL) MSG 14400");
   EXPECT_EQ(sub.Last(Topic("node/3/text")), "UP");
   EXPECT_EQ(sub.Last(Topic("status")), "online");
-  EXPECT_TRUE(json::parse(sub.Last(Topic("system")))["totals"].contains("calls"));  // the schema's named counters
+  EXPECT_TRUE(
+      json::parse(sub.Last(Topic("system")))["totals"].contains("calls"));  // the schema's named counters
   EXPECT_FALSE(Has(sub.Messages(), Topic("node/4")));
 }
 
@@ -123,7 +127,9 @@ TEST_F(MqttConsole, AFileChangeReachesTheEventAndTheNodeTopic) {
   ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
   Subscriber sub(broker.Port(), Topic("#"));
   bbs.WriteNode(3, Caller("BOB ROSS"));
-  ASSERT_TRUE(RunUntil([&] { return Has(sub.Messages(), Topic("event"), "logoff") || Has(sub.Messages(), Topic("node/3"), "BOB ROSS"); }));
+  ASSERT_TRUE(RunUntil([&] {
+    return Has(sub.Messages(), Topic("event"), "logoff") || Has(sub.Messages(), Topic("node/3"), "BOB ROSS");
+  }));
   mvfile::NodeRecord up;
   up.statusCode = mvfile::kStatusUp;
   bbs.WriteNode(3, up);
@@ -168,8 +174,10 @@ TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
   ASSERT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/text"), "FRANK"); }));
   std::vector<std::string> texts;
   for (const Received& r : sub.Messages())
-    if (r.topic.find("/text") != std::string::npos) texts.push_back(r.topic.substr(r.topic.size() - 6) + " " + r.payload.substr(0, 12));
-  EXPECT_EQ(texts, (std::vector<std::string>{"1/text (unreadable)", "2/text ERIN (Spring", "2/text FRANK (Sprin"}));
+    if (r.topic.find("/text") != std::string::npos)
+      texts.push_back(r.topic.substr(r.topic.size() - 6) + " " + r.payload.substr(0, 12));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"1/text (unreadable)", "2/text ERIN (Spring", "2/text FRANK (Sprin"}));
 }
 
 TEST_F(MqttConsole, ARecordTheBbsKeepsLockedLeavesTheBrokersStateAsItWas) {
@@ -257,8 +265,7 @@ TEST_F(MqttConsole, AWrongPasswordIsOneLineThatDoesNotShowIt) {
     EXPECT_FALSE(client.Connected());
   }
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("refused the connection: Not authorized; trying again"), std::string::npos)
-      << log[0];
+  EXPECT_NE(log[0].find("refused the connection: Not authorized; trying again"), std::string::npos) << log[0];
   EXPECT_EQ(log[0].find("wrong-one"), std::string::npos);
   EXPECT_EQ(log[0].find(kUser), std::string::npos);
 }
@@ -282,14 +289,18 @@ TEST_F(MqttConsole, ABrokerThatGoesAwayCostsOneLineAndTheStateComesBack) {
   Subscriber sub(broker.Port(), Topic("#"));
   // The new broker knows nothing: what it has came from the console when it reconnected.
   ASSERT_TRUE(RunUntil([&] { return Has(sub.Messages(), Topic("node/2"), "CAROL"); }, 40));
-  EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("status"), "online") && Has(m, Topic("node/1")); }));
-  EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("event"), "CAROL"); }));  // queued while away
+  EXPECT_TRUE(sub.WaitFor(
+      [](const auto& m) { return Has(m, Topic("status"), "online") && Has(m, Topic("node/1")); }));
+  EXPECT_TRUE(
+      sub.WaitFor([](const auto& m) { return Has(m, Topic("event"), "CAROL"); }));  // queued while away
   RunUntil([] { return false; }, 1);
   const std::string log = bbs.Log();
   const auto lost = log.find("the connection was lost"), back = log.rfind("MQTT: connected");
   ASSERT_NE(lost, std::string::npos) << log;
   EXPECT_GT(back, lost) << log;
-  EXPECT_EQ(log.find("trying again", log.find("trying again") + 1), std::string::npos) << "one line, not one a retry:\n" << log;
+  EXPECT_EQ(log.find("trying again", log.find("trying again") + 1), std::string::npos)
+      << "one line, not one a retry:\n"
+      << log;
 }
 
 // The down-request file, the node records and the console's marks after one command.
@@ -301,7 +312,8 @@ struct Outcome {
 
 Outcome OutcomeOf(const TestBbs& bbs, const TestConsole& tc) {
   const bool exists = bbs.dir.Exists("MVMDN.2");
-  return {exists, exists ? bbs.dir.Read("MVMDN.2") : "", bbs.dir.Read("NODEINFO.DAT"), tc.con->nodes[2].DownRequest};
+  return {exists, exists ? bbs.dir.Read("MVMDN.2") : "", bbs.dir.Read("NODEINFO.DAT"),
+          tc.con->nodes[2].DownRequest};
 }
 
 // The same on a twin BBS through the System Control Menu (node 2, the item given).
@@ -342,7 +354,8 @@ TEST_F(MqttConsole, CommandsRunTheMenusCodeOnlyWhenAllowed) {
     EXPECT_NE(bbs.Log().find("MQTT: " + std::string(c.command) + " on node 2 (" + Topic("node/2/set") + ")"),
               std::string::npos)
         << bbs.Log();
-    EXPECT_TRUE(sub.WaitFor([&](const auto& m) { return Has(m, Topic("node/2/result"), "\"done\""); })) << c.command;
+    EXPECT_TRUE(sub.WaitFor([&](const auto& m) { return Has(m, Topic("node/2/result"), "\"done\""); }))
+        << c.command;
     EXPECT_EQ(bbs.Log().find(kPassword), std::string::npos);
     TearDown();
   }
@@ -429,10 +442,13 @@ TEST_F(MqttConsole, RetainedAndUnknownCommandsAreIgnored) {
   EXPECT_FALSE(bbs.dir.Exists("MVMDN.2"));
   EXPECT_FALSE(bbs.dir.Exists("MVMDN.3"));
   const std::string log = bbs.Log();
-  EXPECT_NE(log.find("ignored the retained command 'down' on " + Topic("node/2/set")), std::string::npos) << log;
-  EXPECT_NE(log.find("ignored the retained command 'down' on " + Topic("node/3/set")), std::string::npos) << log;
+  EXPECT_NE(log.find("ignored the retained command 'down' on " + Topic("node/2/set")), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ignored the retained command 'down' on " + Topic("node/3/set")), std::string::npos)
+      << log;
   EXPECT_NE(log.find("ignored 'DOWN' on " + Topic("node/2/set")), std::string::npos) << log;
-  EXPECT_NE(log.find("ignored 'down' on " + Topic("node/9/set") + ": no such node"), std::string::npos) << log;
+  EXPECT_NE(log.find("ignored 'down' on " + Topic("node/9/set") + ": no such node"), std::string::npos)
+      << log;
   EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/result"), "ignored"); }));
 }
 

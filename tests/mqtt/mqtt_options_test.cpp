@@ -1,9 +1,10 @@
 // The MQTT link's command line (the URL, the prefix, which combinations start and which
 // are refused, the credentials file) and the node's line for people.
+#include "MVMON/mqtt/mqtt_options.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "MVMON/mqtt/mqtt_options.h"
 #include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/options.h"
 #include "support/test_bbs.h"
@@ -60,7 +61,8 @@ TEST(MqttOptions, Prefixes) {
   std::string prefix, error;
   EXPECT_TRUE(ParseMqttPrefix("mvmon/bbs1/", prefix, error));
   EXPECT_EQ(prefix, "mvmon/bbs1");
-  for (const char* bad : {"", "/", "a/+/b", "a/#", "$SYS/x", "/abs"}) EXPECT_FALSE(ParseMqttPrefix(bad, prefix, error)) << bad;
+  for (const char* bad : {"", "/", "a/+/b", "a/#", "$SYS/x", "/abs"})
+    EXPECT_FALSE(ParseMqttPrefix(bad, prefix, error)) << bad;
   EXPECT_EQ(Parse({"--mqtt", "mqtt://localhost"}).prefix, "mvmon/bbs1");
 }
 
@@ -85,7 +87,8 @@ TEST(MqttOptions, WhatStartsAndWhatIsRefused) {
       {{"--mqtt", "mqtt://localhost", "--mqtt-control"}, "needs an authenticated connection"},
       {{"--mqtt", "mqtt://bbs.example.org", "--mqtt-control", "--mqtt-auth", auth}, "needs mqtts://"},
       {{"--mqtt", "mqtt://127.0.0.2", "--mqtt-control", "--mqtt-auth", auth}, "needs mqtts://"},
-      {{"--watch", "--mqtt", "mqtt://localhost", "--mqtt-control", "--mqtt-auth", auth}, "--watch is a reader"},
+      {{"--watch", "--mqtt", "mqtt://localhost", "--mqtt-control", "--mqtt-auth", auth},
+       "--watch is a reader"},
       {{"--mqtt", "mqtt://localhost", "--mqtt-control", "--mqtt-auth", dir.File("open")}, "chmod 600"},
       {{"--mqtt", "mqtt://localhost", "--mqtt-auth", dir.File("nocolon")}, "user:password"},
       {{"--mqtt", "mqtt://localhost", "--mqtt-auth", dir.File("none")}, "cannot be read"},
@@ -139,7 +142,8 @@ TEST(MqttText, NodeLines) {
     node.state = c.state;
     EXPECT_EQ(NodeTextLine(node), c.line);
   }
-  const NodeState cp437 = testing_support::ModelOf(testing_support::Caller("J\x81RGEN"));  // CP437 u with diaeresis
+  const NodeState cp437 =
+      testing_support::ModelOf(testing_support::Caller("J\x81RGEN"));  // CP437 u with diaeresis
   EXPECT_EQ(NodeTextLine(cp437).substr(0, 7), "J\xC3\xBCRGEN");
 }
 

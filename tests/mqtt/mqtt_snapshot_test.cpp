@@ -1,6 +1,8 @@
 // What the MQTT link publishes after a refresh pass, made from the pass's own records, against
 // what a reader of the file as the pass left it (--status --json) would publish: topic by
 // topic and event by event, the same bytes.
+#include "MVMON/mqtt/mqtt_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "MVFILE/refresh.h"
 #include "MVMON/mqtt/mqtt_publish.h"
 #include "MVMON/redraw.h"
-#include "MVMON/mqtt/mqtt_snapshot.h"
 #include "MVMON/status/status_events.h"
 #include "MVMON/status/status_json.h"
 #include "common/dates.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-using testing_support::HeldLock;
 using testing_support::Caller;
+using testing_support::HeldLock;
 using testing_support::TestBbs;
 using testing_support::TestConsole;
 using Topics = std::map<std::string, std::string>;
@@ -36,7 +37,8 @@ Topics TopicsOf(const mvmon::Snapshot& s, const std::vector<mvmon::ChangeEvent>&
     t[topic + "/text"] = mvmon::NodeTextLine(node);
   }
   t["system"] = mvmon::JsonText(mvmon::SystemJson(s));
-  for (std::size_t i = 0; i < events.size(); ++i) t["event " + std::to_string(i)] = mvmon::JsonText(mvmon::EventJson(events[i]));
+  for (std::size_t i = 0; i < events.size(); ++i)
+    t["event " + std::to_string(i)] = mvmon::JsonText(mvmon::EventJson(events[i]));
   return t;
 }
 
@@ -53,7 +55,7 @@ void ExpectSame(const Topics& pass, const Topics& file, const std::string& what)
 struct Twin {
   explicit Twin(TestBbs& bbs) : bbs(bbs), tc(bbs), fromPass(tc.con->settings), fromFile(tc.con->settings) {
     tc.vm.terminal->Pass(1.5);
-    tc.Run();  // the start and the first refresh
+    tc.Run();                              // the start and the first refresh
     tc.vm.terminal->endWhenEmpty = false;  // a pass's lock waits let the virtual time go on
     // Both detectors start from the board as the first pass left it: the alarms standing at
     // the start were the first pass's own (the console's link publishes after every pass).
@@ -170,7 +172,7 @@ TEST(MqttPassSnapshot, ALockedRecordIsUnreadableAsItIsToAReader) {
   {
     const HeldLock node(bbs.dir.File("NODEINFO.DAT"), 3), system(bbs.dir.File("NODEINFO.DAT"), 1);
     bbs.WriteNode(2, Caller("FRANK"));  // under the lock: not to be seen until it is read
-    for (int i = 0; i < 4; ++i) {  // refused, then refused pass after pass
+    for (int i = 0; i < 4; ++i) {       // refused, then refused pass after pass
       const auto [pass, file] = twin.Pass();
       ExpectSame(pass, file, "locked, pass " + std::to_string(i));
       EXPECT_EQ(pass.at("node/2"), R"({"node":2,"state":"unreadable"})");

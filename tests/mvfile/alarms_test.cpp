@@ -24,8 +24,8 @@ TEST(MatchList, WholeTextWithoutRegardToCaseTrailingBlanksCut) {
   const struct {
     const char* text;
     int found;
-  } cases[] = {{"BOB", -1},  {"BOB      ", -1}, {"Bob", -1},        {"bOb  ", -1},        {"BO", 0},
-               {"BOBBY", 0}, {"", 0},           {"     ", 0},       {" BOB", 0},          {"alice", -1},
+  } cases[] = {{"BOB", -1},       {"BOB      ", -1}, {"Bob", -1},     {"bOb  ", -1}, {"BO", 0},
+               {"BOBBY", 0},      {"", 0},           {"     ", 0},    {" BOB", 0},   {"alice", -1},
                {"J\x8eRGEN", -1}, {"j\x8ergen", -1}, {"J\x84RGEN", 0}};  // CP437 letters are not folded
   for (const auto& c : cases) EXPECT_EQ(MatchList(c.text, list), c.found) << '"' << c.text << '"';
   EXPECT_EQ(MatchList("BOB", {}), 0);
@@ -89,7 +89,8 @@ TEST_F(Alarms, HungCases) {
     EXPECT_EQ(Node().model.hung, c.hung != 0) << c.name;
     EXPECT_EQ(Node().statusCode, c.hung ? kStatusHung : kStatusLoggedOn) << c.name;
     EXPECT_EQ(Node().statusText, c.hung ? "HUNG" : "LOGG") << c.name;
-    EXPECT_EQ(rig.con->state.HungAlarmState, c.hung ? console::HungAlarm::kRaised : console::HungAlarm::kQuiet)
+    EXPECT_EQ(rig.con->state.HungAlarmState,
+              c.hung ? console::HungAlarm::kRaised : console::HungAlarm::kQuiet)
         << c.name;
   }
 }

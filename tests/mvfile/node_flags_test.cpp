@@ -1,11 +1,10 @@
 // Node flags written into NODEINFO.DAT and the down-request files.
-#include "MVMON/node_control.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "MVFILE/shared_io.h"
+#include "MVMON/node_control.h"
 #include "MVMON/system_menu.h"
 #include "common/dates.h"
 #include "rig.h"

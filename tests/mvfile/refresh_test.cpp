@@ -261,7 +261,7 @@ TEST_F(Refresh, MarkStopsANestedPassAndTheIndicatorIsCleared) {
   rig.con->upCalls.periodicTasks = [this] {
     ++periodic;
     shownDuringPass = rig.Screen(2, 60, 7);
-    rig.clock->Advance(1);  // a second a node, so the work comes before each
+    rig.clock->Advance(1);      // a second a node, so the work comes before each
     RefreshNodeInfo(*rig.con);  // the periodic work may ask for a pass of its own
   };
   Run();

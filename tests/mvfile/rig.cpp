@@ -39,7 +39,8 @@ int Rig::LogLines(const std::string& text) const {
 
 int Rig::OpenFile(const std::string& path) const {
   int handle = -1;
-  EXPECT_EQ(pf->files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle), 0) << path;
+  EXPECT_EQ(pf->files().Open(path, platform::Access::kReadWrite, platform::Share::kDenyNone, handle), 0)
+      << path;
   return handle;
 }
 

@@ -66,10 +66,12 @@ struct StressView {
 int ReadLocked(console::Console& con, RecordBytes& raw, int recno) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (const int rc = files.Open(con.settings.nodeInfoPath, platform::Access::kRead, platform::Share::kDenyNone, handle))
+  if (const int rc =
+          files.Open(con.settings.nodeInfoPath, platform::Access::kRead, platform::Share::kDenyNone, handle))
     return rc;
   const ConsoleAccess access(con, handle, con.settings.nodeInfoPath);
-  const ReadResult r = ReadRecord(access.file(), recno, raw, {kLockRetryLimit, kLockBurstAttempts, kLockRetryPause});
+  const ReadResult r =
+      ReadRecord(access.file(), recno, raw, {kLockRetryLimit, kLockBurstAttempts, kLockRetryPause});
   files.Close(handle);
   return r.error != 0 ? r.error : r.got == raw.size() ? 0 : platform::doserr::kShortRead;
 }

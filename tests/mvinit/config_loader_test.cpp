@@ -130,7 +130,8 @@ TEST_F(LoaderTest, AHostPathNamesItsFilesWithSlashes) {
   PrepareWithout("bbs/NODEINFO.DAT", "MVLOGDIR=" + bbs + "\r\nMVDIR=" + bbs + "\r\n");
   con.upCalls.runConfigEditor = [&] { WriteBbs(); };
   LoadConfiguration(con);
-  EXPECT_NE(Log().find(" Morvane Nodeinfo file [" + bbs + "/NODEINFO.DAT] was not found!\r\n"), std::string::npos)
+  EXPECT_NE(Log().find(" Morvane Nodeinfo file [" + bbs + "/NODEINFO.DAT] was not found!\r\n"),
+            std::string::npos)
       << Log();
   EXPECT_EQ(con.settings.nodeInfoPath, bbs + "/NODEINFO.DAT");
 }
@@ -318,7 +319,7 @@ TEST_F(BusyFileTest, BusyMakemorvIsWaitedForNeverMissing) {
   const std::string log = Log();
   EXPECT_EQ(log.find("was not found"), std::string::npos) << log;
   EXPECT_EQ(LogCount("C:\\BBS\\MAKEMORV.DAT record 1 is locked by another program (DOS error 70 (locked or "
-                  "write-protected)); waiting for it\r\n"),
+                     "write-protected)); waiting for it\r\n"),
             1u)
       << log;
   EXPECT_EQ(LogCount("C:\\BBS\\MAKEMORV.DAT record 1 is no longer locked and was read\r\n"), 1u) << log;
@@ -333,8 +334,9 @@ TEST_F(BusyFileTest, LevelThatStaysLockedIsReportedNotDroppedSilently) {
   WriteConfig("MVLOGDIR=C:\\BBS\r\nMVDIR=C:\\BBS\r\n");
   HeldLock lock(dir.File("bbs/SECLEVEL.DAT"), 2 * kSecLevelRecordLength, kSecLevelRecordLength);  // NORMAL
   EXPECT_NO_THROW(LoadConfiguration(*busy));
-  EXPECT_EQ(busy->settings.securityLevels, (std::vector<std::string>{"SYSOP            999 Minutes per day ",
-                                                                     "VISITOR           30 Minutes per day "}));
+  EXPECT_EQ(busy->settings.securityLevels,
+            (std::vector<std::string>{"SYSOP            999 Minutes per day ",
+                                      "VISITOR           30 Minutes per day "}));
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.front(), "waiting for SECLEVEL.DAT");
   EXPECT_NE(Log().find("Morvane Security definition file [C:\\BBS\\SECLEVEL.DAT] record 3 could not be read "

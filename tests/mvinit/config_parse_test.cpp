@@ -119,7 +119,8 @@ TEST(ConfigText, ALineFeedsOnlyTheKeyItNamesBeforeItsEquals) {
       {"PROG=Events;cat /srv/bbs/EVENT.LOG", [](Settings& s) { s.programs.clear(); }},
       {"MVDIR=/home/user/bbs/", [](Settings& s) { s.mvDir.clear(), s.bbsDirGiven = false; }},
       {"MVLOGDIR=/home/user/event/logs", [](Settings& s) { s.mvLogDir.clear(); }},
-      {"EVENT=Clean               01:0002:00D1111111  rm /home/user/tmp/*", [](Settings& s) { s.events.clear(); }},
+      {"EVENT=Clean               01:0002:00D1111111  rm /home/user/tmp/*",
+       [](Settings& s) { s.events.clear(); }},
       {"SYSNAME=Prog Userman Savers", [](Settings& s) { s.sysopNames.clear(); }},
       {"USER=Jim Savers", [](Settings& s) { s.vipCallers.clear(); }},
       {"BADCALLER=Eventide Maxnode", [](Settings& s) { s.badCallers.clear(); }},
@@ -154,8 +155,10 @@ TEST(ConfigText, SaveAndReloadAddsNothing) {
   const std::string once = reload(file);
   EXPECT_EQ(reload(reload(once)), once);
   std::size_t users = 0, events = 0;
-  for (std::size_t at = once.find("\nUSER="); at != std::string::npos; at = once.find("\nUSER=", at + 1)) ++users;
-  for (std::size_t at = once.find("\nEVENT="); at != std::string::npos; at = once.find("\nEVENT=", at + 1)) ++events;
+  for (std::size_t at = once.find("\nUSER="); at != std::string::npos; at = once.find("\nUSER=", at + 1))
+    ++users;
+  for (std::size_t at = once.find("\nEVENT="); at != std::string::npos; at = once.find("\nEVENT=", at + 1))
+    ++events;
   EXPECT_EQ(users, 1u) << once;
   EXPECT_EQ(events, 1u) << once;
 }

@@ -24,14 +24,22 @@ TEST(ServeAddress, AddressesAndPorts) {
     bool loopback;
   };
   const Case cases[] = {
-      {"8080", true, "127.0.0.1", 8080, true},        {"127.0.0.1:80", true, "127.0.0.1", 80, true},
-      {"localhost:9", true, "localhost", 9, true},     {"[::1]:8080", true, "::1", 8080, true},
-      {"127.0.0.2:8080", true, "127.0.0.2", 8080, false}, {"0.0.0.0:8080", true, "0.0.0.0", 8080, false},
-      {"[::]:8080", true, "::", 8080, false},          {"::1:8080", false, "", 0, false},
-      {"0", false, "", 0, false},                      {"65536", false, "", 0, false},
-      {"80x", false, "", 0, false},                    {":8080", false, "", 0, false},
-      {"[::1]8080", false, "", 0, false},              {"", false, "", 0, false},
-      {"host name:80", false, "", 0, false},           {"-1", false, "", 0, false},
+      {"8080", true, "127.0.0.1", 8080, true},
+      {"127.0.0.1:80", true, "127.0.0.1", 80, true},
+      {"localhost:9", true, "localhost", 9, true},
+      {"[::1]:8080", true, "::1", 8080, true},
+      {"127.0.0.2:8080", true, "127.0.0.2", 8080, false},
+      {"0.0.0.0:8080", true, "0.0.0.0", 8080, false},
+      {"[::]:8080", true, "::", 8080, false},
+      {"::1:8080", false, "", 0, false},
+      {"0", false, "", 0, false},
+      {"65536", false, "", 0, false},
+      {"80x", false, "", 0, false},
+      {":8080", false, "", 0, false},
+      {"[::1]8080", false, "", 0, false},
+      {"", false, "", 0, false},
+      {"host name:80", false, "", 0, false},
+      {"-1", false, "", 0, false},
   };
   for (const Case& c : cases) {
     ServeOptions o;

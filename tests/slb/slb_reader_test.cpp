@@ -236,7 +236,6 @@ TEST_F(SlbFiles, ShowDrawsOnlyOnSuccessAndCloseEndsTheLibrary) {
   EXPECT_EQ(common::SlbShow(pf(), lib_, 0, 0, "MVMON"), -1);
 }
 
-
 // The file is read through a window: a directory longer than it, a record claiming more
 // bytes than it has and a file cut inside its directory give what the same bytes give from
 // memory.
@@ -272,7 +271,9 @@ TEST_F(SlbFiles, ShowReadsPastItsReadWindowAsFromMemory) {
 TEST_F(SlbFiles, ShowFileFollowsTheFileItKeeps) {
   common::SlbCopy copy;
   auto show = [&] { return common::SlbShowFile(pf(), copy, "MVMON.SLB", 0, 0, "MVMON"); };
-  auto shown = [&] { return platform::RowText(pf().video, 2, 5, 3) + platform::RowText(pf().video, 3, 5, 3); };
+  auto shown = [&] {
+    return platform::RowText(pf().video, 2, 5, 3) + platform::RowText(pf().video, 3, 5, 3);
+  };
   const std::string file = dir_.path() + "/MVMON.SLB";
   Write("MVMON.SLB", Library({Small("ABCDEF")}, {{"MVMON", 0}}));
   ASSERT_EQ(show(), 0);

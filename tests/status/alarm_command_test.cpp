@@ -1,6 +1,8 @@
 // The alarm command: what it gets (the environment only), what it cannot do (run a caller's
 // name), its limits (four at once, a time limit with its process group), what it logs, and
 // the console raising it once per occasion without ever waiting for it.
+#include "MVMON/alarm/alarm_command.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,7 +12,6 @@
 #include <thread>
 
 #include "MVFILE/node_record.h"
-#include "MVMON/alarm/alarm_command.h"
 #include "MVMON/mvmon.h"
 #include "common/dates.h"
 #include "common/format.h"
@@ -48,13 +49,17 @@ bool WaitFor(const std::function<bool()>& pred, double seconds) {
 }
 
 bool Finish(AlarmCommand& a, double seconds = 5) {
-  return WaitFor([&] {
-    a.Poll();
-    return a.Running() == 0;
-  }, seconds);
+  return WaitFor(
+      [&] {
+        a.Poll();
+        return a.Running() == 0;
+      },
+      seconds);
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
 
 std::string RecordLine(const TempDir& dir) {
   return "printf '%s|%s|%s|%s\\n' \"$MVMON_ALARM\" \"$MVMON_NODE\" \"$MVMON_CALLER\" \"$MVMON_TEXT\" >>" +
@@ -65,8 +70,8 @@ TEST(AlarmCommand, GetsTheDetailsOnlyInItsEnvironmentAndAShellNameRunsNothing) {
   TempDir dir;
   Log log;
   AlarmCommand a(RecordLine(dir), 30, log.Sink());
-  const std::string evil = "$(touch " + dir.File("p1") + "); touch " + dir.File("p2") + " `touch " + dir.File("p3") +
-                           "` ' \" |touch " + dir.File("p4");
+  const std::string evil = "$(touch " + dir.File("p1") + "); touch " + dir.File("p2") + " `touch " +
+                           dir.File("p3") + "` ' \" |touch " + dir.File("p4");
   a.Raise("page", 3, evil, "User " + evil + " Paged the sysop!");
   a.Raise("systemdown", 0, "", "Every node is down");
   ASSERT_TRUE(Finish(a));
@@ -108,9 +113,10 @@ TEST(AlarmCommand, AtMostFourRunAndTheOccasionsDroppedAreCountedInOneLine) {
 
 TEST(AlarmCommand, ItsOutputIsLoggedCleanedAndCutAndAFailureIsNamed) {
   Log log;
-  AlarmCommand a("printf 'a\\033[31mred\\tx\\r\\n'; head -c 300 /dev/zero | tr '\\000' y; echo; "
-                 "for i in $(seq 30); do echo line$i; done; exit 3",
-                 30, log.Sink());
+  AlarmCommand a(
+      "printf 'a\\033[31mred\\tx\\r\\n'; head -c 300 /dev/zero | tr '\\000' y; echo; "
+      "for i in $(seq 30); do echo line$i; done; exit 3",
+      30, log.Sink());
   a.Raise("sectrap", 5, "Sy", "Security Trap caller Sy At level TWIT detected on system");
   ASSERT_TRUE(Finish(a));
   ASSERT_GE(log.lines.size(), 3u);
@@ -183,10 +189,11 @@ TEST(AlarmCommandInTheConsole, RunsOncePerOccasion) {
   // The text is the alarm's one line, naming the node, as --watch gives it.
   std::vector<std::string> texts = Lines(out.Read("texts"));
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, (std::vector<std::string>{"Node 1: User ANN Paged the sysop!",
-                                             "Node 2: Security Trap caller VIC At level TWIT detected on system",
-                                             "Node 2: VIP caller VIC detected on system",
-                                             "Possible Hung Node # 3 Detected;  HAL was due off system at 23:00 On 12-21-2026"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Node 1: User ANN Paged the sysop!",
+                       "Node 2: Security Trap caller VIC At level TWIT detected on system",
+                       "Node 2: VIP caller VIC detected on system",
+                       "Possible Hung Node # 3 Detected;  HAL was due off system at 23:00 On 12-21-2026"}));
 
   // The same caller paging again is the same occasion; after a log-off, a new caller is a
   // new one, and so is a bad caller.
@@ -217,7 +224,8 @@ TEST(AlarmCommandInTheConsole, RunsWhenTheWholeSystemIsDown) {
   for (int n = 1; n <= 2; ++n) bbs.WriteNode(n, down);
   TestConsole tc(bbs, "/D");
   Log log;
-  AlarmCommand alarm("echo \"$MVMON_ALARM|$MVMON_NODE|$MVMON_TEXT\" >>" + Quoted(out.File("got")), 30, log.Sink());
+  AlarmCommand alarm("echo \"$MVMON_ALARM|$MVMON_NODE|$MVMON_TEXT\" >>" + Quoted(out.File("got")), 30,
+                     log.Sink());
   StartWith(tc, alarm);
   tc.vm.terminal->Pass(20);
   tc.Run();
@@ -228,8 +236,8 @@ TEST(AlarmCommandInTheConsole, RunsWhenTheWholeSystemIsDown) {
 TEST(AlarmCommandInTheConsole, RunsWhenAScheduledEventStarts) {
   TempDir out;
   using common::Pad;
-  const std::string event = "EVENT=" + Pad("Nightly up", 20) + Pad("", 10) + "11:00" + "13:00" + "D" + "SMTWTFS" +
-                            "  " + Pad("UP", 20) + "\r\n";
+  const std::string event = "EVENT=" + Pad("Nightly up", 20) + Pad("", 10) + "11:00" + "13:00" + "D" +
+                            "SMTWTFS" + "  " + Pad("UP", 20) + "\r\n";
   ConsoleRig rig(2, event, "echo \"$MVMON_ALARM|$MVMON_NODE|$MVMON_TEXT\" >>" + Quoted(out.File("got")));
   rig.Passes(70);  // past the top of a minute: the events are checked again
   ASSERT_TRUE(Finish(rig.alarm));

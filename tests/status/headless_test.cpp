@@ -74,13 +74,14 @@ TEST(HeadlessLoop, ReadsEveryRefreshOnThePlatformsClockAndSaysAFileGoneInWords) 
   Reader r(bbs);
   const double start = r.tc.vm.clock->SecondsSinceMidnight();
   const std::string file = bbs.dir.File("NODEINFO.DAT"), kept = bbs.dir.File("NODEINFO.KEPT");
-  EXPECT_EQ(r.Run(4, [&](int waits) {
-              if (waits == 0) std::filesystem::rename(file, kept);  // gone for two readings
-              if (waits == 2) {
-                std::filesystem::rename(kept, file);
-                bbs.WriteNode(1, Caller("BOB"));
-              }
-            }),
+  EXPECT_EQ(r.Run(4,
+                  [&](int waits) {
+                    if (waits == 0) std::filesystem::rename(file, kept);  // gone for two readings
+                    if (waits == 2) {
+                      std::filesystem::rename(kept, file);
+                      bbs.WriteNode(1, Caller("BOB"));
+                    }
+                  }),
             0);
   ASSERT_EQ(r.a.times.size(), 4u);
   EXPECT_DOUBLE_EQ(r.a.times[0], start);
@@ -89,7 +90,8 @@ TEST(HeadlessLoop, ReadsEveryRefreshOnThePlatformsClockAndSaysAFileGoneInWords) 
   EXPECT_EQ(r.a.kinds, (std::vector<std::string>{"logoff 1", "logon 1"}));
   EXPECT_EQ(r.a.kinds, r.b.kinds);
   const std::string path = r.settings.nodeInfoPath;
-  EXPECT_EQ(r.Err(), "MVMON: " + path + " could not be opened (DOS error 53 (file not found)); trying again every 5 s\n" +
+  EXPECT_EQ(r.Err(), "MVMON: " + path +
+                         " could not be opened (DOS error 53 (file not found)); trying again every 5 s\n" +
                          "MVMON: " + path + " can be read again\n");
 }
 

@@ -40,7 +40,8 @@ struct Rec {
   }
   Rec& U16(std::size_t at, int v) { return Byte(at, v & 0xFF).Byte(at + 1, (v >> 8) & 0xFF); }
   Rec& I32(std::size_t at, long v) {
-    for (int i = 0; i < 4; ++i) Byte(at + static_cast<std::size_t>(i), static_cast<int>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+      Byte(at + static_cast<std::size_t>(i), static_cast<int>((v >> (8 * i)) & 0xFF));
     return *this;
   }
   Rec& Stamp(std::size_t at, int storedDay, long seconds) { return U16(at, storedDay).I32(at + 2, seconds); }
@@ -75,8 +76,8 @@ class Status : public ::testing::Test {
  protected:
   // MAXNODE nodes configured; the records given are all the file holds after the system record.
   void Write(int maxNode, const std::vector<std::string>& records, const std::string& extra = "") {
-    dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() + "\r\nMAXNODE=" +
-                               std::to_string(maxNode) + "\r\n" + extra);
+    dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() +
+                               "\r\nMAXNODE=" + std::to_string(maxNode) + "\r\n" + extra);
     std::string bbs(300, '\0');
     dir.Write("MAKEMORV.DAT", bbs);
     std::string info = SystemRecord();
@@ -102,8 +103,9 @@ TEST_F(Status, JsonMatchesTheRecordsFieldByField) {
   local.U16(118, 0).Byte(140, 1);  // chats with node 1, which records none
   Rec hung = OnLine("Hal Hung");
   hung.Stamp(134, StoredToday(-1), 3600);
-  Write(7, {OnLine(name).b, paging.b, local.b, hung.b, Rec().Byte(11, 1).Str(15, "Nobody").b, std::string(kLength, ' '),
-            std::string(100, '\0')},
+  Write(7,
+        {OnLine(name).b, paging.b, local.b, hung.b, Rec().Byte(11, 1).Str(15, "Nobody").b,
+         std::string(kLength, ' '), std::string(100, '\0')},
         "USER=ANN PAGE\r\n");
   const json doc = Json();
   EXPECT_EQ(doc["version"], 2);
@@ -189,14 +191,15 @@ TEST_F(Status, ARecordCutShortIsNoNodeAndRaisesNoAlarm) {
   EXPECT_EQ(nodes[2], json({{"node", 3}, {"state", "partial"}}));
   const RunResult table = RunMvmon(dir.path(), "--status");
   ASSERT_EQ(table.code, 0) << table.err;
-  EXPECT_NE(table.out.find("\n   3 (no record: NODEINFO.DAT ends inside it)\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("\n   3 (no record: NODEINFO.DAT ends inside it)\n"), std::string::npos)
+      << table.out;
   EXPECT_EQ(table.out.find("CUT SHORT"), std::string::npos) << table.out;
 
   // --watch for three passes, each alarm running a command that notes it.
   TempDir out;
   const std::string command = "cd '" + dir.path() + "' && { '" + testing_support::BuiltPath("MVMON") +
-                              "' --watch --alarm-command 'echo \"$MVMON_ALARM $MVMON_NODE\" >>" + out.File("alarms") +
-                              "' >" + out.File("out") + " 2>" + out.File("err") +
+                              "' --watch --alarm-command 'echo \"$MVMON_ALARM $MVMON_NODE\" >>" +
+                              out.File("alarms") + "' >" + out.File("out") + " 2>" + out.File("err") +
                               " </dev/null & pid=$!; sleep 3.5; kill -TERM $pid; wait $pid; }";
   EXPECT_EQ(std::system(command.c_str()), 0) << out.Read("err");
   const std::string watched = out.Read("out");
@@ -266,20 +269,24 @@ TEST_F(Status, TheTableFitsEightyColumnsWithLabelledTotalsAndWideHasEverything) 
     EXPECT_LE(chars, 80u) << line;
   }
   EXPECT_NE(r.out.find("   1 LOGG AVAL     MSG   28800 José                Springfield       NORMAL\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("   2  UP                       Waiting For Calls..\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("   3 LOGG AVAL     MSG   28800 Maximilian Feathers Llanfairpwllgwyng NORMAL\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\n   4 (no record: NODEINFO.DAT ends inside it)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("                          Calls      Downloads        Uploads       Messages\n"
                        "Totals                1,234,567              4              3              2\n"
                        "Since last reset         65,535              8              7              6\n"
                        "Last reset      07-18-2026 12:34\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
 
   const RunResult wide = RunMvmon(dir.path(), "--status --wide");
   ASSERT_EQ(wide.code, 0) << wide.err;
-  EXPECT_NE(wide.out.find("Maximilian Featherstoneha Llanfairpwllgwyngyll, Wal NORMAL     "), std::string::npos)
+  EXPECT_NE(wide.out.find("Maximilian Featherstoneha Llanfairpwllgwyngyll, Wal NORMAL     "),
+            std::string::npos)
       << wide.out;
   EXPECT_NE(wide.out.find("    45         1,234 Reading mail"), std::string::npos) << wide.out;
   EXPECT_NE(wide.out.find(" Page allowed, Bell Enable\n"), std::string::npos) << wide.out;

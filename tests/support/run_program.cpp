@@ -9,13 +9,15 @@
 
 namespace testing_support {
 
-std::string BuiltPath(const std::string& program) { return std::string(MV_BUILD_DIR) + "/" + program; }
+std::string BuiltPath(const std::string& program) {
+  return std::string(MV_BUILD_DIR) + "/" + program;
+}
 
 RunResult RunBuilt(const std::string& dir, const std::string& program, const std::string& args) {
   static TempDir outDir;
   const std::string out = outDir.File("out"), err = outDir.File("err");
-  const std::string cmd =
-      "cd '" + dir + "' && '" + BuiltPath(program) + "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
+  const std::string cmd = "cd '" + dir + "' && '" + BuiltPath(program) + "' " + args + " >'" + out + "' 2>'" +
+                          err + "' </dev/null";
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(cmd.c_str());
   RunResult r;
@@ -26,6 +28,8 @@ RunResult RunBuilt(const std::string& dir, const std::string& program, const std
   return r;
 }
 
-RunResult RunMvmon(const std::string& dir, const std::string& args) { return RunBuilt(dir, "MVMON", args); }
+RunResult RunMvmon(const std::string& dir, const std::string& args) {
+  return RunBuilt(dir, "MVMON", args);
+}
 
 }  // namespace testing_support

@@ -36,8 +36,12 @@ std::string TempDir::Read(const std::string& name) const {
   return s.str();
 }
 
-bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
+bool TempDir::Exists(const std::string& name) const {
+  return fs::exists(File(name));
+}
 
-void TempDir::MakeDir(const std::string& name) const { fs::create_directories(File(name)); }
+void TempDir::MakeDir(const std::string& name) const {
+  fs::create_directories(File(name));
+}
 
 }  // namespace testing_support

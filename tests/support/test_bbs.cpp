@@ -1,7 +1,5 @@
 #include "support/test_bbs.h"
 
-#include "MVFILE/node_model.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "MVFILE/node_model.h"
 #include "MVMON/mvmon.h"
 #include "common/dates.h"
 
@@ -20,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const mvfile::RecordBytes& rec) { return std::string(rec.begin(), rec.end()); }
+std::string Bytes(const mvfile::RecordBytes& rec) {
+  return std::string(rec.begin(), rec.end());
+}
 
 mvfile::RecordBytes Encoded(const mvfile::NodeRecord& node) {
   mvfile::RecordBytes rec{};
@@ -43,8 +44,8 @@ std::string MakemorvBytes(const std::string& bbsDir) {
 }  // namespace
 
 TestBbs::TestBbs(int nodes, const std::string& extraConfig) : nodeCount(nodes) {
-  dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() + "\r\nMAXNODE=" +
-                             std::to_string(nodes) + "\r\n" + extraConfig);
+  dir.Write("MVMON.CFG", "MVDIR=" + dir.path() + "\r\nMVLOGDIR=" + dir.path() +
+                             "\r\nMAXNODE=" + std::to_string(nodes) + "\r\n" + extraConfig);
   dir.Write("MAKEMORV.DAT", MakemorvBytes(dir.path()));
   std::string info = Bytes(mvfile::RecordBytes{});
   mvfile::NodeRecord waiting;
@@ -55,7 +56,9 @@ TestBbs::TestBbs(int nodes, const std::string& extraConfig) : nodeCount(nodes) {
   if (fs::exists(slb)) fs::copy_file(slb, dir.File("MVMON.SLB"), fs::copy_options::overwrite_existing);
 }
 
-void TestBbs::WriteNode(int node, const mvfile::NodeRecord& rec) { WriteRecord(node + 1, Encoded(rec)); }
+void TestBbs::WriteNode(int node, const mvfile::NodeRecord& rec) {
+  WriteRecord(node + 1, Encoded(rec));
+}
 
 void TestBbs::WriteRecord(int recno, const mvfile::RecordBytes& bytes) {
   std::string info = dir.Read("NODEINFO.DAT");
@@ -68,11 +71,14 @@ mvfile::RecordBytes TestBbs::RawRecord(int recno) const {
   const std::string info = dir.Read("NODEINFO.DAT");
   mvfile::RecordBytes rec = mvfile::BlankRecord();
   const std::size_t at = static_cast<std::size_t>(recno - 1) * mvfile::kNodeRecordLength;
-  if (at + rec.size() <= info.size()) std::copy_n(info.begin() + static_cast<long>(at), rec.size(), rec.begin());
+  if (at + rec.size() <= info.size())
+    std::copy_n(info.begin() + static_cast<long>(at), rec.size(), rec.begin());
   return rec;
 }
 
-mvfile::NodeRecord TestBbs::ReadNode(int node) const { return mvfile::DecodeNodeRecord(RawRecord(node + 1)); }
+mvfile::NodeRecord TestBbs::ReadNode(int node) const {
+  return mvfile::DecodeNodeRecord(RawRecord(node + 1));
+}
 
 mvfile::NodeRecord Caller(const std::string& name, int speed) {
   mvfile::NodeRecord r;
@@ -88,7 +94,8 @@ mvfile::NodeRecord Caller(const std::string& name, int speed) {
   return r;
 }
 
-mvfile::NodeState ModelOf(const mvfile::NodeRecord& record, const mvinit::Settings& settings, const platform::Now& now) {
+mvfile::NodeState ModelOf(const mvfile::NodeRecord& record, const mvinit::Settings& settings,
+                          const platform::Now& now) {
   mvfile::RecordBytes bytes{};
   mvfile::EncodeNodeRecord(record, bytes);
   mvfile::NodeState node;
@@ -118,7 +125,8 @@ std::unique_ptr<platform::Clock> MakeClock(Time time, platform::VirtualMachine& 
   return clock;
 }
 
-std::unique_ptr<platform::Terminal> MakeTerminal(Time time, platform::VirtualMachine& vm, QuietTerminal*& quiet) {
+std::unique_ptr<platform::Terminal> MakeTerminal(Time time, platform::VirtualMachine& vm,
+                                                 QuietTerminal*& quiet) {
   if (time == Time::kScripted) {
     auto terminal = std::make_unique<platform::VirtualTerminal>(*vm.clock);
     vm.terminal = terminal.get();
@@ -166,8 +174,8 @@ TestConsole::TestConsole(const TempDir& folder, Machine machine) {
   if (!machine.drives.roots.count('C')) machine.drives.roots['C'] = folder.path();
   auto files = std::make_unique<platform::DosFiles>(std::move(machine.drives));
   files->ChangeDir(folder.path());
-  vm.platform = std::make_unique<platform::Platform>(std::move(terminal), std::move(clock), std::move(speaker),
-                                                     std::move(machine.shell), std::move(files));
+  vm.platform = std::make_unique<platform::Platform>(
+      std::move(terminal), std::move(clock), std::move(speaker), std::move(machine.shell), std::move(files));
   platform::Platform& pf = *vm.platform;
   pf.mouse.present = pf.terminal().HasMouse();
   pf.homeDir = folder.path() + "/";
@@ -196,6 +204,8 @@ std::string TestConsole::Row(int row, int col, int length) const {
   return platform::RowText(vm.platform->video, row, col, length);
 }
 
-int TestConsole::Attr(int row, int col) const { return vm.platform->video.at(row, col).attr; }
+int TestConsole::Attr(int row, int col) const {
+  return vm.platform->video.at(row, col).attr;
+}
 
 }  // namespace testing_support

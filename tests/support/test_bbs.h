@@ -74,7 +74,8 @@ struct Machine {
 // The console over a virtual machine started in a folder (the BBS's), its program in a
 // folder of its own (as a sysop runs an installed program from the configuration's folder).
 struct TestConsole {
-  explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "", platform::DriveMap drives = {});
+  explicit TestConsole(const TestBbs& bbs, const std::string& commandLine = "",
+                       platform::DriveMap drives = {});
   TestConsole(const TempDir& folder, Machine machine);
   TestConsole(const TempDir& folder, Time time);
   TestConsole(const TempDir& folder, std::unique_ptr<platform::CommandProcessor> shell);  // scripted

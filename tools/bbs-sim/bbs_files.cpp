@@ -282,18 +282,26 @@ std::string MakeNodeBatch(int node) {
   const std::string n = std::to_string(node);
   const std::string log = ActivityName(node);
   return "#!/bin/sh\n"
-         "# Node " + n + " of the Morvane! BBS. On a node machine this batch file runs the BBS and\n"
+         "# Node " +
+         n +
+         " of the Morvane! BBS. On a node machine this batch file runs the BBS and\n"
          "# then the loader, over and over:\n"
-         "#   :TOP  MORVANE /N" + n + "  MVFRONT " + n + "\n"
+         "#   :TOP  MORVANE /N" +
+         n + "  MVFRONT " + n +
+         "\n"
          "#   IF ERRORLEVEL 3 GOTO END  IF ERRORLEVEL 2 GOTO REBOOT  IF ERRORLEVEL 1 GOTO END  GOTO TOP\n"
          "# (each code exactly: 0 the BBS again, 2 reboot, anything else - 1, or 143 when the\n"
          "# loader was ended by SIGTERM - stops the node)\n"
          "# Here bbs-sim plays the node, and the console (Alt-F1, or Ctrl-A Enter) runs this file\n"
          "# to show what the node did last.\n"
          "cd \"$(dirname \"$0\")\" || exit 1\n"
-         "echo \"Node " + n + " of the Morvane! BBS: the latest lines of " + log + "\"\n"
+         "echo \"Node " +
+         n + " of the Morvane! BBS: the latest lines of " + log +
+         "\"\n"
          "echo\n"
-         "tail -n 18 " + log + "\n"
+         "tail -n 18 " +
+         log +
+         "\n"
          "echo\n"
          "printf 'Press Enter to return to the console. '\n"
          "read -r answer\n";

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "bbs_files.h"
-#include "common/files.h"
 #include "commands.h"
+#include "common/files.h"
 #include "names.h"
 
 namespace bbssim {

@@ -135,7 +135,8 @@ void Node::Note(KeptFile& kept, int err, const std::string& failed) {
 }
 
 void Node::WriteLog(const std::string& line) {
-  const int err = Use(log_, true, [&](SharedFile& f) { return f.AppendText(ActivityLine(std::time(nullptr), line)); });
+  const int err =
+      Use(log_, true, [&](SharedFile& f) { return f.AppendText(ActivityLine(std::time(nullptr), line)); });
   Note(log_, err, log_.name + " not written");
 }
 
@@ -161,7 +162,8 @@ void Node::Apply(const Effects& fx) {
   for (const std::string& line : fx.log) WriteLog(line);
   for (const ChatOut& c : fx.chat) {
     KeptFile& kept = c.file == 0 ? group_ : chat_;
-    const int err = Use(kept, true, [&](SharedFile& f) { return f.Append(MakeChatRecord(n_, c.name, c.text)); });
+    const int err =
+        Use(kept, true, [&](SharedFile& f) { return f.Append(MakeChatRecord(n_, c.name, c.text)); });
     Note(kept, err, kept.name + " not written");
   }
   const bool counts = std::any_of(fx.counts.begin(), fx.counts.end(), [](int v) { return v != 0; });
@@ -228,7 +230,8 @@ int Node::Run() {
   const double poll = std::clamp(0.5 / setup_.world.speed, 0.005, 0.25);
   while (!stop_) {
     // Until the start is in the record, the BBS is not up (the file may be away for a while).
-    while (Look([&](Rec r, Effects& fx) { sim_.Start(r, Now(), fx); }) == Looked::kFailed && !stop_) Pause(poll);
+    while (Look([&](Rec r, Effects& fx) { sim_.Start(r, Now(), fx); }) == Looked::kFailed && !stop_)
+      Pause(poll);
     bool down = false;
     while (!stop_ && !down) {
       Pause(poll);

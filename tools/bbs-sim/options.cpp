@@ -1,11 +1,12 @@
 // Command-line parsing for bbs-sim.
+#include "common/options.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 #include "commands.h"
-#include "common/options.h"
 
 namespace bbssim {
 namespace {
@@ -29,7 +30,9 @@ constexpr common::OptionSpec kOptions[] = {
     {"--quiet", "", "", "run: print nothing but errors"},
 };
 
-bool Whole(double v) { return v == static_cast<double>(static_cast<long long>(v)); }
+bool Whole(double v) {
+  return v == static_cast<double>(static_cast<long long>(v));
+}
 
 struct NumberOption {
   const char* name;
@@ -42,13 +45,15 @@ constexpr NumberOption kSpeed{"--speed", [](double v) { return v > 0 && v <= 100
 constexpr NumberOption kDuration{"--duration", [](double v) { return v > 0; }};
 
 // Whether the option was given with a number in its range; error says why not.
-bool NumberValue(const common::ParsedArguments& args, const NumberOption& option, double& out, std::string& error) {
+bool NumberValue(const common::ParsedArguments& args, const NumberOption& option, double& out,
+                 std::string& error) {
   if (!error.empty() || !args.Has(option.name)) return false;
   const std::string text = args.Value(option.name);
   if (!ToNumber(text, out)) {
     error = "'" + std::string(option.name) + "' needs a number, not '" + text + "'";
   } else if (!option.fits(out)) {
-    error = "'" + std::string(option.name) + " " + text + "' is not understood (nodes 1-254, speed up to 10000)";
+    error =
+        "'" + std::string(option.name) + " " + text + "' is not understood (nodes 1-254, speed up to 10000)";
   }
   return error.empty();
 }
@@ -71,9 +76,11 @@ std::string Usage() {
 }
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
-  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
+  const common::ParsedArguments args =
+      common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
   platform::SpeakerBackend noSound = platform::SpeakerBackend::kSilent;
-  if (const std::optional<int> code = common::HandleCommonOptions(args, "bbs-sim", Usage(), noSound)) return code;
+  if (const std::optional<int> code = common::HandleCommonOptions(args, "bbs-sim", Usage(), noSound))
+    return code;
   std::string error;
   if (args.words.size() != 2) {
     error = args.words.size() < 2 ? "a command and a directory are needed"

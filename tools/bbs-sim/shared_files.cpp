@@ -16,7 +16,9 @@ constexpr auto kNameCheckGap = std::chrono::milliseconds(20);
 constexpr int kOpenTries = 3;
 constexpr int kStopped = platform::doserr::kPermissionDenied;
 
-bool Refused(int err) { return platform::doserr::Busy(err); }
+bool Refused(int err) {
+  return platform::doserr::Busy(err);
+}
 
 }  // namespace
 

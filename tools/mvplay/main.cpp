@@ -30,9 +30,11 @@ std::string Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const common::ParsedArguments args = common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
+  const common::ParsedArguments args =
+      common::ParseArguments(kOptions, argc, argv, common::DashWords::kRefuse);
   platform::SpeakerBackend wanted = platform::SpeakerBackend::kAuto;
-  if (const std::optional<int> code = common::HandleCommonOptions(args, "mvplay", Usage(), wanted)) return *code;
+  if (const std::optional<int> code = common::HandleCommonOptions(args, "mvplay", Usage(), wanted))
+    return *code;
   if (args.words.empty()) {
     std::fprintf(stderr, "mvplay: no tune to play (mvplay --help lists the options)\n");
     return common::kExitUsage;

@@ -10,14 +10,17 @@
 
 namespace slbmake {
 
-inline char32_t Cp437ToUnicode(std::uint8_t b) { return platform::Cp437ToUnicode(b); }
+inline char32_t Cp437ToUnicode(std::uint8_t b) {
+  return platform::Cp437ToUnicode(b);
+}
 
 // The CP437 byte that shows code point c, if there is one. Unlike typed input, a screen may
 // hold the glyphs of the codes below 32 too (arrows, the smiley).
 inline std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
   if (c == U' ') return std::uint8_t{' '};
   for (int code = 0; code < 256; ++code)
-    if (platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == c) return static_cast<std::uint8_t>(code);
+    if (platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == c)
+      return static_cast<std::uint8_t>(code);
   return std::nullopt;
 }
 

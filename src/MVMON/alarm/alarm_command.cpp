@@ -32,7 +32,8 @@ AlarmCommand::AlarmCommand(std::string command, double timeoutSeconds, LogSink l
 
 AlarmCommand::~AlarmCommand() {
   ReportDropped();
-  if (Running() > 0) log_("Alarm command: " + std::to_string(Running()) + " still running at the end, stopped");
+  if (Running() > 0)
+    log_("Alarm command: " + std::to_string(Running()) + " still running at the end, stopped");
 }
 
 void AlarmCommand::ReportDropped() {
@@ -49,9 +50,9 @@ void AlarmCommand::Raise(std::string_view alarm, int node, std::string_view call
     return;
   }
   ReportDropped();
-  const std::vector<std::string> env = {"MVMON_ALARM=" + std::string(alarm),
-                                        "MVMON_NODE=" + (node != 0 ? std::to_string(node) : std::string()),
-                                        "MVMON_CALLER=" + std::string(caller), "MVMON_TEXT=" + std::string(text)};
+  const std::vector<std::string> env = {
+      "MVMON_ALARM=" + std::string(alarm), "MVMON_NODE=" + (node != 0 ? std::to_string(node) : std::string()),
+      "MVMON_CALLER=" + std::string(caller), "MVMON_TEXT=" + std::string(text)};
   int id = 0;
   if (const int err = jobs_.Start(command_, env, id)) {
     log_("Alarm command could not start (" + Label(alarm, node) + "): " + std::strerror(err));
@@ -63,7 +64,8 @@ void AlarmCommand::Raise(std::string_view alarm, int node, std::string_view call
 
 void AlarmCommand::Poll() {
   if (Running() == 0) return;
-  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (now - lastPoll_ < kAlarmPollInterval) return;
   lastPoll_ = now;
   Collect();
@@ -79,7 +81,8 @@ void AlarmCommand::Output(Run& run, std::string_view line) {
   }
   FlushHeld(run);
   if (run.lines <= kAlarmOutputLines) log_("Alarm command: " + common::CleanLine(line, kAlarmOutputWidth));
-  if (run.lines == kAlarmOutputLines + 1) log_("Alarm command (" + run.label + "): further output not logged");
+  if (run.lines == kAlarmOutputLines + 1)
+    log_("Alarm command (" + run.label + "): further output not logged");
 }
 
 void AlarmCommand::FlushHeld(Run& run) {
@@ -126,7 +129,8 @@ void AlarmCommand::Collect() {
 }
 
 void RaiseOccasion(AlarmCommand& command, const console::AlarmOccasion& o) {
-  command.Raise(o.alarm, o.node, platform::Cp437TextToUtf8(common::RTrim(o.caller)), platform::Cp437TextToUtf8(o.text));
+  command.Raise(o.alarm, o.node, platform::Cp437TextToUtf8(common::RTrim(o.caller)),
+                platform::Cp437TextToUtf8(o.text));
 }
 
 }  // namespace mvmon

@@ -36,7 +36,9 @@ std::string Clause(std::string text) {
   return text;
 }
 
-std::string Reason(int rc) { return Clause(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc)); }
+std::string Reason(int rc) {
+  return Clause(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
+}
 
 }  // namespace
 
@@ -68,8 +70,9 @@ void MqttClient::Setup() {
     rc = mosquitto_username_pw_set(mosq_, options_.user.c_str(), options_.password.c_str());
   if (rc == MOSQ_ERR_SUCCESS && options_.tls) {
     // The broker's certificate is verified, its name included: the CA file, else the system's.
-    rc = options_.caFile.empty() ? mosquitto_tls_set(mosq_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
-                                 : mosquitto_tls_set(mosq_, options_.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    rc = options_.caFile.empty()
+             ? mosquitto_tls_set(mosq_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
+             : mosquitto_tls_set(mosq_, options_.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq_, false);
   }
@@ -86,7 +89,8 @@ MqttClient::~MqttClient() {
     if (connected_) {
       retained_[prefix_ + "/status"] = "offline";
       if (PublishLocked(prefix_ + "/status", "offline", true, &offlineMid_))
-        wake_.wait_for(lock, std::chrono::duration<double>(kMqttOfflineWait), [this] { return offlineAcked_; });
+        wake_.wait_for(lock, std::chrono::duration<double>(kMqttOfflineWait),
+                       [this] { return offlineAcked_; });
     }
     stopping_ = true;
     lock.unlock();
@@ -102,8 +106,8 @@ void MqttClient::Log(const std::string& line) const {
 }
 
 bool MqttClient::PublishLocked(const std::string& topic, const std::string& payload, bool retain, int* mid) {
-  const int rc = mosquitto_publish(mosq_, mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
-                                   kQos, retain);
+  const int rc = mosquitto_publish(mosq_, mid, topic.c_str(), static_cast<int>(payload.size()),
+                                   payload.data(), kQos, retain);
   return rc == MOSQ_ERR_SUCCESS;
 }
 
@@ -152,8 +156,12 @@ bool MqttClient::Connected() const {
   return connected_;
 }
 
-void MqttClient::OnConnect(mosquitto*, void* self, int rc) { static_cast<MqttClient*>(self)->Connected(rc); }
-void MqttClient::OnDisconnect(mosquitto*, void* self, int rc) { static_cast<MqttClient*>(self)->Disconnected(rc); }
+void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
+  static_cast<MqttClient*>(self)->Connected(rc);
+}
+void MqttClient::OnDisconnect(mosquitto*, void* self, int rc) {
+  static_cast<MqttClient*>(self)->Disconnected(rc);
+}
 void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
   if (message) static_cast<MqttClient*>(self)->Arrived(*message);
 }
@@ -169,7 +177,8 @@ void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
 
 // On the client's thread: the state again, then what waited, in order.
 void MqttClient::Connected(int rc) {
-  if (rc != 0 && v5_ && (rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION || rc == CONNACK_REFUSED_PROTOCOL_VERSION)) {
+  if (rc != 0 && v5_ &&
+      (rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION || rc == CONNACK_REFUSED_PROTOCOL_VERSION)) {
     v5_ = false;
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     Log("MQTT: the broker speaks MQTT 3.1.1 only: a retained command is told apart only when it was waiting "
@@ -195,7 +204,8 @@ void MqttClient::Connected(int rc) {
                              v5_ ? MQTT_SUB_OPT_RETAIN_AS_PUBLISHED : 0, nullptr);
   }
   std::string line = "MQTT: connected to " + options_.url + " as " + prefix_;
-  if (dropped) line += "; " + std::to_string(dropped) + " change event(s) were dropped while the broker was away";
+  if (dropped)
+    line += "; " + std::to_string(dropped) + " change event(s) were dropped while the broker was away";
   Log(line);
 }
 
@@ -214,7 +224,8 @@ void MqttClient::Arrived(const mosquitto_message& m) {
   MqttMessage message;
   message.topic = m.topic ? m.topic : "";
   const auto length = static_cast<std::size_t>(std::max(m.payloadlen, 0));
-  message.payload.assign(static_cast<const char*>(m.payload), m.payload ? std::min(length, kMqttLongestCommand) : 0);
+  message.payload.assign(static_cast<const char*>(m.payload),
+                         m.payload ? std::min(length, kMqttLongestCommand) : 0);
   message.cut = length > kMqttLongestCommand;
   message.retained = m.retain;
   const std::lock_guard lock(mutex_);
@@ -245,8 +256,10 @@ void MqttClient::Run() {
     const double delay = retryDelay_;
     retryDelay_ = std::min(retryDelay_ * 2, kMqttLastRetry);
     lock.unlock();
-    if (rc != MOSQ_ERR_NO_CONN && rc != MOSQ_ERR_CONN_LOST) NoteDown(Reason(rc));
-    else NoteDown("the broker cannot be reached");
+    if (rc != MOSQ_ERR_NO_CONN && rc != MOSQ_ERR_CONN_LOST)
+      NoteDown(Reason(rc));
+    else
+      NoteDown("the broker cannot be reached");
     lock.lock();
     if (wake_.wait_for(lock, std::chrono::duration<double>(delay), [this] { return stopping_; })) return;
     lock.unlock();

@@ -26,10 +26,10 @@ namespace mvmon {
 
 inline constexpr std::size_t kMqttQueuedMessages = 256;  // non-retained, while disconnected
 inline constexpr std::size_t kMqttQueuedCommands = 32;
-inline constexpr std::size_t kMqttLongestCommand = 64;  // bytes of a command payload kept
-inline constexpr int kMqttKeepAlive = 30;               // seconds
+inline constexpr std::size_t kMqttLongestCommand = 64;             // bytes of a command payload kept
+inline constexpr int kMqttKeepAlive = 30;                          // seconds
 inline constexpr double kMqttFirstRetry = 1, kMqttLastRetry = 30;  // back-off, seconds
-inline constexpr double kMqttOfflineWait = 1.0;  // at a clean end, for the broker's ack
+inline constexpr double kMqttOfflineWait = 1.0;                    // at a clean end, for the broker's ack
 
 // A message that arrived on a subscribed topic.
 struct MqttMessage {

@@ -61,7 +61,8 @@ std::vector<NodeCommand> MqttLink::TakeCommands(Console& con) {
   FlushLog(con);
   std::vector<NodeCommand> commands;
   for (const MqttMessage& m : client_.TakeMessages()) {
-    NodeCommand c{0, common::CleanLine(m.topic), common::CleanLine(m.payload) + (m.cut ? "..." : ""), m.payload, m.cut};
+    NodeCommand c{0, common::CleanLine(m.topic), common::CleanLine(m.payload) + (m.cut ? "..." : ""),
+                  m.payload, m.cut};
     // A retained command would be carried out again at every connect.
     if (m.retained) {
       console::WriteLogLine(con, "MQTT: ignored the retained command '" + c.shown + "' on " + c.topic);

@@ -22,7 +22,8 @@ const char* const kMqttUsage =
 namespace {
 
 bool ParsePortText(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   port = std::stoi(text);
   return port >= 1 && port <= 65535;
 }
@@ -122,8 +123,8 @@ bool ParseMqttUrl(const std::string& url, MqttOptions& o, std::string& error) {
 bool ParseMqttPrefix(const std::string& text, std::string& prefix, std::string& error) {
   std::string p = text;
   while (!p.empty() && p.back() == '/') p.pop_back();
-  if (p.empty() || p.front() == '$' || p.front() == '/' || p.find_first_of(std::string("+#\0", 3)) != std::string::npos ||
-      p.size() > 200) {
+  if (p.empty() || p.front() == '$' || p.front() == '/' ||
+      p.find_first_of(std::string("+#\0", 3)) != std::string::npos || p.size() > 200) {
     error = "--mqtt-prefix needs a topic without +, # or a leading $ or /, as mvmon/bbs1";
     return false;
   }
@@ -149,8 +150,8 @@ MqttOptions MqttOptionsFrom(const common::ParsedArguments& args, const std::stri
   if (o.enabled && !ParseMqttUrl(args.Value("--mqtt"), o, o.error)) return o;
   o.error = Check(o, args);
   if (!o.error.empty() || !o.enabled) return o;
-  if (!ParseMqttPrefix(args.Has("--mqtt-prefix") ? args.Value("--mqtt-prefix") : "mvmon/" + hostName, o.prefix,
-                       o.error))
+  if (!ParseMqttPrefix(args.Has("--mqtt-prefix") ? args.Value("--mqtt-prefix") : "mvmon/" + hostName,
+                       o.prefix, o.error))
     return o;
   if (args.Has("--mqtt-auth")) ReadAuthFile(args.Value("--mqtt-auth"), o);
   return o;

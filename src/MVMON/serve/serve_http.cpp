@@ -80,8 +80,10 @@ bool ConstantTimeEqual(const std::string& a, const std::string& b) {
 
 std::string HostName(const std::string& host) {
   std::string name;
-  if (!host.empty() && host.front() == '[') name = host.substr(1, host.find(']') - 1);
-  else name = host.substr(0, host.find(':'));
+  if (!host.empty() && host.front() == '[')
+    name = host.substr(1, host.find(']') - 1);
+  else
+    name = host.substr(0, host.find(':'));
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }
@@ -134,10 +136,12 @@ struct WebServer::Impl {
       return Handled::Handled;
     }
     if (options.token.empty() || Authorised(req)) return Handled::Unhandled;
-    if (req.path == "/" && req.has_param("token") && ConstantTimeEqual(req.get_param_value("token"), options.token)) {
+    if (req.path == "/" && req.has_param("token") &&
+        ConstantTimeEqual(req.get_param_value("token"), options.token)) {
       // The page's own event connection cannot send a header, so the token becomes a
       // cookie; the redirect keeps it out of the address bar and the history.
-      res.set_header("Set-Cookie", std::string(kCookie) + "=" + cookieValue + "; Path=/; HttpOnly; SameSite=Strict");
+      res.set_header("Set-Cookie",
+                     std::string(kCookie) + "=" + cookieValue + "; Path=/; HttpOnly; SameSite=Strict");
       res.set_redirect("./", 303);
       return Handled::Handled;
     }
@@ -154,8 +158,9 @@ struct WebServer::Impl {
     std::shared_ptr<EventHub::Client> client;
     {
       const std::lock_guard lock(mutex);  // no pass can come between the welcome and the joining
-      client = hub.Join("retry: 5000\n\n" + SseEvent("snapshot", StatusJson(-1)) +
-                        SseEvent("view", View().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+      client = hub.Join(
+          "retry: 5000\n\n" + SseEvent("snapshot", StatusJson(-1)) +
+          SseEvent("view", View().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     }
     if (!client) {
       res.set_header("Retry-After", "15");
@@ -204,17 +209,21 @@ struct WebServer::Impl {
       const std::lock_guard lock(mutex);
       res.set_content(StatusJson(2) + "\n", "application/json");
     });
-    server.Get("/mvmon.js", [](const Request&, Response& res) { res.set_content(kPageScript, "text/javascript"); });
+    server.Get("/mvmon.js",
+               [](const Request&, Response& res) { res.set_content(kPageScript, "text/javascript"); });
     server.Get("/mvmon.css", [](const Request&, Response& res) { res.set_content(kPageStyle, "text/css"); });
     server.Get("/events", [this](const Request& req, Response& res) { Events(req, res); });
   }
 };
 
-WebServer::WebServer(const ServeOptions& options, EventHub& hub) : impl_(std::make_unique<Impl>(options, hub)) {
+WebServer::WebServer(const ServeOptions& options, EventHub& hub)
+    : impl_(std::make_unique<Impl>(options, hub)) {
   impl_->Routes();
 }
 
-WebServer::~WebServer() { Stop(); }
+WebServer::~WebServer() {
+  Stop();
+}
 
 bool WebServer::Start(std::string& error) {
   errno = 0;

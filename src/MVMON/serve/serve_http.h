@@ -27,8 +27,9 @@ class WebServer {
   // for, so an idle pass costs little), and the messages of this pass for the clients
   // already connected. Returns the number of clients dropped for not keeping up.
   // `view` may be the same as the last pass's, with `time` newer.
-  std::size_t Update(std::shared_ptr<const Snapshot> snapshot, std::shared_ptr<const nlohmann::ordered_json> view,
-                     const std::string& time, const std::string& messages);
+  std::size_t Update(std::shared_ptr<const Snapshot> snapshot,
+                     std::shared_ptr<const nlohmann::ordered_json> view, const std::string& time,
+                     const std::string& messages);
 
  private:
   struct Impl;

@@ -33,7 +33,8 @@ class Publisher final : public ReadingSink {
     messages += SseEvent("view", JsonText(changes));
     if (!view_ || builder_.Changed()) view_ = std::make_shared<const json>(builder_.View());
     const auto shared = std::make_shared<const Snapshot>(snapshot);
-    if (const std::size_t dropped = server_.Update(shared, view_, changes["time"].get<std::string>(), messages))
+    if (const std::size_t dropped =
+            server_.Update(shared, view_, changes["time"].get<std::string>(), messages))
       std::fprintf(stderr, "MVMON: dropped %zu event client(s) that did not keep up\n", dropped);
     return true;
   }

@@ -8,7 +8,8 @@ namespace {
 constexpr std::size_t kShortestToken = 16;
 
 bool ParsePort(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   port = std::stoi(text);
   return port >= 1 && port <= 65535;
 }
@@ -76,7 +77,8 @@ ServeOptions ServeOptionsFrom(const common::ParsedArguments& args) {
   o.tokenFile = args.Value("--token-file");
   if (args.Has("--token-file") && !ReadTokenFile(o.tokenFile, o.token, o.error)) return o;
   if (!o.loopback && o.token.empty())
-    o.error = "--serve on " + o.address + " needs --token-file (only 127.0.0.1, ::1 and localhost go without)";
+    o.error =
+        "--serve on " + o.address + " needs --token-file (only 127.0.0.1, ::1 and localhost go without)";
   return o;
 }
 

@@ -30,7 +30,8 @@ json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvini
   const mvdisp::NodeRow row =
       mvdisp::ListRow(n.number, n, texts, cc, settings.callerAlarm.on, n.state == RecordState::kUnreadable);
   json cells = json::array();
-  for (const mvdisp::RowCell& cell : row) cells.push_back(json::array({Cp437Text(cell.text), AttrClass(cell.attr)}));
+  for (const mvdisp::RowCell& cell : row)
+    cells.push_back(json::array({Cp437Text(cell.text), AttrClass(cell.attr)}));
   return cells;
 }
 
@@ -38,8 +39,9 @@ json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvini
 std::string RowKey(const NodeState& n, const mvinit::Settings& s) {
   const mvfile::NodeRecord& r = n.record;
   std::string key;
-  for (const int v : {static_cast<int>(n.state), n.read ? 1 : 0, r.statusCode, r.chatCode, r.activityCode,
-                      static_cast<int>(r.speed), n.status, n.onLine ? 1 : 0, n.chatWith, s.callerAlarm.on && n.vip ? 1 : 0})
+  for (const int v :
+       {static_cast<int>(n.state), n.read ? 1 : 0, r.statusCode, r.chatCode, r.activityCode,
+        static_cast<int>(r.speed), n.status, n.onLine ? 1 : 0, n.chatWith, s.callerAlarm.on && n.vip ? 1 : 0})
     key += std::to_string(v) + ',';
   return key + n.callerName + '\n' + n.callerExtra + '\n' + n.secLevel;
 }
@@ -54,8 +56,8 @@ void NodeAlarms(const NodeState& n, const mvinit::Settings& s, json& out) {
 std::string Clock(const platform::Now& now) {
   const int t = static_cast<int>(now.seconds);
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", now.date.month, now.date.day, now.date.year,
-                t / 3600 % 24, t / 60 % 60, t % 60);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", now.date.month, now.date.day,
+                now.date.year, t / 3600 % 24, t / 60 % 60, t % 60);
   return text;
 }
 
@@ -70,15 +72,16 @@ json Counters(const std::array<T, 4>& c) {
 void AppendRowHtml(const json& row, std::string& out) {
   out += "<tr id=\"n" + std::to_string(row["node"].get<int>()) + "\">";
   for (const json& cell : row["cells"])
-    out += "<td class=\"" + cell[1].get<std::string>() + "\">" + HtmlEscaped(cell[0].get<std::string>()) + "</td>";
+    out += "<td class=\"" + cell[1].get<std::string>() + "\">" + HtmlEscaped(cell[0].get<std::string>()) +
+           "</td>";
   out += "</tr>\n";
 }
 
 void AppendCountersHtml(const char* id, const json& counters, std::string& out) {
   out += std::string("<table class=\"counters\" id=\"") + id + "\">";
   for (const json& c : counters)
-    out += "<tr><th>" + HtmlEscaped(c[0].get<std::string>()) + "</th><td>" + HtmlEscaped(c[1].get<std::string>()) +
-           "</td></tr>";
+    out += "<tr><th>" + HtmlEscaped(c[0].get<std::string>()) + "</th><td>" +
+           HtmlEscaped(c[1].get<std::string>()) + "</td></tr>";
   out += "</table>\n";
 }
 
@@ -94,12 +97,23 @@ std::string HtmlEscaped(std::string_view text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -127,7 +141,8 @@ json PageViewBuilder::Update(const Snapshot& s) {
   const mvfile::Stamp& reset = s.system.periodResetStamp;
   changes["totals"] = system ? Counters(s.system.totalCount) : json::array();
   changes["periods"] = system ? Counters(s.system.periodCount) : json::array();
-  changes["reset"] = system ? mvfile::StampDateText(reset.day) + " at " + mvfile::StampTimeText(reset.seconds) : "";
+  changes["reset"] =
+      system ? mvfile::StampDateText(reset.day) + " at " + mvfile::StampTimeText(reset.seconds) : "";
   changes["alarms"] = std::move(alarms);
   changes["complete"] = s.complete;
   changed_ = !changes["rows"].empty();
@@ -149,12 +164,15 @@ std::string PageHtml(const json& view) {
       HtmlEscaped(view["time"].get<std::string>()) + "</span> <span id=\"live\">snapshot</span></header>\n";
   out += std::string("<div id=\"alarms\"") + (view["alarms"].empty() ? " hidden" : "") + "><ul>";
   for (const json& a : view["alarms"]) out += "<li>" + HtmlEscaped(a.get<std::string>()) + "</li>";
-  out += "</ul></div>\n<h2>Node List</h2>\n<div class=\"scroll\"><table id=\"nodes\"><thead><tr>"
-         "<th>No.</th><th>Node<br>Stat</th><th>Chat<br>Stat</th><th>Cht<br>Wth</th><th>What<br>Doing</th>"
-         "<th>Link<br>Speed</th><th>Caller<br>Name</th><th>Caller<br>From</th><th>Security<br>Level</th>"
-         "</tr></thead><tbody>\n";
+  out +=
+      "</ul></div>\n<h2>Node List</h2>\n<div class=\"scroll\"><table id=\"nodes\"><thead><tr>"
+      "<th>No.</th><th>Node<br>Stat</th><th>Chat<br>Stat</th><th>Cht<br>Wth</th><th>What<br>Doing</th>"
+      "<th>Link<br>Speed</th><th>Caller<br>Name</th><th>Caller<br>From</th><th>Security<br>Level</th>"
+      "</tr></thead><tbody>\n";
   for (const json& row : view["rows"]) AppendRowHtml(row, out);
-  out += "</tbody></table></div>\n<h2>System Statistics</h2>\n<div class=\"stats\"><section><h3>Running totals</h3>";
+  out +=
+      "</tbody></table></div>\n<h2>System Statistics</h2>\n<div class=\"stats\"><section><h3>Running "
+      "totals</h3>";
   AppendCountersHtml("totals", view["totals"], out);
   out += "</section><section><h3>Since the last reset, <span id=\"reset\">" +
          HtmlEscaped(view["reset"].get<std::string>()) + "</span></h3>";

@@ -25,7 +25,8 @@ double HeadlessLoop::Seconds() const {
 int HeadlessLoop::Read(bool retried) {
   Snapshot snapshot;
   if (const int err = TakeSnapshot(io_.host, settings_, snapshot)) {
-    const std::string again = retried ? "; trying again every " + std::to_string(std::max(1, settings_.refresh)) + " s" : "";
+    const std::string again =
+        retried ? "; trying again every " + std::to_string(std::max(1, settings_.refresh)) + " s" : "";
     if (!openFailed_)
       std::fprintf(io_.err, "MVMON: %s could not be opened (%s)%s\n", settings_.nodeInfoPath.c_str(),
                    common::DosErrorText(err).c_str(), again.c_str());
@@ -51,7 +52,8 @@ platform::Wakeup HeadlessLoop::WaitUntil(double until) {
     }
     const double left = until - Seconds();
     if (left <= 0) return platform::Wakeup::kTimedOut;
-    if (const platform::Wakeup w = io_.wait(busy ? std::min(left, kBusyPoll) : left); w != platform::Wakeup::kTimedOut)
+    if (const platform::Wakeup w = io_.wait(busy ? std::min(left, kBusyPoll) : left);
+        w != platform::Wakeup::kTimedOut)
       return w;
   }
 }

@@ -24,15 +24,16 @@ class ReaderAccess final : public mvfile::AccessObserver {
 }  // namespace
 
 ReaderHost RealHost(platform::DosFiles& files, const platform::Clock& clock) {
-  return {files, clock, [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }};
+  return {files, clock,
+          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }};
 }
 
 ReaderHost PlatformHost(platform::Platform& pf) {
   return {pf.files(), pf.clock(), [&pf](double seconds) { pf.Sleep(seconds); }};
 }
 
-mvfile::ReadResult ReadShared(const ReaderHost& host, int handle, std::int32_t recno, std::span<std::uint8_t> buffer,
-                              double wait) {
+mvfile::ReadResult ReadShared(const ReaderHost& host, int handle, std::int32_t recno,
+                              std::span<std::uint8_t> buffer, double wait) {
   ReaderAccess access(host);
   const mvfile::RecordFile file{host.files, host.clock, access, handle, buffer.size(), {}};
   return mvfile::ReadRecord(file, recno, buffer, {wait, 1, kReaderLockPause});

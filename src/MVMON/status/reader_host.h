@@ -32,7 +32,7 @@ inline constexpr double kReaderLockPause = 0.002;  // seconds between two tries 
 
 // Record recno of the open handle (records of buffer's length) under its lock, waiting up to
 // wait seconds for a lock another program holds.
-mvfile::ReadResult ReadShared(const ReaderHost& host, int handle, std::int32_t recno, std::span<std::uint8_t> buffer,
-                              double wait);
+mvfile::ReadResult ReadShared(const ReaderHost& host, int handle, std::int32_t recno,
+                              std::span<std::uint8_t> buffer, double wait);
 
 }  // namespace mvmon

@@ -9,7 +9,9 @@
 namespace mvmon {
 namespace {
 
-std::string NodeText(int n) { return "Node " + std::to_string(n); }
+std::string NodeText(int n) {
+  return "Node " + std::to_string(n);
+}
 
 bool SameCaller(const NodeState& a, const NodeState& b) {
   return a.onLine && b.onLine && a.callerName == b.callerName;
@@ -70,13 +72,16 @@ bool IsAlarm(const ChangeEvent& e) {
   return std::find(std::begin(kAlarms), std::end(kAlarms), e.kind) != std::end(kAlarms);
 }
 
-std::vector<ChangeEvent> ChangeDetector::Next(Snapshot& s) { return Events(s, nullptr); }
+std::vector<ChangeEvent> ChangeDetector::Next(Snapshot& s) {
+  return Events(s, nullptr);
+}
 
 std::vector<ChangeEvent> ChangeDetector::Next(Snapshot& s, std::span<const mvfile::RaisedAlarm> raised) {
   return Events(s, &raised);
 }
 
-std::vector<ChangeEvent> ChangeDetector::Events(Snapshot& s, const std::span<const mvfile::RaisedAlarm>* raised) {
+std::vector<ChangeEvent> ChangeDetector::Events(Snapshot& s,
+                                                const std::span<const mvfile::RaisedAlarm>* raised) {
   const std::string time = IsoLocalTime(s.taken.date, s.taken.seconds);
   std::vector<ChangeEvent> out;
   const Emitter emit{time, out};

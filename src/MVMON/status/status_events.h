@@ -17,10 +17,10 @@
 namespace mvmon {
 
 struct ChangeEvent {
-  std::string time;  // ISO 8601 of the snapshot that showed the change
-  std::string kind;  // logon logoff status activity chat down up hung page vip badcaller sectrap systemdown
-  int node = 0;      // 0 for the whole system
-  std::string caller;         // UTF-8
+  std::string time;    // ISO 8601 of the snapshot that showed the change
+  std::string kind;    // logon logoff status activity chat down up hung page vip badcaller sectrap systemdown
+  int node = 0;        // 0 for the whole system
+  std::string caller;  // UTF-8
   std::string before, after;  // the texts that changed (status, activity, chat)
   std::string text;           // one line for people; for an alarm the model's line naming the node
 };

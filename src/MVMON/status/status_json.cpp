@@ -41,7 +41,9 @@ json Speed(const NodeState& node) {
 
 }  // namespace
 
-std::string Cp437Text(std::string_view text) { return platform::Cp437TextToUtf8(text); }
+std::string Cp437Text(std::string_view text) {
+  return platform::Cp437TextToUtf8(text);
+}
 
 std::string Cp437Trimmed(std::string_view text) {
   const auto end = text.find_last_not_of(' ');
@@ -103,12 +105,9 @@ json SystemJson(const Snapshot& s) {
 json SnapshotJson(const Snapshot& s) {
   json nodes = json::array();
   for (const NodeState& node : s.nodes) nodes.push_back(NodeJson(node));
-  return {{"version", kStatusSchemaVersion},
-          {"generated", IsoLocalTime(s.taken.date, s.taken.seconds)},
-          {"complete", s.complete},
-          {"maxNode", s.nodes.size()},
-          {"system", SystemJson(s)},
-          {"nodes", std::move(nodes)}};
+  return {{"version", kStatusSchemaVersion}, {"generated", IsoLocalTime(s.taken.date, s.taken.seconds)},
+          {"complete", s.complete},          {"maxNode", s.nodes.size()},
+          {"system", SystemJson(s)},         {"nodes", std::move(nodes)}};
 }
 
 json EventJson(const ChangeEvent& e) {
@@ -122,6 +121,8 @@ json EventJson(const ChangeEvent& e) {
   return j;
 }
 
-std::string JsonText(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string JsonText(const json& j) {
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 }  // namespace mvmon

@@ -63,8 +63,10 @@ int RunStatus(const StatusOptions& options, const char* argv0) {
                  common::DosErrorText(err).c_str());
     return kUsageExitCode;
   }
-  const std::string text = options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot, options.wide);
-  const bool ok = options.json ? WriteLine(stdout, text) : std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  const std::string text =
+      options.json ? SnapshotJson(snapshot).dump(2) : SnapshotTable(snapshot, options.wide);
+  const bool ok = options.json ? WriteLine(stdout, text)
+                               : std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   return ok ? 0 : 1;
 }
 
@@ -80,11 +82,17 @@ bool AlarmSink::Take(const Snapshot&, const std::vector<ChangeEvent>& events) {
   return true;
 }
 
-void AlarmSink::Poll() { command_.Poll(); }
+void AlarmSink::Poll() {
+  command_.Poll();
+}
 
-bool AlarmSink::Busy() const { return command_.Running() > 0; }
+bool AlarmSink::Busy() const {
+  return command_.Running() > 0;
+}
 
-platform::Wakeup WaitForSignalOrTime(double seconds) { return platform::WaitForSignal(seconds); }
+platform::Wakeup WaitForSignalOrTime(double seconds) {
+  return platform::WaitForSignal(seconds);
+}
 
 void StderrLine(std::string_view line) {
   std::fprintf(stderr, "MVMON: %.*s\n", static_cast<int>(line.size()), line.data());

@@ -35,10 +35,12 @@ std::string Check(const StatusOptions& o, const common::ParsedArguments& args) {
   if (o.wide && (!o.status || o.json)) return "--wide works with the table of --status";
   if (args.Has("--config") && !reader) return "--config works with --status, --watch or --serve";
   if (args.Has("--config") && o.config.empty()) return "--config needs a file name";
-  if ((o.status || args.Has("--serve")) && args.Has("--alarm-command")) return "--alarm-command works with the console or --watch";
+  if ((o.status || args.Has("--serve")) && args.Has("--alarm-command"))
+    return "--alarm-command works with the console or --watch";
   if (args.Has("--alarm-command") && o.alarmCommand.find_first_not_of(" \t") == std::string::npos)
     return "--alarm-command needs a command";
-  if (args.Has("--alarm-timeout") && !args.Has("--alarm-command")) return "--alarm-timeout works with --alarm-command";
+  if (args.Has("--alarm-timeout") && !args.Has("--alarm-command"))
+    return "--alarm-timeout works with --alarm-command";
   return {};
 }
 

@@ -27,7 +27,8 @@ constexpr double kBbsConfigWait = 1.0;  // seconds for the lock of MAKEMORV.DAT'
 // Record 1 of MAKEMORV.DAT, read only, as the BBS may have it open.
 int ReadBbsConfigRecord(const ReaderHost& host, const std::string& path, mvinit::Settings& s) {
   int handle = -1;
-  if (const int err = host.files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle)) return err;
+  if (const int err = host.files.Open(path, platform::Access::kRead, platform::Share::kDenyNone, handle))
+    return err;
   std::array<std::uint8_t, mvinit::kBbsConfigRecordLength> record{};
   const mvfile::ReadResult r = ReadShared(host, handle, 1, record, kBbsConfigWait);
   host.files.Close(handle);
@@ -49,7 +50,8 @@ int LoadReaderSettings(const ReaderHost& host, std::string_view configPath, mvin
   if (s.bbsDirGiven) s.bbsDir = s.mvDir;
 
   const std::string bbsConfig = s.mvLogDir + "MAKEMORV.DAT";
-  if (!files.Exists(bbsConfig)) return Fail(message, "MAKEMORV.DAT was not found at " + Where(files, bbsConfig));
+  if (!files.Exists(bbsConfig))
+    return Fail(message, "MAKEMORV.DAT was not found at " + Where(files, bbsConfig));
   if (const int err = ReadBbsConfigRecord(host, bbsConfig, s))
     return Fail(message, Where(files, bbsConfig) + " could not be read (" + common::DosErrorText(err) + ")");
 

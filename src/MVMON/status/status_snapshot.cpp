@@ -14,7 +14,8 @@ namespace {
 using mvfile::kNodeRecordLength;
 
 // A record as the console reads it: blanks first, so a short file leaves blanks.
-RecordState ReadNode(const ReaderHost& host, int handle, std::int32_t recno, double wait, mvfile::RecordBytes& record) {
+RecordState ReadNode(const ReaderHost& host, int handle, std::int32_t recno, double wait,
+                     mvfile::RecordBytes& record) {
   record = mvfile::BlankRecord();
   const mvfile::ReadResult r = ReadShared(host, handle, recno, record, wait);
   return mvfile::StateOfRead(r.error, r.got);
@@ -80,7 +81,8 @@ std::string IsoStamp(const mvfile::Stamp& stamp) {
   return IsoLocalTime({year, month, day}, static_cast<double>(stamp.seconds));
 }
 
-int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out, SnapshotLimits limits) {
+int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out,
+                 SnapshotLimits limits) {
   out = Snapshot{};
   out.taken = host.clock.Read();
   const double start = out.taken.seconds;

@@ -40,7 +40,8 @@ struct SnapshotLimits {
 
 // Reads NODEINFO.DAT (settings.nodeInfoPath) read-only. Returns 0, or the DOS error of the
 // open when the file cannot be opened (nothing else fails the whole snapshot).
-int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out, SnapshotLimits limits = {});
+int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out,
+                 SnapshotLimits limits = {});
 
 // Seconds east of UTC of a local date and time (the machine's time zone).
 long LocalUtcOffset(const platform::Date& date, double seconds);

@@ -19,9 +19,12 @@ std::string Column(const std::string& utf8, std::size_t width) {
   for (std::size_t i = 0; i < utf8.size() && chars < width; ++chars) {
     std::size_t len = 1;
     const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
     out.append(utf8, i, len);
     i += len;
   }
@@ -60,15 +63,19 @@ using mvdisp::kColSpeed;
 using mvdisp::kColStatus;
 using mvdisp::kListColumns;
 
-constexpr std::array<const char*, kListColumns> kListHeadings{"Node", "Stat", "Chat", "Wth", "Actv",
+constexpr std::array<const char*, kListColumns> kListHeadings{"Node",  "Stat",   "Chat", "Wth",  "Actv",
                                                               "Speed", "Caller", "From", "Level"};
-std::size_t Width(std::size_t column) { return static_cast<std::size_t>(mvdisp::kListPlaces[column].width); }
+std::size_t Width(std::size_t column) {
+  return static_cast<std::size_t>(mvdisp::kListPlaces[column].width);
+}
 
 // The wide table's columns after the list's first five (Extra goes before Speed).
 constexpr std::size_t kWideName = 25, kWideFrom = 25, kStampWidth = 16, kLeftWidth = 5, kCallsWidth = 13,
                       kDoingWidth = 50;
 
-std::string NodeColumn(const std::string& number) { return RightAligned(number, 4) + ' '; }
+std::string NodeColumn(const std::string& number) {
+  return RightAligned(number, 4) + ' ';
+}
 
 // The console's node list, up to the activity.
 std::string ListStart(const std::array<std::string, kListColumns>& texts) {
@@ -147,7 +154,8 @@ std::string_view NoValuesText(RecordState state) {
 }
 
 std::string NodeLine(const NodeState& n, bool wide) {
-  if (n.state != RecordState::kOk) return NodeColumn(std::to_string(n.number)) + std::string(NoValuesText(n.state)) + "\n";
+  if (n.state != RecordState::kOk)
+    return NodeColumn(std::to_string(n.number)) + std::string(NoValuesText(n.state)) + "\n";
   return common::RTrim(wide ? WideLine(n) : ListLine(n)) + "\n";
 }
 
@@ -170,7 +178,8 @@ std::string SystemLines(const Snapshot& s) {
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
     out += RightAligned(name, kCounterWidth);
   }
-  out += "\n" + CounterRow("Totals", s.system.totalCount) + CounterRow("Since last reset", s.system.periodCount);
+  out +=
+      "\n" + CounterRow("Totals", s.system.totalCount) + CounterRow("Since last reset", s.system.periodCount);
   const std::string reset = common::RTrim(StampText(s.system.periodResetStamp));
   return out + "Last reset      " + (reset.empty() ? "unknown" : reset) + "\n";
 }
