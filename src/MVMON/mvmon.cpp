@@ -242,7 +242,7 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status,
+int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions& status,
                   const MqttOptions& mqttOptions, const MqttModule* mqttModule, bool force) {
   std::unique_ptr<platform::Platform> pf;
   try {
@@ -332,7 +332,7 @@ int MvmonMain(int argc, char** argv) {
                     mqttModule ? SinkFactory([&] { return MakeMqttSink(*mqttModule, mqtt, StderrLine); })
                                : SinkFactory());
   options.arguments = args.words;
-  return RunOnTerminal(std::move(options), status, mqtt, mqttModule, force);
+  return RunOnTerminal(options, status, mqtt, mqttModule, force);
 }
 
 }  // namespace mvmon

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "MVMON/mqtt/mqtt_client.h"
+#include "platform/errno_text.h"
 
 namespace mvmon {
 namespace {
@@ -93,7 +94,7 @@ std::string Clause(std::string text) {
 }
 
 std::string Reason(int rc) {
-  return Clause(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
+  return Clause(rc == MOSQ_ERR_ERRNO ? platform::ErrnoText(errno) : std::string(mosquitto_strerror(rc)));
 }
 
 MosquittoClient::MosquittoClient(const MqttOptions& options, LogSink log, std::string subscribe)
@@ -107,7 +108,7 @@ MosquittoClient::MosquittoClient(const MqttOptions& options, LogSink log, std::s
 void MosquittoClient::Setup() {
   mosq_ = mosquitto_new(ClientId(prefix_).c_str(), true, this);
   if (!mosq_) {
-    Log("MQTT: the client could not be made: " + std::string(std::strerror(errno)));
+    Log("MQTT: the client could not be made: " + platform::ErrnoText(errno));
     return;
   }
   mosquitto_threaded_set(mosq_, true);
