@@ -6,14 +6,14 @@
 #include <cstdio>
 
 #include "MVMON/serve/serve_assets.h"
+#include "MVMON/serve/serve_module.h"
 #include "MVMON/serve/serve_view.h"
-#include "MVMON/serve/web_module.h"
 #include "MVMON/status/headless_loop.h"
 #include "MVMON/status/status_events.h"
 #include "MVMON/status/status_json.h"
 #include "MVMON/status/status_main.h"
 #include "MVMON/status/status_setup.h"
-#include "platform/module.h"
+#include "platform/modules.h"
 #include "platform/signals.h"
 #include "platform/stop_signals.h"
 
@@ -65,14 +65,13 @@ using ServerHandle = std::unique_ptr<web::Server>;
 
 // Only a run that serves loads the HTTP library, through the module that links it.
 ServerHandle LoadWebServer(std::string& error) {
-  void* module = platform::LoadModule(web::kModuleFile, "web server", web::kModuleAbi, error);
-  if (!module) return nullptr;
-  const auto create = reinterpret_cast<web::CreateServer>(platform::ModuleSymbol(module, web::kCreateSymbol));
-  if (!create) {
-    error = std::string("cannot load the web server module: ") + web::kModuleFile + " has no server";
+  const auto* module =
+      static_cast<const web::ServerModule*>(platform::LoadModule(web::kModuleFile, web::kModuleAbi, error));
+  if (!module) {
+    error = "cannot load the web server module: " + error;
     return nullptr;
   }
-  return ServerHandle(create());
+  return ServerHandle(module->create());
 }
 
 web::Config ServerConfig(const ServeOptions& serve) {

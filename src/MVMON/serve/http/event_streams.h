@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "MVMON/serve/web_module.h"
+#include "MVMON/serve/serve_module.h"
 
 namespace mvmon::web {
 

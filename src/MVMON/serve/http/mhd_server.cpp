@@ -15,9 +15,7 @@
 
 #include "MVMON/serve/http/event_streams.h"
 #include "MVMON/serve/http/request_checks.h"
-#include "MVMON/serve/web_module.h"
-
-#define MV_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+#include "MVMON/serve/serve_module.h"
 
 namespace mvmon::web {
 namespace {
@@ -394,10 +392,8 @@ class MhdServer final : public Server {
 }  // namespace
 }  // namespace mvmon::web
 
-MV_MODULE_EXPORT int mv_module_abi() {
-  return mvmon::web::kModuleAbi;
-}
-
-MV_MODULE_EXPORT mvmon::web::Server* mvserve_create() {
-  return new mvmon::web::MhdServer;
+extern "C" MV_MODULE_EXPORT const void* mvmon_module(int abi) {
+  static const mvmon::web::ServerModule module{
+      []() -> mvmon::web::Server* { return new mvmon::web::MhdServer; }};
+  return abi == mvmon::web::kModuleAbi ? &module : nullptr;
 }

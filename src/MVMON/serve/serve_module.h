@@ -1,4 +1,4 @@
-// The boundary between MVMON and its web server module (libmvserve.so): the program links
+// The boundary between MVMON and its web server module (mvmon-serve.so): the program links
 // no HTTP library and loads the module only when it serves. The pages cross as finished
 // texts the module shares; the module owns every socket, runs on the caller's thread and
 // never waits: its descriptor joins the caller's wait.
@@ -13,8 +13,7 @@
 namespace mvmon::web {
 
 inline constexpr int kModuleAbi = 1;
-inline constexpr const char* kModuleFile = "libmvserve.so";
-inline constexpr const char* kCreateSymbol = "mvserve_create";
+inline constexpr const char* kModuleFile = "mvmon-serve.so";
 
 using Text = std::shared_ptr<const std::string>;
 
@@ -53,6 +52,9 @@ class Server {
   virtual void Stop() = 0;
 };
 
-using CreateServer = Server* (*)();
+// What the module gives for kModuleAbi.
+struct ServerModule {
+  Server* (*create)();
+};
 
 }  // namespace mvmon::web
