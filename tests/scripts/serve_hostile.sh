@@ -13,6 +13,8 @@ from serve_rig import Bbs, Server, free_port, request
 
 build = sys.argv[1]
 failures = []
+# Under the sanitizers freed memory waits in quarantine: RSS is theirs, not the server's.
+sanitized = "MV_SANITIZE:BOOL=ON" in open(os.path.join(build, "CMakeCache.txt")).read()
 TOKEN = "hostile-test-token-0123456789"
 
 def check(ok, what):
@@ -73,7 +75,8 @@ def measured(srv, port, what, attack):
     top = peak.result()
     print(f"{what}: RSS {rest:.1f} MB at rest, {top:.1f} MB at the peak; "
           f"{answered} authorised requests, the slowest {slowest:.3f} s")
-    check(top - rest <= 30, f"{what}: RSS grew {top - rest:.1f} MB (at most 30)")
+    if not sanitized:
+        check(top - rest <= 30, f"{what}: RSS grew {top - rest:.1f} MB (at most 30)")
     check(answered >= 3 and slowest < 1, f"{what}: every authorised request answered within 1 s")
 
 def header_bomb(port):

@@ -104,7 +104,7 @@ int RunServe(const ServeOptions& serve, const StatusOptions& options, const char
   platform::CatchReloadSignal();  // catches the signals from here on
   // Each pass replaces texts of a few hundred KB: fixed, the threshold keeps them in their
   // own mappings, so a burst's memory goes back when its answers end.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // NOLINT(concurrency-mt-unsafe): no other thread yet
   LocalReader r;
   if (const int rc = r.Setup(options, argv0)) return rc;
   std::string error;

@@ -1,7 +1,6 @@
 #include "MVMON/serve/http/event_streams.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace mvmon::web {
 
@@ -45,7 +44,7 @@ std::size_t EventStreams::Take(EventClient& c, char* buf, std::size_t max) {
   while (n < max && !c.queue.empty()) {
     const std::string& front = *c.queue.front();
     const std::size_t k = std::min(max - n, front.size() - c.offset);
-    std::memcpy(buf + n, front.data() + c.offset, k);
+    std::copy_n(front.data() + c.offset, k, buf + n);
     n += k;
     c.offset += k;
     if (c.offset == front.size()) {

@@ -16,6 +16,7 @@
 #include "MVMON/serve/http/event_streams.h"
 #include "MVMON/serve/http/request_checks.h"
 #include "MVMON/serve/serve_module.h"
+#include "platform/errno_text.h"
 
 namespace mvmon::web {
 namespace {
@@ -23,9 +24,9 @@ namespace {
 constexpr const char* kCookie = "mvmon_token";
 constexpr double kKeepAliveSeconds = 15;  // an event stream quiet this long gets a comment
 constexpr double kHeadCheckSeconds = 0.25;
-// Bounds what the kernel holds for a client that stops reading, so that the write timeout
-// finds it soon; the connections inherit it from the listening socket.
-constexpr int kSendBuffer = 64 * 1024;
+// Bounds what the kernel holds for an event client that stops reading, so that the write
+// timeout finds it soon (answers of the other routes keep the kernel's own, for speed).
+constexpr int kEventSendBuffer = 64 * 1024;
 
 const std::pair<const char*, const char*> kSecurityHeaders[] = {
     {"Content-Security-Policy",
@@ -104,9 +105,8 @@ int Listen(const Config& config, std::string& why) {
     if (fd < 0) continue;
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
     if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, 128) != 0) {
-      why = std::strerror(errno);
+      why = platform::ErrnoText(errno);
       close(fd);
       fd = -1;
     }
@@ -305,6 +305,7 @@ class MhdServer final : public Server {
       return Refuse(c, MHD_HTTP_SERVICE_UNAVAILABLE, "Service Unavailable: too many event clients");
     client->connection = c;
     client->fd = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
+    setsockopt(client->fd, SOL_SOCKET, SO_SNDBUF, &kEventSendBuffer, sizeof kEventSendBuffer);
     MHD_Response* r = MHD_create_response_from_callback(
         MHD_SIZE_UNKNOWN, 16 * 1024, &MhdServer::StreamBytes, new StreamContext{this, client}, [](void* p) {
           auto* context = static_cast<StreamContext*>(p);
