@@ -61,14 +61,10 @@ deb:
 	cd $(DEB_BUILD) && cpack -G DEB
 	@if command -v lintian >/dev/null; then lintian $(DEB_BUILD)/mvmon_*.deb; else echo "lintian not installed"; fi
 
-# Every benchmark runs; the target fails when any of them is over its goal.
+# Every benchmark runs (bench/run.sh): the table of rows at the end; the target fails when a
+# row is over its goal.
 bench: build
-	@status=0; \
-	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && { "$$b" --benchmark_color=false || status=1; }; done; \
-	bash bench/idle_cost.sh $(BUILD) 60 || status=1; \
-	bash bench/watch_idle_cost.sh $(BUILD) 60 || status=1; \
-	bash bench/serve_idle_cost.sh $(BUILD) 60 || status=1; \
-	exit $$status
+	@bash bench/run.sh $(BUILD)
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
