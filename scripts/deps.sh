@@ -5,12 +5,12 @@
 # itself, else through sudo; without either it says what to run.
 set -euo pipefail
 build=(cmake ninja-build g++ make pkgconf libncurses-dev libasound2-dev nlohmann-json3-dev
-  libcpp-httplib-dev libmosquitto-dev)
+  libmicrohttpd-dev libmosquitto-dev)
 # Tests: GoogleTest and Benchmark; tmux, python3 and procps (pgrep) for the terminal and
 # process tests; the broker and clients, openssl, curl, strace and chromium for the network
 # tests; man-db and groff for the man pages; dpkg-dev and lintian for the package test.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 procps mosquitto mosquitto-clients
-  openssl curl strace chromium man-db groff-base dpkg-dev lintian)
+  openssl curl strace wrk chromium man-db groff-base dpkg-dev lintian)
 wanted=("${build[@]}")
 if [ "${1:-}" = --build ]; then shift; else wanted+=("${tests[@]}"); fi
 wanted+=("$@")
@@ -21,11 +21,7 @@ if ! command -v dpkg >/dev/null; then
   exit 1
 fi
 need=()
-<<<<<<< HEAD
-for pkg in cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libasound2-dev nlohmann-json3-dev libmicrohttpd-dev libmosquitto-dev mosquitto mosquitto-clients pkgconf curl wrk chromium python3 tmux man-db groff-base "$@"; do
-=======
 for pkg in "${wanted[@]}"; do
->>>>>>> main
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

@@ -11,14 +11,9 @@ stage=$dir
 
 DESTDIR="$stage" cmake --install "$build" >/dev/null
 root="$stage$prefix"
-<<<<<<< HEAD
 for f in bin/MVMON bin/MVFRONT bin/bbs-sim lib/mvmon/mvmon-mqtt.so lib/mvmon/mvmon-serve.so share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
-  share/man/man1/MVMON.1 share/man/man1/MVFRONT.1 share/man/man1/bbs-sim.1 share/doc/mvmon/README.md; do
-=======
-for f in bin/MVMON bin/MVFRONT bin/bbs-sim lib/mvmon/mvmon-mqtt.so share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
   share/man/man1/MVMON.1.gz share/man/man1/MVFRONT.1.gz share/man/man1/bbs-sim.1.gz share/man/man5/MVMON.CFG.5.gz \
   share/doc/mvmon/README.md share/doc/mvmon/copyright lib/systemd/system/mvmon-watch@.service; do
->>>>>>> main
   [ -f "$root/$f" ] || fail "$f not installed"
 done
 [ "$("$root/bin/MVMON" --version)" = "MVMON 2.16" ] || fail "installed MVMON --version"
