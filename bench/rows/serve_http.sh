@@ -7,12 +7,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 . "$(dirname "$0")/../lib/row.bash"
 . "$(dirname "$0")/serve_lib.bash"
-command -v wrk >/dev/null || { echo "wrk missing (scripts/deps.sh installs it)"; exit 1; }
-dir=$(mktemp -d)
-serve="" floor=""
-trap 'kill $serve $floor 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
-serve_start "$dir"
-floor_start "$dir"
+servers_start
 reqs() { wrk -t"$(( $2 < 2 ? 1 : 2 ))" -c"$2" -d1s "http://127.0.0.1:$1/status.json" | awk '/^Requests\/sec/ {print $2}'; }
 welcomes() { "$build/sse_clients" rate "$1" "$2" 1 | sed 's/.*=//'; }
 echo "/status.json: $(stat -c %s "$dir/status.json") bytes; event welcome: $(stat -c %s "$dir/welcome.txt") bytes"

@@ -21,3 +21,12 @@ open(sys.argv[2], "wb").write(d[:d.index(b"\n\n", i) + 2])' "$dir/events.raw" "$
   for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$floor_port/status.json" && break; sleep 0.05; done
 }
 rss_mb() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+# Both, on a folder of their own (dir) that goes with them when the script ends.
+servers_start() {
+  command -v wrk >/dev/null || { echo "wrk missing (scripts/deps.sh installs it)"; exit 1; }
+  dir=$(mktemp -d)
+  serve="" floor=""
+  trap 'kill $serve $floor 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
+  serve_start "$dir"
+  floor_start "$dir"
+}

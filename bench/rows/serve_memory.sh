@@ -8,12 +8,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 . "$(dirname "$0")/../lib/row.bash"
 . "$(dirname "$0")/serve_lib.bash"
-command -v wrk >/dev/null || { echo "wrk missing (scripts/deps.sh installs it)"; exit 1; }
-dir=$(mktemp -d)
-serve="" floor=""
-trap 'kill $serve $floor 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
-serve_start "$dir"
-floor_start "$dir"
+servers_start
 load() {
   "$build/sse_clients" come "$1" 32
   "$build/sse_clients" come "$1" 32

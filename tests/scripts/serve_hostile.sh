@@ -14,7 +14,8 @@ from serve_rig import Bbs, Server, free_port, request
 build = sys.argv[1]
 failures = []
 # Under the sanitizers freed memory waits in quarantine: RSS is theirs, not the server's.
-sanitized = "MV_SANITIZE:BOOL=ON" in open(os.path.join(build, "CMakeCache.txt")).read()
+cache = os.path.join(build, "CMakeCache.txt")
+sanitized = os.path.exists(cache) and "MV_SANITIZE:BOOL=ON" in open(cache).read()
 TOKEN = "hostile-test-token-0123456789"
 
 def check(ok, what):

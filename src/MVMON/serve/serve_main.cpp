@@ -37,28 +37,34 @@ std::vector<web::Text> Welcome(const web::Text& status, const std::string& view)
   return {head, status, Shared("\n\n" + SseEvent("view", view))};
 }
 
-// Each reading: what changed goes to the event clients, the finished texts of the whole
-// state to the server for every answer until the next reading.
+// Each reading: what changed goes to the event clients at once; the texts of the whole state
+// are made from the last reading when a request first needs them.
 class Publisher final : public ReadingSink {
  public:
-  Publisher(const mvinit::Settings& settings, web::Server& server) : server_(server), builder_(settings) {}
+  explicit Publisher(const mvinit::Settings& settings) : builder_(settings) {}
+
+  void Serve(web::Server& server) { server_ = &server; }
 
   bool Take(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) override {
     std::string messages;
     for (const ChangeEvent& e : events) messages += SseEvent("change", JsonText(EventJson(e)));
-    const json changes = builder_.Update(snapshot);
-    messages += SseEvent("view", JsonText(changes));
-    const json& view = builder_.View();
-    const web::Text status = Shared(JsonText(SnapshotJson(snapshot)));
-    web::Content content{Shared(PageHtml(view)), status, Welcome(status, JsonText(view))};
-    if (const std::size_t dropped = server_.Publish(std::move(content), Shared(std::move(messages))))
+    messages += SseEvent("view", JsonText(builder_.Update(snapshot)));
+    snapshot_ = snapshot;
+    if (const std::size_t dropped = server_->Publish(Shared(std::move(messages))))
       std::fprintf(stderr, "MVMON: dropped %zu event client(s) that did not keep up\n", dropped);
     return true;
   }
 
+  web::Content Content() const {
+    const json& view = builder_.View();
+    const web::Text status = Shared(JsonText(SnapshotJson(snapshot_)));
+    return {Shared(PageHtml(view)), status, Welcome(status, JsonText(view))};
+  }
+
  private:
-  web::Server& server_;
+  web::Server* server_ = nullptr;
   PageViewBuilder builder_;
+  Snapshot snapshot_;
 };
 
 using ServerHandle = std::unique_ptr<web::Server>;
@@ -74,7 +80,7 @@ ServerHandle LoadWebServer(std::string& error) {
   return ServerHandle(module->create());
 }
 
-web::Config ServerConfig(const ServeOptions& serve) {
+web::Config ServerConfig(const ServeOptions& serve, const Publisher& publisher) {
   web::Config c;
   c.address = serve.address;
   c.port = serve.port;
@@ -82,6 +88,7 @@ web::Config ServerConfig(const ServeOptions& serve) {
   c.token = serve.token;
   c.script = kPageScript;
   c.style = kPageStyle;
+  c.content = [&publisher] { return publisher.Content(); };
   return c;
 }
 
@@ -108,12 +115,13 @@ int RunServe(const ServeOptions& serve, const StatusOptions& options, const char
   LocalReader r;
   if (const int rc = r.Setup(options, argv0)) return rc;
   std::string error;
+  Publisher publisher(r.settings);
   const ServerHandle server = LoadWebServer(error);
-  if (!server || !server->Start(ServerConfig(serve), error)) {
+  if (!server || !server->Start(ServerConfig(serve, publisher), error)) {
     std::fprintf(stderr, "MVMON: %s\n", error.c_str());
     return kUsageExitCode;
   }
-  Publisher publisher(r.settings, *server);
+  publisher.Serve(*server);
   const HeadlessIo io{r.host, [&](double s) { return ServingWait(*server, s); }, stderr, options.config};
   HeadlessLoop loop(io, r.settings, {&publisher});
   // The page has its first state before the server answers: it only answers in its Run.

@@ -1,10 +1,12 @@
 // The boundary between MVMON and its web server module (mvmon-serve.so): the program links
 // no HTTP library and loads the module only when it serves. The pages cross as finished
-// texts the module shares; the module owns every socket, runs on the caller's thread and
-// never waits: its descriptor joins the caller's wait.
+// texts the module shares, made at most once a pass and only when a request needs them; the
+// module owns every socket, runs on the caller's thread and never waits: its descriptor
+// joins the caller's wait.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,13 @@ inline constexpr const char* kModuleFile = "mvmon-serve.so";
 
 using Text = std::shared_ptr<const std::string>;
 
+// The last pass's state: each text whole, for every answer until the next pass.
+struct Content {
+  Text page;                  // "/"
+  Text status;                // "/status.json", compact
+  std::vector<Text> welcome;  // what a new event client is sent first, in pieces
+};
+
 struct Config {
   std::string address;  // as given, without the brackets of an IPv6 address
   int port = 0;
@@ -28,13 +37,8 @@ struct Config {
   double headSeconds = 5;  // a request head whole within this of its connection or last answer
   std::size_t maxEventClients = 32;
   std::size_t maxQueuedBytes = 1 << 20;  // an event client further behind is dropped
-};
-
-// What the pass made: each text whole, for every answer until the next change.
-struct Content {
-  Text page;                  // "/"
-  Text status;                // "/status.json", compact
-  std::vector<Text> welcome;  // what a new event client is sent first, in pieces
+  // Makes the content of the last pass; called at the first request after a pass that needs it.
+  std::function<Content()> content;
 };
 
 class Server {
@@ -46,9 +50,9 @@ class Server {
   virtual int Descriptor() const = 0;
   virtual int TimeoutMs() const = 0;
   virtual void Run() = 0;
-  // The content from now on and this pass's messages for the event clients already
-  // connected (null: none); the number of clients dropped for not keeping up.
-  virtual std::size_t Publish(Content content, const Text& messages) = 0;
+  // A pass: the content is to be made again, and its messages go to the event clients
+  // already connected (null: none); the number of clients dropped for not keeping up.
+  virtual std::size_t Publish(const Text& messages) = 0;
   virtual void Stop() = 0;
 };
 

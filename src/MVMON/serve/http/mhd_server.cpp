@@ -175,15 +175,8 @@ class MhdServer final : public Server {
     CutSlowHeads(now);
   }
 
-  std::size_t Publish(Content content, const Text& messages) override {
-    if (content.page) Replace(page_, content.page, "text/html; charset=utf-8");
-    if (content.status) {
-      Replace(status_, content.status, "application/json");
-      statusText_ = content.status;
-      if (pretty_) MHD_destroy_response(pretty_);
-      pretty_ = nullptr;  // made again when asked for
-    }
-    if (!content.welcome.empty()) welcome_ = std::move(content.welcome);
+  std::size_t Publish(const Text& messages) override {
+    fresh_ = false;
     return Queue(messages);
   }
 
@@ -203,6 +196,19 @@ class MhdServer final : public Server {
   }
 
  private:
+  // The responses of the last pass's content, made on the first request after it.
+  void Freshen() {
+    if (fresh_) return;
+    fresh_ = true;
+    Content content = config_.content();
+    Replace(page_, content.page, "text/html; charset=utf-8");
+    Replace(status_, content.status, "application/json");
+    statusText_ = content.status;
+    if (pretty_) MHD_destroy_response(pretty_);
+    pretty_ = nullptr;  // made when asked for
+    welcome_ = std::move(content.welcome);
+  }
+
   static void Replace(MHD_Response*& slot, const Text& text, const char* type) {
     if (slot) MHD_destroy_response(slot);  // answers being sent keep their own reference
     slot = TextResponse(text, type);
@@ -256,6 +262,7 @@ class MhdServer final : public Server {
   }
 
   MHD_Result Route(MHD_Connection* c, std::string_view url, bool head) {
+    if (url == "/" || url == "/status.json" || url == "/events") Freshen();
     if (url == "/") return MHD_queue_response(c, MHD_HTTP_OK, page_);
     if (url == "/status.json")
       return MHD_queue_response(c, MHD_HTTP_OK, HasArgument(c, "pretty") ? Pretty() : status_);
@@ -387,6 +394,7 @@ class MhdServer final : public Server {
                *style_ = nullptr;
   Text statusText_;
   std::vector<Text> welcome_;
+  bool fresh_ = false;
   double lastSent_ = 0, lastHeadCheck_ = 0;
 };
 
