@@ -30,6 +30,7 @@ void LogAction(console::Console& con, std::string_view what, const ActionResult&
       line += std::string(" for node") + (result.failedNodes.size() > 1 ? "s " : " ") +
               common::NumberRanges(result.failedNodes);
     line += " (" + common::DosErrorText(result.error) + ")";
+    return console::ShowAndLog(con, line);
   }
   console::WriteLogLine(con, line);
 }
