@@ -390,7 +390,7 @@ void ProbeFileSharing(console::Console& con) {
     // Without the probe file the first locked access of a BBS file proves it instead.
     console::WriteLogLine(con, std::string("FILE OPEN FAILED, FILE=") + kProbeFile +
                                    " HANDLE=" + NumText(-1) + " ERROR=" + NumText(rc));
-    files.DeleteOwn(kProbeFile);
+    if (rc != platform::doserr::kNotPlainFile) files.DeleteOwn(kProbeFile);  // what was planted stays
     return;
   }
   struct ProbeCleanup {

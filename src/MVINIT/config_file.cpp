@@ -13,8 +13,8 @@ namespace mvinit {
 namespace {
 
 // A work file is deleted, never written over: after a crash MVMON.CB$ may be a second name
-// of MVMON.CFG, and truncating it would empty the configuration. A link or anything else
-// of that name stays, and the save that needs the name fails on it.
+// of MVMON.CFG, and truncating it would empty the configuration. A link of that name goes
+// too, without touching what it points to.
 void RemoveWorkFile(platform::DosFiles& files, const char* name) {
   files.DeleteOwn(name);
 }

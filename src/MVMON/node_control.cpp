@@ -204,7 +204,7 @@ int DeleteDownFile(console::Console& con, int node) {
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
     error = files.DeleteOwn(path);
     if (error == 0 || error == platform::doserr::kNotFound) return 0;
-    if (error == platform::doserr::kNotPlainFile) break;
+    if (error == platform::doserr::kNotPlainFile) break;  // a folder
   }
   return error;
 }

@@ -570,7 +570,7 @@ int DosFiles::DeleteOwn(std::string_view path) {
   if (const int rc = Resolve(path, host)) return rc;
   struct stat st;
   if (::lstat(host.c_str(), &st) != 0) return impl_->lastError = ErrorFromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return impl_->lastError = doserr::kNotPlainFile;
+  if (S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kNotPlainFile;
   if (::unlink(host.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
   return impl_->lastError = doserr::kOk;
 }

@@ -121,8 +121,9 @@ class DosFiles {
 
   // The files the program makes itself in folders others may write to (down requests, chat
   // files, its log, work files): a final symbolic link is never followed and only a plain
-  // file is opened, truncated or deleted; anything else there gives kNotPlainFile. A linked
-  // folder on the way is followed.
+  // file is opened or truncated; anything else there gives kNotPlainFile. A delete removes
+  // the name itself (a link, never what it points to); a folder gives kNotPlainFile. A
+  // linked folder on the way is followed.
   enum class Make { kTruncate, kNew };  // kNew: fails with 58 when the name exists
   int OpenOwn(std::string_view path, Access access, Share share, int& handle);
   int CreateOwn(std::string_view path, Make make, int& handle);
