@@ -35,7 +35,7 @@ bool ReadText(const std::string& path, std::string& text) {
   if (in.bad()) throw std::runtime_error(path + ": read error");
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kConfigFileLimit)
-    throw std::runtime_error(path + ": " + std::string(DosErrorWords(doserr::kTooLarge)));
+    throw std::runtime_error(path + " is " + std::string(DosErrorWords(doserr::kTooLarge)));
   return true;
 }
 
