@@ -244,7 +244,7 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status,
+int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions& status,
                   const MqttOptions& mqttOptions, bool force) {
   std::unique_ptr<platform::Platform> pf;
   try {
@@ -326,7 +326,7 @@ int MvmonMain(int argc, char** argv) {
         status, options.argv0,
         mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
   options.arguments = args.words;
-  return RunOnTerminal(std::move(options), status, mqtt, force);
+  return RunOnTerminal(options, status, mqtt, force);
 }
 
 }  // namespace mvmon

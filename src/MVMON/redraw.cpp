@@ -26,7 +26,7 @@ void RaiseForCommand(console::Console& con, const mvfile::PassReport& report) {
 }  // namespace
 
 mvfile::PassReport RefreshNodes(console::Console& con, mvfile::PassWrites* writes) {
-  const mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
+  mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
   CarryOutPass(con, report);
   RaiseForCommand(con, report);
   if (con.mqtt) con.mqtt->Publish(con, report);

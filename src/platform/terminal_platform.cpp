@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/errno_text.h"
 #include "platform/platform.h"
 #include "platform/screenless_terminal.h"
 #include "platform/signals.h"
@@ -26,7 +27,7 @@ bool ReadText(const std::string& path, std::string& text) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw std::runtime_error(path + ": " + std::strerror(errno));
+    throw std::runtime_error(path + ": " + ErrnoText(errno));
   }
   std::ifstream in(path, std::ios::binary);
   if (!in || S_ISDIR(st.st_mode)) throw std::runtime_error(path + ": cannot be read");
@@ -77,7 +78,7 @@ DriveMap LoadDriveMap(const std::string& currentDir, const std::string& programD
 
 std::string DataDir(const std::string& programDir) {
   // An installed tree that was staged (DESTDIR) or moved keeps share/ beside bin/.
-  const std::string beside = programDir + "../share/mvmon/";
+  std::string beside = programDir + "../share/mvmon/";
   struct stat st {};
   if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return beside;
 #ifdef MV_DATADIR
