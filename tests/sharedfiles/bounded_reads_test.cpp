@@ -34,4 +34,17 @@ TEST(BoundedReads, AConfigurationFileLinkedToADeviceOrHugeIsRefused) {
   }
 }
 
+// SECLEVEL.DAT the size of a disk image (a sparse file here) is not read level by level.
+TEST(BoundedReads, ASecurityFileOfMillionsOfLevelsIsNotRead) {
+  testing_support::TestBbs bbs(1);
+  bbs.dir.Write("SECLEVEL.DAT", "");
+  fs::resize_file(bbs.dir.File("SECLEVEL.DAT"), std::uintmax_t{3} << 30);
+  testing_support::TestConsole tc(bbs);
+  tc.Run();
+  EXPECT_TRUE(tc.con->settings.securityLevels.empty());
+  EXPECT_NE(bbs.Log().find("SECLEVEL.DAT] holds more than 4096 levels (3221225472 bytes) and is not read"),
+            std::string::npos)
+      << bbs.Log();
+}
+
 }  // namespace
