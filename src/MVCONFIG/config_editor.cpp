@@ -263,8 +263,8 @@ bool Save(Console& con) {
   if (!r.ok()) {
     const std::string failure = std::string(mvinit::kConfigFileName) + " could not be written (" +
                                 common::DosErrorText(r.configError) + ")";
-    console::WriteLogLine(con, std::string(mvinit::kConfigFileName) + " could not be written (" +
-                                   r.ConfigErrorText() + ")");
+    console::WriteLogLine(
+        con, std::string(mvinit::kConfigFileName) + " could not be written (" + r.ConfigErrorText() + ")");
     if (r.workFileFailed)
       ShowMessage(con, {failure, std::string("(its work file ") + mvinit::kConfigWorkFile + ")"});
     else
