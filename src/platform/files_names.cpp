@@ -130,7 +130,7 @@ constexpr CodeWords kCodeWords[] = {
     {doserr::kPathFileAccess, "access denied"},
     {doserr::kPathMissing, "path not found"},
     {doserr::kSharing, "sharing violation"},
-    {doserr::kNotPlainFile, "a link or not a plain file"},
+    {doserr::kNotPlainFile, "not a plain file"},
     {doserr::kTooLarge, "larger than 1 MB, the most a configuration file may be"},
 };
 

@@ -54,7 +54,7 @@ TEST(EditorSave, ABackupThatCannotBeMadeKeepsTheOldOneAndTheSaveStands) {
       {"a share without links, the copy cannot be made", true,
        [](SaveRun& r) { fs::create_directory(r.bbs.dir.File("MVMON.CB$")); },
        [](SaveRun& r) { EXPECT_EQ(r.bbs.dir.Read("MVMON.CF1"), kOldBackup); },
-       "DOS error 88 (a link or not a plain file)"},
+       "DOS error 88 (not a plain file)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

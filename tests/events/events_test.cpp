@@ -417,7 +417,7 @@ TEST(EventRunner, AConfigurationThatCannotBeRewrittenIsLeftAsItWasAndTheEventRun
             std::string::npos)
       << rig.bbs.Log();
   EXPECT_EQ(rig.tc.con->state.rowOneNotice,
-            "Event HOURLY could not be recorded in MVMON.CFG (DOS error 88 (a link or not a plain file))");
+            "Event HOURLY could not be recorded in MVMON.CFG (DOS error 88 (not a plain file))");
 }
 
 // The disk is full for MVMON.CFG and for the log: both files stay, and row 1 says so until

@@ -308,10 +308,11 @@ TEST(Loader, UnreadableConfigurationIsNamedWithTheErrorInWords) {
     SCOPED_TRACE(c.words);
     Node node;
     int held = -1;
-    if (c.fault == Fault::kHeld)
+    if (c.fault == Fault::kHeld) {
       ASSERT_EQ(node.vm.platform->files().Open("MVFRONT.CFG", platform::Access::kReadWrite,
                                                platform::Share::kDenyAll, held),
                 0);
+    }
     if (c.fault == Fault::kDevice) {
       std::filesystem::remove(node.dir.File("MVFRONT.CFG"));
       std::filesystem::create_symlink("/dev/zero", node.dir.File("MVFRONT.CFG"));
@@ -350,7 +351,9 @@ TEST(Loader, ARequestThatIsNoPlainFileHoldsTheNode) {
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_NE(r.warnings[0].find("MVMDN.3 is not a plain file"), std::string::npos) << r.warnings[0];
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(request)));
-    if (kind == Kind::kLinkToARebootRequest) EXPECT_EQ(node.dir.Read("elsewhere"), " ");
+    if (kind == Kind::kLinkToARebootRequest) {
+      EXPECT_EQ(node.dir.Read("elsewhere"), " ");
+    }
     EXPECT_TRUE(node.vm.speaker->played.empty());
   }
 }

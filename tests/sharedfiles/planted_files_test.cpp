@@ -45,14 +45,14 @@ void SaveConfig(TestConsole& tc) {
 
 const PlantCase kOwnFiles[] = {
     {"MVMDN.1", [](TestConsole& tc) { mvmon::RunSystemControlItem(*tc.con, kDownNowAndReboot); },
-     "Sysop: node 1 down now and marked for a reboot failed (DOS error 88 (a link or not a plain file))"},
+     "Sysop: node 1 down now and marked for a reboot failed (DOS error 88 (not a plain file))"},
     {"CHAT.001",
      [](TestConsole& tc) {
        tc.con->state.ChatNode = 1;
        mvdisp::ChatWindow w;
        EXPECT_FALSE(mvdisp::OpenChatFile(*tc.con, w));
      },
-     "CHAT.001 ERROR= 88 (a link or not a plain file)"},
+     "CHAT.001 ERROR= 88 (not a plain file)"},
     {"MVMON.T00", [](TestConsole& tc) { mvfile::ProbeFileSharing(*tc.con); },
      "FILE OPEN FAILED, FILE=MVMON.T00 HANDLE=-1 ERROR= 88"},
     {"MVMON.LOG", [](TestConsole& tc) { console::WriteLogLine(*tc.con, "anything"); }, ""},
@@ -97,8 +97,8 @@ TEST(PlantedFiles, ALinkWhereTheConsoleWritesIsRefusedAndItsTargetKept) {
         EXPECT_NE(bbs.Log().find(c.logged), std::string::npos) << bbs.Log();
       }
       if (std::string(c.name) == "MVMDN.1") {
-        EXPECT_EQ(tc.Row(1).rfind("Sysop: node 1 down now and marked for a reboot failed", 0), 0u)
-            << tc.Row(1);
+        EXPECT_EQ(tc.Row(1),
+                  "node 1 down now and marked for a reboot failed (DOS error 88 (not a plain file))");
       }
     }
   }
@@ -113,9 +113,9 @@ TEST(PlantedFiles, ADownRequestThatCannotBeWrittenIsToldAndHeld) {
   tc.Run();
   bbs.dir.MakeDir("MVMDN.1");
   mvmon::RunSystemControlItem(*tc.con, kDownNow);
-  const std::string line = "Sysop: node 1 down now failed (DOS error 88 (a link or not a plain file))";
+  const std::string line = "Sysop: node 1 down now failed (DOS error 88 (not a plain file))";
   EXPECT_NE(bbs.Log().find(line), std::string::npos) << bbs.Log();
-  EXPECT_EQ(tc.Row(1).rfind(line, 0), 0u) << tc.Row(1);
+  EXPECT_EQ(tc.Row(1).rfind(line.substr(std::string("Sysop: ").size()), 0), 0u) << tc.Row(1);
   EXPECT_TRUE(mvmon::DownFileExists(*tc.con, 1));
   EXPECT_TRUE(fs::is_directory(bbs.dir.File("MVMDN.1")));
 }
