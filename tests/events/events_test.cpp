@@ -411,10 +411,10 @@ TEST(EventRunner, AConfigurationThatCannotBeRewrittenIsLeftAsItWasAndTheEventRun
   EXPECT_EQ(rig.Runs(), 1u);
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), before);
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CF1"), kOldBackup);
-  EXPECT_NE(rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG (DOS error 88 (a link or not "
-                               "a plain file)); MVMON.CFG and "
-                               "MVMON.CF1 are unchanged"),
-            std::string::npos)
+  EXPECT_NE(
+      rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG (DOS error 88 (not a plain file)); "
+                         "MVMON.CFG and MVMON.CF1 are unchanged"),
+      std::string::npos)
       << rig.bbs.Log();
   EXPECT_EQ(rig.tc.con->state.rowOneNotice,
             "Event HOURLY could not be recorded in MVMON.CFG (DOS error 88 (not a plain file))");
