@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "MVMON/serve/http/event_streams.h"
 #include "MVMON/serve/http/request_checks.h"
 #include "MVMON/serve/serve_options.h"
+#include "MVMON/serve/serve_query.h"
 #include "MVMON/serve/serve_view.h"
 #include "support/temp_dir.h"
 
@@ -124,6 +126,27 @@ TEST(ServeHttp, EventClientsLimitAndSlowClients) {
   EXPECT_NE(streams.Join({text("again")}), nullptr);  // its place is free
   streams.Leave(a.get());
   EXPECT_EQ(streams.Clients().size(), 1u);
+}
+
+TEST(ServeHttp, QueryValuesArePercentDecodedWithPlusKept) {
+  const struct {
+    const char* target;
+    std::optional<std::string> token;
+  } cases[] = {
+      {"/?token=ab+c/d==", "ab+c/d=="},
+      {"/?token=ab%2Bc%2fd%3D%3d", "ab+c/d=="},
+      {"/?token=a%20b", "a b"},
+      {"/?x=1&token=t&token=u", "t"},
+      {"/?to%6Ben=t", "t"},
+      {"/?token=t#frag", "t"},
+      {"/?token", ""},
+      {"/?token=%4", std::nullopt},
+      {"/?token=%zz", std::nullopt},
+      {"/?tokens=t", std::nullopt},
+      {"/#?token=t", std::nullopt},
+      {"/", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QueryValue(c.target, "token"), c.token) << c.target;
 }
 
 TEST(ServeView, BbsTextsAreEscapedAndRowsMadeOnChange) {

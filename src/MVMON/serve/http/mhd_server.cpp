@@ -12,10 +12,12 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <optional>
 
 #include "MVMON/serve/http/event_streams.h"
 #include "MVMON/serve/http/request_checks.h"
 #include "MVMON/serve/serve_module.h"
+#include "MVMON/serve/serve_query.h"
 #include "platform/errno_text.h"
 
 namespace mvmon::web {
@@ -78,15 +80,6 @@ std::string_view Header(MHD_Connection* c, const char* name) {
   return v ? v : "";
 }
 
-bool HasArgument(MHD_Connection* c, const char* name, std::string_view* value = nullptr) {
-  const char* v = nullptr;
-  std::size_t n = 0;
-  if (MHD_lookup_connection_value_n(c, MHD_GET_ARGUMENT_KIND, name, std::strlen(name), &v, &n) != MHD_YES)
-    return false;
-  if (value) *value = v ? std::string_view(v, n) : std::string_view();
-  return true;
-}
-
 // A listening socket of the address, or -1 with errno set.
 int Listen(const Config& config, std::string& why) {
   addrinfo hints{};
@@ -115,6 +108,11 @@ int Listen(const Config& config, std::string& why) {
   return fd;
 }
 
+struct Request {
+  std::string target;  // as sent: the query is read by our own rules, not the library's
+  bool begun = false;
+};
+
 struct Connection {  // one TCP connection, for the request-head deadline
   int fd = -1;
   double since = 0;  // when it opened or its last answer ended
@@ -138,9 +136,9 @@ class MhdServer final : public Server {
           MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &MhdServer::Access, this,
           MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_CONNECTION_MEMORY_LIMIT, config.connectionMemory,
           MHD_OPTION_CONNECTION_LIMIT, config.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-          static_cast<unsigned>(std::ceil(config.headSeconds)), MHD_OPTION_NOTIFY_COMPLETED,
-          &MhdServer::Completed, this, MHD_OPTION_NOTIFY_CONNECTION, &MhdServer::Notify, this,
-          MHD_OPTION_END);
+          static_cast<unsigned>(std::ceil(config.headSeconds)), MHD_OPTION_URI_LOG_CALLBACK,
+          &MhdServer::Begin, this, MHD_OPTION_NOTIFY_COMPLETED, &MhdServer::Completed, this,
+          MHD_OPTION_NOTIFY_CONNECTION, &MhdServer::Notify, this, MHD_OPTION_END);
     if (!daemon_) {
       if (fd >= 0) {
         why = "the HTTP library would not start";
@@ -261,11 +259,11 @@ class MhdServer final : public Server {
     return Answer(c, MHD_HTTP_SEE_OTHER, r);
   }
 
-  MHD_Result Route(MHD_Connection* c, std::string_view url, bool head) {
+  MHD_Result Route(MHD_Connection* c, const Request& request, std::string_view url, bool head) {
     if (url == "/" || url == "/status.json" || url == "/events") Freshen();
     if (url == "/") return MHD_queue_response(c, MHD_HTTP_OK, page_);
     if (url == "/status.json")
-      return MHD_queue_response(c, MHD_HTTP_OK, HasArgument(c, "pretty") ? Pretty() : status_);
+      return MHD_queue_response(c, MHD_HTTP_OK, QueryValue(request.target, "pretty") ? Pretty() : status_);
     if (url == "/mvmon.js") return MHD_queue_response(c, MHD_HTTP_OK, script_);
     if (url == "/mvmon.css") return MHD_queue_response(c, MHD_HTTP_OK, style_);
     if (url == "/events")
@@ -278,11 +276,15 @@ class MhdServer final : public Server {
     return pretty_;
   }
 
+  static void* Begin(void*, const char* uri, MHD_Connection*) { return new Request{uri ? uri : ""}; }
+
   static MHD_Result Access(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
                            const char*, size_t* uploadSize, void** requestContext) {
     auto& self = *static_cast<MhdServer*>(cls);
-    if (!*requestContext) {  // the head is whole; answering in this first call closes the connection
-      *requestContext = c;
+    if (!*requestContext) *requestContext = new Request;
+    auto& request = *static_cast<Request*>(*requestContext);
+    if (!request.begun) {  // the head is whole; answering in this first call closes the connection
+      request.begun = true;
       if (Connection* conn = Of(c)) conn->inRequest = true;
       return MHD_YES;
     }
@@ -291,14 +293,13 @@ class MhdServer final : public Server {
     if (!head && std::strcmp(method, MHD_HTTP_METHOD_GET) != 0)
       return Refuse(c, MHD_HTTP_METHOD_NOT_ALLOWED, "Method Not Allowed");
     if (*uploadSize) return Refuse(c, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large");  // no route takes one
-    std::string_view token;
     if (!self.Authorised(c)) {
-      if (std::strcmp(url, "/") == 0 && HasArgument(c, "token", &token) &&
-          ConstantTimeEqual(token, self.config_.token))
+      const std::optional<std::string> token = QueryValue(request.target, "token");
+      if (std::strcmp(url, "/") == 0 && token && ConstantTimeEqual(*token, self.config_.token))
         return self.TokenToCookie(c);
       return Refuse(c, MHD_HTTP_UNAUTHORIZED, "Unauthorized");
     }
-    return self.Route(c, url, head);
+    return self.Route(c, request, url, head);
   }
 
   struct StreamContext {
@@ -341,7 +342,9 @@ class MhdServer final : public Server {
     return info ? static_cast<Connection*>(info->socket_context) : nullptr;
   }
 
-  static void Completed(void*, MHD_Connection* c, void**, MHD_RequestTerminationCode) {
+  static void Completed(void*, MHD_Connection* c, void** requestContext, MHD_RequestTerminationCode) {
+    delete static_cast<Request*>(*requestContext);
+    *requestContext = nullptr;
     if (Connection* conn = Of(c)) {
       conn->inRequest = false;
       conn->since = Now();
