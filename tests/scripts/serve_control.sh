@@ -91,7 +91,7 @@ def post(headers, body="node=2&command=down", path="/control/command"):
     return int(data.split()[1])
 
 check(post({"Origin": origin}) == 403, "a command without the CSRF token is refused")
-check(post({"Origin": origin, "X-CSRF-Token": csrf[:-1] + "0"}) == 403, "a command with a wrong CSRF token is refused")
+check(post({"Origin": origin, "X-CSRF-Token": csrf[:-1] + ("1" if csrf[-1] == "0" else "0")}) == 403, "a command with a wrong CSRF token is refused")
 check(post({"Origin": "http://evil.example", "X-CSRF-Token": csrf}) == 403, "a command from a foreign Origin is refused")
 check(post({"X-CSRF-Token": csrf}) == 403, "a command with neither Origin nor Referer is refused")
 status, _, _ = request("127.0.0.1", port, path="/control/command?node=2&command=down", headers={**auth, "Cookie": session})
