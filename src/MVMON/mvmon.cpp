@@ -10,6 +10,7 @@
 
 #include "MVCONFIG/config_editor.h"
 #include "MVCURSOR/regions.h"
+#include "MVDISP/frame.h"
 #include "MVDISP/keybar.h"
 #include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
@@ -62,7 +63,7 @@ bool SelectListRow(Console& con, int row) {
   console::ConsoleState& s = con.state;
   mvdisp::UnmarkRow(con);
   mvdisp::Cursor c{row, row + s.firstNode - 1, s.firstNode};
-  mvdisp::FixCursor(c, n);
+  mvdisp::FixCursor(c, n, s.listFrame.listRows);
   s.cursorRow = c.cursorRow;
   s.currentNode = c.currentNode;
   s.firstNode = c.firstNode;
@@ -81,7 +82,7 @@ void Click(Console& con, const platform::MousePress& press) {
   }
   const int region = mvcursor::HitRegion(con, press.row, press.col);
   if (region == 0) return;
-  mvcursor::RegionResult r = mvcursor::RegionKey(s.viewMode, region);
+  mvcursor::RegionResult r = mvcursor::RegionKey(s.viewMode, region, s.frame.listRows);
   if (r.selectedRow != 0 && !SelectListRow(con, r.selectedRow)) r = {};
   s.keyWaiting = {r.ascii, r.scan};
   // The click's key replaces whatever waits in the buffer, and so does the Enter of a
@@ -169,13 +170,22 @@ bool Switches(Console& con) {
     if (s.SystemDownState == console::SystemDown::kNormal) {
       StartSystemDown(con);
     } else if (s.SystemDownState == console::SystemDown::kAllDown) {
-      common::ClearBox(con.pf, 1, 1, 25, 80, 7);
+      common::ClearBox(con.pf, 1, 1, con.pf.video.rows, con.pf.video.cols, 7);
       return false;
     }
   }
   if (Switch(con, "/U") && s.firstPass) BringAllNodesUp(con);
   s.firstPass = false;
   return true;
+}
+
+// The terminal took another size: the screen is laid out for it and drawn whole at once.
+void FitToTerminal(Console& con) {
+  if (!mvdisp::FitScreen(con)) return;
+  // The saver's copy is of the old screen: the view comes back instead.
+  if (con.state.SaverActive) mvdisp::Saver(con, false);
+  con.state.SaverActive = false;
+  DrawAgain(con, console::Redraw::kScreen);
 }
 
 // The one place the up-calls are set; one a test has set already stays.
@@ -194,6 +204,7 @@ void StartConsole(Console& con, AlarmCommand* alarm) {
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
   s.displayType = mvinit::SetColours(con);
+  mvdisp::FitScreen(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
   ClaimBbsAtStart(con);
@@ -208,6 +219,7 @@ void StartConsole(Console& con, AlarmCommand* alarm) {
 bool MainLoopPass(Console& con) {
   console::ConsoleState& s = con.state;
   if (!Switches(con)) return false;
+  FitToTerminal(con);
   PeriodicTasks(con, TasksCaller::kMainLoop);
   if (!PeekInput(con, s.keyWaiting)) s.keyWaiting = {};
   if (s.keyWaiting.ascii == 0xE0) s.keyWaiting.ascii = 0;
@@ -243,7 +255,7 @@ const char* SignalName(int sig) {
 }
 
 int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status,
-                  const MqttOptions& mqttOptions, bool force) {
+                  const MqttOptions& mqttOptions, bool force, const console::ScreenOptions& screen) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -259,6 +271,7 @@ int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status
   {
     Console con(*pf);
     con.bbsClaim.force = force;
+    con.state.screenOptions = screen;
     std::unique_ptr<AlarmCommand> alarm;
     if (!status.alarmCommand.empty()) {
       alarm =
@@ -312,6 +325,11 @@ int MvmonMain(int argc, char** argv) {
     std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", mqtt.error.c_str());
     return common::kExitUsage;
   }
+  console::ScreenOptions screen;
+  if (const std::string error = ScreenOptionsFrom(args, screen); !error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", error.c_str());
+    return common::kExitUsage;
+  }
   const bool force = args.Has("--force");
   if (force && (serve.serve || status.status || status.watch)) {
     std::fprintf(stderr, "MVMON: --force works with the console only (MVMON --help lists the options)\n");
@@ -324,7 +342,7 @@ int MvmonMain(int argc, char** argv) {
         status, options.argv0,
         mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
   options.arguments = args.words;
-  return RunOnTerminal(std::move(options), status, mqtt, force);
+  return RunOnTerminal(std::move(options), status, mqtt, force, screen);
 }
 
 }  // namespace mvmon

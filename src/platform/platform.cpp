@@ -41,7 +41,7 @@ void Platform::TakeMouse(const InputEvent& e) {
 void Platform::Take(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     // While the window is too small the sysop cannot see what a key or a click would do.
-    if (e.kind != InputEvent::Kind::kAlt && terminal_->TooSmall()) {
+    if (e.kind != InputEvent::Kind::kAlt && e.kind != InputEvent::Kind::kResize && terminal_->TooSmall()) {
       if (e.kind == InputEvent::Kind::kKey && e.key == kRepaintKey) terminal_->Repaint();
       continue;
     }
@@ -56,6 +56,8 @@ void Platform::Take(const std::vector<InputEvent>& events) {
         break;
       case InputEvent::Kind::kAlt:
         keyboard.altDown = e.alt;
+        break;
+      case InputEvent::Kind::kResize:
         break;
     }
   }

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -273,6 +274,13 @@ void TtyTerminal::UpdateSize() {
     renderer_.SetSize(ws.ws_col, ws.ws_row);
 }
 
+// Cursor moves from a terminfo table cover the classic screen only.
+void TtyTerminal::Size(int& cols, int& rows) const {
+  const bool any = renderer_.caps().seq.ansiCursor;
+  cols = any ? renderer_.Cols() : std::min(renderer_.Cols(), kScreenCols);
+  rows = any ? renderer_.Rows() : std::min(renderer_.Rows(), kScreenRows);
+}
+
 void TtyTerminal::Send(const std::string& bytes) {
   if (!bytes.empty()) WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
@@ -371,6 +379,9 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
       UpdateSize();
       renderer_.Invalidate();
       Redraw();
+      InputEvent resized;
+      resized.kind = InputEvent::Kind::kResize;
+      events.push_back(resized);  // the program may lay its screen out again
     }
     if (revents[0] & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadInput(Monotonic(), events);
     if (renderer_.NeedsBlinkTimer() && Monotonic() >= nextBlink) {

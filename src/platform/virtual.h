@@ -54,6 +54,10 @@ class VirtualTerminal final : public Terminal {
   bool HasMouse() const override { return mouse; }
   bool ReportsAlt() const override { return false; }
   bool TooSmall() const override { return cols < kScreenCols || rows < kScreenRows; }
+  void Size(int& c, int& r) const override {
+    c = cols;
+    r = rows;
+  }
   void Repaint() override { ++repaints; }
 
   bool StepsLeft() const { return !steps_.empty(); }
