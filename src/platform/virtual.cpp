@@ -114,8 +114,9 @@ void VirtualTerminal::AwaitKey() {
   throw ScriptEnded{};
 }
 
-void VirtualTerminal::Render(const VideoMemory&, const MouseState&) {
+void VirtualTerminal::Render(const VideoMemory& video, const MouseState& mouse) {
   ++renders;
+  if (onRender) onRender(video, mouse);
 }
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class VirtualTerminal final : public Terminal {
   void Repaint() override { ++repaints; }
 
   bool StepsLeft() const { return !steps_.empty(); }
+
+  // Each frame the program shows, as a real terminal would get it.
+  std::function<void(const VideoMemory&, const MouseState&)> onRender;
 
   bool colour = true;
   bool mouse = true;
