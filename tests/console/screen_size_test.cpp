@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,11 +12,11 @@
 #include "MVDISP/chat_window.h"
 #include "MVDISP/frame.h"
 #include "MVMON/options.h"
+#include "support/screen_sources.h"
 #include "support/test_bbs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::Caller;
 using testing_support::TestBbs;
 using testing_support::TestConsole;
@@ -45,6 +44,17 @@ void Resize(TestConsole& tc, int cols, int rows) {
   tc.vm.terminal->cols = cols;
   tc.vm.terminal->rows = rows;
 }
+
+// A console over a board of that many nodes on a terminal of that size.
+struct Rig {
+  Rig(int nodes, const Size& s) : bbs(nodes), tc(bbs), t(*tc.vm.terminal), st(tc.con->state) {
+    Resize(tc, s.cols, s.rows);
+  }
+  Board bbs;
+  TestConsole tc;
+  platform::VirtualTerminal& t;
+  const console::ConsoleState& st;
+};
 
 std::string Row(const TestConsole& tc, int row, int col = 1) {
   return tc.Row(row, col, tc.vm.platform->video.cols - col + 1);
@@ -87,65 +97,57 @@ TEST(LargerScreen, TheNodeListFillsTheTerminalWithWholeNamesAndTheKeyBarAtTheBot
 
 TEST(LargerScreen, CursorAndPagingFollowTheListsHeight) {
   for (const Size& s : kSizes) {
-    Board bbs(120);
-    TestConsole tc(bbs);
-    Resize(tc, s.cols, s.rows);
-    platform::VirtualTerminal& t = *tc.vm.terminal;
-    const console::ConsoleState& st = tc.con->state;
+    Rig rig(120, s);
     const std::string where = std::to_string(s.rows) + " rows";
-    t.Extended(sc::kEnd);
-    tc.Run();
-    EXPECT_EQ(st.cursorRow, s.listRows) << where;
-    EXPECT_EQ(st.currentNode, 120) << where;
-    EXPECT_EQ(tc.Attr(5 + s.listRows, 2), tc.con->colours.highlight) << where;
-    t.Extended(sc::kDown);  // past the last node the list goes round
-    tc.Run();
-    EXPECT_EQ(st.currentNode, 1) << where;
-    EXPECT_EQ(st.cursorRow, s.listRows) << where;
-    EXPECT_EQ(tc.Row(5 + s.listRows, 1, 5),
+    rig.t.Extended(sc::kEnd);
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.cursorRow, s.listRows) << where;
+    EXPECT_EQ(rig.st.currentNode, 120) << where;
+    EXPECT_EQ(rig.tc.Attr(5 + s.listRows, 2), rig.tc.con->colours.highlight) << where;
+    rig.t.Extended(sc::kDown);  // past the last node the list goes round
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.currentNode, 1) << where;
+    EXPECT_EQ(rig.st.cursorRow, s.listRows) << where;
+    EXPECT_EQ(rig.tc.Row(5 + s.listRows, 1, 5),
               "\xB3"
               "1  \xB3")
         << where;
-    t.Extended(sc::kHome);
-    t.Extended(sc::kPgDn);  // a page is one row less than the list
-    tc.Run();
-    EXPECT_EQ(st.currentNode, s.listRows) << where;
-    EXPECT_EQ(st.cursorRow, s.listRows) << where;
-    t.Extended(sc::kPgDn);
-    tc.Run();
-    EXPECT_EQ(st.currentNode, 2 * s.listRows - 1) << where;
-    EXPECT_EQ(st.firstNode, s.listRows) << where;
+    rig.t.Extended(sc::kHome);
+    rig.t.Extended(sc::kPgDn);  // a page is one row less than the list
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.currentNode, s.listRows) << where;
+    EXPECT_EQ(rig.st.cursorRow, s.listRows) << where;
+    rig.t.Extended(sc::kPgDn);
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.currentNode, 2 * s.listRows - 1) << where;
+    EXPECT_EQ(rig.st.firstNode, s.listRows) << where;
   }
 }
 
 TEST(LargerScreen, ClicksFindTheRowsTheHintsAndTheKeyBarWhereTheyAre) {
   for (const Size& s : kSizes) {
-    Board bbs(60);
-    TestConsole tc(bbs);
-    Resize(tc, s.cols, s.rows);
-    platform::VirtualTerminal& t = *tc.vm.terminal;
-    const console::ConsoleState& st = tc.con->state;
+    Rig rig(60, s);
     const std::string where = std::to_string(s.rows) + " rows";
-    t.Click(90, 5 + s.listRows);  // the last list row, in the widened part
-    tc.Run();
-    EXPECT_EQ(st.currentNode, s.listRows) << where;
-    t.Pass(0.5);
-    t.Click(35, s.rows - 2);  // the Down hint on the frame's bottom row
-    tc.Run();
-    EXPECT_EQ(st.currentNode, s.listRows + 1) << where;
-    t.Pass(0.5);
-    t.Click(40, 6 + s.listRows);  // the border under the list: Down
-    tc.Run();
-    EXPECT_EQ(st.currentNode, s.listRows + 2) << where;
-    t.Pass(0.5);
-    t.Click(12, s.rows - 1);  // F2's label
-    tc.Run();
-    EXPECT_EQ(st.viewMode, console::kViewStats) << where;
-    EXPECT_EQ(tc.Row(24, 1, 7), "1 Help!") << where;  // the statistics keep their 80x25 frame
-    t.Pass(0.5);
-    t.Click(76, 24);  // its F10 region on row 24 is live, and F10 asks nothing
-    tc.Run();
-    EXPECT_TRUE(st.quitRequested) << where;
+    rig.t.Click(90, 5 + s.listRows);  // the last list row, in the widened part
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.currentNode, s.listRows) << where;
+    rig.t.Pass(0.5);
+    rig.t.Click(35, s.rows - 2);  // the Down hint on the frame's bottom row
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.currentNode, s.listRows + 1) << where;
+    rig.t.Pass(0.5);
+    rig.t.Click(40, 6 + s.listRows);  // the border under the list: Down
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.currentNode, s.listRows + 2) << where;
+    rig.t.Pass(0.5);
+    rig.t.Click(12, s.rows - 1);  // F2's label
+    rig.tc.Run();
+    EXPECT_EQ(rig.st.viewMode, console::kViewStats) << where;
+    EXPECT_EQ(rig.tc.Row(24, 1, 7), "1 Help!") << where;  // the statistics keep their 80x25 frame
+    rig.t.Pass(0.5);
+    rig.t.Click(76, 24);  // its F10 region on row 24 is live, and F10 asks nothing
+    rig.tc.Run();
+    EXPECT_TRUE(rig.st.quitRequested) << where;
   }
 }
 
@@ -231,25 +233,17 @@ TEST(LargerScreen, TheChatWindowShowsMoreLines) {
   EXPECT_EQ(tc.Row(6, 2, 32), "  1 JOHN            chat line 2 ");
 }
 
-// Library sources with one text replaced, built as the build builds them.
+// The library built from its sources with one text of one screen replaced.
 void WriteLibrary(const TestBbs& bbs, const std::string& screen, const std::string& from,
                   const std::string& to) {
-  testing_support::TempDir sources;
-  std::string names;
-  for (const auto& entry : fs::directory_iterator(std::string(MV_SOURCE_DIR) + "/screens/mvmon")) {
-    const std::string name = entry.path().filename().string();
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (name == screen) {
-      const auto at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    }
-    sources.Write(name, text);
-    names += " " + sources.File(name);
-  }
-  const std::string cmd = std::string(MV_BUILD_DIR) + "/slbmake -o " + bbs.dir.File("MVMON.SLB") + names;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  testing_support::BuildScreenLibrary(bbs.dir.File("MVMON.SLB"),
+                                      [&](const std::string& name, std::string& text) {
+                                        if (name != screen) return true;
+                                        const auto at = text.find(from);
+                                        EXPECT_NE(at, std::string::npos) << from;
+                                        if (at != std::string::npos) text.replace(at, from.size(), to);
+                                        return true;
+                                      });
 }
 
 TEST(LargerScreen, AnEditedLibraryStillStretches) {
