@@ -254,7 +254,7 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status,
+int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions& status,
                   const MqttOptions& mqttOptions, bool force, const console::ScreenOptions& screen) {
   std::unique_ptr<platform::Platform> pf;
   try {
@@ -342,7 +342,7 @@ int MvmonMain(int argc, char** argv) {
         status, options.argv0,
         mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
   options.arguments = args.words;
-  return RunOnTerminal(std::move(options), status, mqtt, force, screen);
+  return RunOnTerminal(options, status, mqtt, force, screen);
 }
 
 }  // namespace mvmon

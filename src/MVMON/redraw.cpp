@@ -34,7 +34,7 @@ void ShowSystemDown(console::Console& con, const mvfile::PassReport& report) {
 }  // namespace
 
 mvfile::PassReport RefreshNodes(console::Console& con, mvfile::PassWrites* writes) {
-  const mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
+  mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
   CarryOutPass(con, report);
   ShowSystemDown(con, report);
   RaiseForCommand(con, report);

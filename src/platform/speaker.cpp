@@ -82,7 +82,9 @@ bool CanPlayTones(int fd) {
 std::vector<std::string> Glob(const char* pattern) {
   std::vector<std::string> paths;
   glob_t g{};
-  if (glob(pattern, 0, nullptr, &g) == 0) paths.assign(g.gl_pathv, g.gl_pathv + g.gl_pathc);
+  // Only when the speaker is opened, before the player has a thread.
+  if (glob(pattern, 0, nullptr, &g) == 0)  // NOLINT(concurrency-mt-unsafe)
+    paths.assign(g.gl_pathv, g.gl_pathv + g.gl_pathc);
   globfree(&g);
   return paths;
 }

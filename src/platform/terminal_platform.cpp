@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/errno_text.h"
 #include "platform/platform.h"
 #include "platform/screenless_terminal.h"
 #include "platform/signals.h"
@@ -27,7 +28,7 @@ bool ReadText(const std::string& path, std::string& text) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw std::runtime_error(path + ": " + std::strerror(errno));
+    throw std::runtime_error(path + ": " + ErrnoText(errno));
   }
   std::ifstream in(path, std::ios::binary);
   if (!in || S_ISDIR(st.st_mode)) throw std::runtime_error(path + ": cannot be read");
@@ -74,7 +75,7 @@ DriveMap LoadDriveMap(const std::string& currentDir, const std::string& programD
 
 std::string DataDir(const std::string& programDir) {
   // An installed tree that was staged (DESTDIR) or moved keeps share/ beside bin/.
-  const std::string beside = programDir + "../share/mvmon/";
+  std::string beside = programDir + "../share/mvmon/";
   struct stat st {};
   if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return beside;
 #ifdef MV_DATADIR

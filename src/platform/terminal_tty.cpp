@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/errno_text.h"
 #include "platform/signals.h"
 #include "platform/terminal_caps.h"
 
@@ -110,7 +111,7 @@ void OnStop(int) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
   // Continued: take the terminal back and repaint.
   signal(SIGTSTP, OnStop);
@@ -163,7 +164,7 @@ TtyTerminal::TtyTerminal() {
     throw std::runtime_error("standard input and output must be a terminal");
   if (gTty.wakeRead >= 0) throw std::runtime_error("the terminal is already taken");
   if (tcgetattr(STDIN_FILENO, &gTty.saved) != 0)
-    throw std::runtime_error(std::string("cannot read the terminal settings: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot read the terminal settings: ") + ErrnoText(errno));
 
   const TerminfoFacts facts = ReadTerminfo();
   if (!facts.cursorAddressing) {
@@ -186,11 +187,11 @@ TtyTerminal::TtyTerminal() {
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot make a pipe: ") + ErrnoText(errno));
   gTty.wakeRead = fds[0];
   gTty.wakeWrite = fds[1];
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  if (epoll_ < 0) throw std::runtime_error(std::string("cannot make an epoll set: ") + std::strerror(errno));
+  if (epoll_ < 0) throw std::runtime_error(std::string("cannot make an epoll set: ") + ErrnoText(errno));
 
   termios raw = gTty.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);

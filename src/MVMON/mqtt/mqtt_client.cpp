@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/errno_text.h"
+
 namespace mvmon {
 namespace {
 
@@ -37,7 +39,7 @@ std::string Clause(std::string text) {
 }
 
 std::string Reason(int rc) {
-  return Clause(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
+  return Clause(rc == MOSQ_ERR_ERRNO ? platform::ErrnoText(errno) : std::string(mosquitto_strerror(rc)));
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ MqttClient::MqttClient(const MqttOptions& options, LogSink log, std::string subs
 void MqttClient::Setup() {
   mosq_ = mosquitto_new(ClientId(prefix_).c_str(), true, this);
   if (!mosq_) {
-    Log("MQTT: the client could not be made: " + std::string(std::strerror(errno)));
+    Log("MQTT: the client could not be made: " + platform::ErrnoText(errno));
     return;
   }
   mosquitto_threaded_set(mosq_, true);

@@ -30,7 +30,7 @@ std::string NodeTextLine(const NodeState& node) {
   mvfile::NodeTexts texts;
   mvfile::DateTexts dates;
   mvfile::SetTexts(texts, node, dates);
-  const std::string status = Bare(texts.statusText);
+  std::string status = Bare(texts.statusText);
   if (!node.onLine) return status;
   std::string line = Cp437Trimmed(node.callerName);
   if (const std::string from = Cp437Trimmed(node.callerExtra); !from.empty()) Append(line, "(" + from + ")");

@@ -31,7 +31,7 @@ struct LocalReader {
   int Setup(const StatusOptions& options, const char* argv0);
 
   platform::DosFiles files;
-  const platform::SystemClock clock;
+  const platform::SystemClock clock{};
   const ReaderHost host = RealHost(files, clock);
   mvinit::Settings settings;
 };
