@@ -40,6 +40,7 @@ class TtyTerminal final : public Terminal {
   void Leave();
   void QueryKitty();
   void UpdateSize();
+  void HungUp();
   void Redraw();
   void ReadInput(double now, std::vector<InputEvent>& events);
   void PollConsoleAlt(std::vector<InputEvent>& events);
