@@ -301,8 +301,14 @@ void TtyTerminal::ReadInput(double now, std::vector<InputEvent>& events) {
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), now, events);
     TakeKittyAnswer();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    inputClosed_ = true;  // hung up: keep running, but stop polling a dead descriptor
+    HungUp();
   }
+}
+
+// A terminal in raw mode reads end-of-file or an error only once it has hung up.
+void TtyTerminal::HungUp() {
+  inputClosed_ = true;  // a dead descriptor is not polled again
+  NoteHangUp();
 }
 
 void TtyTerminal::PollConsoleAlt(std::vector<InputEvent>& events) {
@@ -419,7 +425,9 @@ void TtyTerminal::AwaitKey() {
   do ready = poll(&p, 1, -1);
   while (ready < 0 && errno == EINTR);
   char buf[256];
-  while (ready > 0 && read(STDIN_FILENO, buf, sizeof buf) > 0) ready = poll(&p, 1, kKeyTailMillis);
+  ssize_t got = 0;
+  while (ready > 0 && (got = read(STDIN_FILENO, buf, sizeof buf)) > 0) ready = poll(&p, 1, kKeyTailMillis);
+  if (ready > 0 && (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))) HungUp();
   tcsetattr(STDIN_FILENO, TCSANOW, &gTty.saved);
 }
 

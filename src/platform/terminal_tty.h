@@ -41,6 +41,7 @@ class TtyTerminal final : public Terminal {
   void SetTakeoverSequences();
   void TakeKittyAnswer();
   void UpdateSize();
+  void HungUp();
   void Redraw();
   void ReadInput(double now, std::vector<InputEvent>& events);
   void PollConsoleAlt(std::vector<InputEvent>& events);
