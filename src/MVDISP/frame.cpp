@@ -46,7 +46,7 @@ void WidenRow(const Cell* from, int width, bool table, const StretchPlan& p, std
   for (int c = 1; c <= width; ++c) {
     if (table) {
       for (const StretchPlan::Widening& w : p.widenings)
-        if (w.col == c) out.insert(out.end(), static_cast<std::size_t>(w.extra), from[c - 2]);
+        if (w.col == c && w.extra > 0) out.insert(out.end(), static_cast<std::size_t>(w.extra), from[c - 2]);
     } else if (c == width) {
       out.insert(out.end(), static_cast<std::size_t>(extraAll), from[c - 2]);
     }

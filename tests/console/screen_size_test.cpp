@@ -316,3 +316,30 @@ TEST(ScreenOptions, SizeTakesColumnsByRowsOfAtLeastTheClassicScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The saver blanks the whole of a larger screen, its box anywhere on it, and gives back the
+// screen as it was.
+TEST(LargerScreen, TheSaverCoversTheWholeScreenAndGivesItBack) {
+  Rig rig(60, kSizes[1]);
+  rig.t.Pass(40);
+  rig.tc.Run();
+  ASSERT_TRUE(rig.st.SaverActive);
+  const platform::VideoMemory& v = rig.tc.vm.platform->video;
+  int boxCells = 0;
+  for (int row = 1; row <= v.rows; ++row)
+    for (int col = 1; col <= v.cols; ++col) {
+      const platform::Cell& c = v.at(row, col);
+      if (c.attr != mvinit::kListColour)
+        ++boxCells;
+      else
+        EXPECT_EQ(c.ch, ' ') << row << "," << col;
+    }
+  EXPECT_GT(boxCells, 43 * 3);  // the box, its shadow, nothing else
+  rig.t.Keys(" ");
+  rig.tc.Run();
+  ExpectFrame(rig.tc, kSizes[1], "after the saver");
+}
+
+}  // namespace
