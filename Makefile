@@ -44,14 +44,10 @@ install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
-# Every benchmark runs; the target fails when any of them is over its goal.
+# Every benchmark runs (bench/run.sh): the table of rows at the end; the target fails when a
+# row is over its goal.
 bench: build
-	@status=0; \
-	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && { "$$b" --benchmark_color=false || status=1; }; done; \
-	bash bench/idle_cost.sh $(BUILD) 60 || status=1; \
-	bash bench/watch_idle_cost.sh $(BUILD) 60 || status=1; \
-	bash bench/serve_idle_cost.sh $(BUILD) 60 || status=1; \
-	exit $$status
+	@bash bench/run.sh $(BUILD)
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
