@@ -28,6 +28,9 @@ std::string Words(const std::vector<InputEvent>& events) {
       case InputEvent::Kind::kResize:
         out += "r";
         break;
+      case InputEvent::Kind::kFiles:
+        out += "f" + std::to_string(e.files);
+        break;
     }
   }
   return out;
