@@ -21,7 +21,7 @@ deb=$(ls "$dir"/out/mvmon_*_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no mvmon_<version>_<arch>.deb: $(ls "$dir/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libmosquitto1 libtinfo6; do
+for lib in libc6 libstdc++6 libmosquitto1 libmicrohttpd12 libtinfo6; do
   grep -qw "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 grep -qw libasound2 <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks libasound2"
@@ -29,7 +29,8 @@ grep -qw libasound2 <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends la
 root="$dir/root"
 dpkg-deb -x "$deb" "$root"
 p="$root/usr"
-for f in bin/MVMON bin/MVFRONT bin/bbs-sim share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
+for f in bin/MVMON bin/MVFRONT bin/bbs-sim lib/mvmon/mvmon-mqtt.so lib/mvmon/mvmon-serve.so \
+  share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
   share/man/man1/MVMON.1.gz share/man/man1/MVFRONT.1.gz share/man/man1/bbs-sim.1.gz \
   share/man/man5/MVMON.CFG.5.gz share/doc/mvmon/README.md share/doc/mvmon/copyright \
   share/doc/mvmon/changelog.gz lib/sysusers.d/mvmon.conf; do
