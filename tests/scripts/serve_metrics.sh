@@ -49,11 +49,20 @@ def scrape():
             samples[(s.name, tuple(sorted(s.labels.items())))] = s.value
     return samples
 
+def until(ok, seconds=15):  # scrapes until ok(get) holds, at most that long
+    global m
+    end = time.time() + seconds
+    while True:
+        m = scrape()
+        if ok() or time.time() > end:
+            return
+        time.sleep(0.3)
+
+m = {}
+get = lambda name, **labels: m.get((name, tuple(sorted(labels.items()))))
 try:
     srv.wait_ready()
-    time.sleep(1.5)  # a second reading
-    m = scrape()
-    get = lambda name, **labels: m.get((name, tuple(sorted(labels.items()))))
+    until(lambda: (get("mvmon_pass_duration_seconds_count") or 0) >= 2)  # a second reading
     want = {"logg": 1, "hung": 1, "psys": 1, "up": 1, "down": 1, "sign": 0, "other": 0}
     for status, n in want.items():
         check(get("mvmon_nodes", status=status) == n, f"{n} node(s) {status}: {get('mvmon_nodes', status=status)}")
@@ -70,8 +79,7 @@ try:
     check(get("process_resident_memory_bytes") > 1e6, "the process's own memory")
     check(get("process_start_time_seconds") > time.time() - 60, "the process's start time")
     bbs.set_node(2, status=1)
-    time.sleep(2)
-    m = scrape()
+    until(lambda: get("mvmon_nodes", status="hung") == 0)
     check(get("mvmon_nodes", status="hung") == 0 and get("mvmon_nodes", status="up") == 2, "a later reading's figures")
     check(get("mvmon_pass_duration_seconds_count") > passes, "more passes")
 finally:
