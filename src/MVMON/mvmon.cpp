@@ -243,7 +243,7 @@ const char* SignalName(int sig) {
 }
 
 int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions& status,
-                  const MqttOptions& mqttOptions, bool force) {
+                  const MqttOptions& mqttOptions, const MqttModule* mqttModule, bool force) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -266,7 +266,7 @@ int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions&
                                          [&con](std::string_view line) { console::WriteLogLine(con, line); });
     }
     std::unique_ptr<MqttLink> mqtt;
-    if (mqttOptions.enabled) con.mqtt = (mqtt = std::make_unique<MqttLink>(mqttOptions, con)).get();
+    if (mqttModule) con.mqtt = (mqtt = std::make_unique<MqttLink>(*mqttModule, mqttOptions, con)).get();
     try {
       code = RunConsole(con, alarm.get());
     } catch (const platform::ProgramExit& e) {
@@ -319,12 +319,20 @@ int MvmonMain(int argc, char** argv) {
   }
   if (serve.serve) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
+  const MqttModule* mqttModule = nullptr;
+  if (mqtt.enabled) {
+    std::string error;
+    if (!(mqttModule = MqttModule::Load(error))) {
+      std::fprintf(stderr, "MVMON: cannot load the MQTT module: %s\n", error.c_str());
+      return common::kExitUsage;
+    }
+  }
   if (status.watch)
-    return RunWatch(
-        status, options.argv0,
-        mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
+    return RunWatch(status, options.argv0,
+                    mqttModule ? SinkFactory([&] { return MakeMqttSink(*mqttModule, mqtt, StderrLine); })
+                               : SinkFactory());
   options.arguments = args.words;
-  return RunOnTerminal(options, status, mqtt, force);
+  return RunOnTerminal(options, status, mqtt, mqttModule, force);
 }
 
 }  // namespace mvmon

@@ -90,7 +90,8 @@ namespace {
 std::unique_ptr<Platform> Assemble(const PlatformOptions& options, std::unique_ptr<Terminal> terminal,
                                    DriveMap drives) {
   const bool mouse = terminal->HasMouse();
-  std::unique_ptr<Speaker> speaker = MakeSystemSpeaker(options.sound);
+  std::unique_ptr<Speaker> speaker =
+      options.sound == SpeakerBackend::kAuto ? MakeSpeakerOnFirstTune() : MakeSystemSpeaker(options.sound);
   if (!speaker) speaker = MakeSystemSpeaker(SpeakerBackend::kSilent);
   auto platform = std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(),
                                              std::move(speaker), std::make_unique<SystemCommandProcessor>(),

@@ -37,7 +37,6 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
 constexpr std::string_view kKittyPush = "\x1b[>27u";
 constexpr std::string_view kKittyPop = "\x1b[<u";
-constexpr double kQueryTimeout = 0.5;
 constexpr double kConsoleAltPoll = 0.1;  // the Linux console reports Alt only when asked
 constexpr int kConsoleShiftState = 6;
 constexpr int kConsoleAltBit = 1 << 3;
@@ -212,19 +211,9 @@ TtyTerminal::TtyTerminal() {
   }
 
   Enter();
-  if (!linuxConsole_) QueryKitty();
-  if (kitty_ || mouse_) {
-    std::string enter(enterScreen_);
-    if (mouse_) enter += kMouseOn;
-    if (kitty_) enter += kKittyPush;
-    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enter);
-    std::string leave;
-    if (kitty_) leave += kKittyPop;
-    if (mouse_) leave += kMouseOff;
-    leave += leaveScreen_;
-    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leave);
-    Send(std::string(mouse_ ? kMouseOn : "") + std::string(kitty_ ? kKittyPush : ""));
-  }
+  // The answer comes when it comes: the first frame does not wait for it (a terminal that
+  // never answers would hold the start), and the keyboard protocol is taken up on arrival.
+  if (!linuxConsole_) Send(std::string(kKittyQuery));
   UpdateSize();
 }
 
@@ -241,10 +230,7 @@ TtyTerminal::~TtyTerminal() {
 }
 
 void TtyTerminal::Enter() {
-  if (gTty.enterLength == 0) {
-    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enterScreen_);
-    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leaveScreen_);
-  }
+  SetTakeoverSequences();
   TakeTerminal();
 }
 
@@ -252,20 +238,26 @@ void TtyTerminal::Leave() {
   RestoreTerminal();
 }
 
-// Asks whether the terminal speaks the kitty keyboard protocol. Every terminal answers the
-// device-attributes request that follows, so the wait ends as soon as that answer is in.
-void TtyTerminal::QueryKitty() {
-  Send(std::string(kKittyQuery));
-  const double until = Monotonic() + kQueryTimeout;
-  while (!decoder_.DeviceAttributesAnswered()) {
-    const double now = Monotonic();
-    if (now >= until) break;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, PollMillis(until - now)) <= 0) continue;
-    ReadInput(Monotonic(), early_);
-    if (inputClosed_) break;
-  }
-  kitty_ = decoder_.KittyAnswered();
+// What the terminal is given when it is taken (again after a shell or Ctrl-Z) and when it is
+// given back, mouse and keyboard protocol included.
+void TtyTerminal::SetTakeoverSequences() {
+  std::string enter(enterScreen_);
+  if (mouse_) enter += kMouseOn;
+  if (kitty_) enter += kKittyPush;
+  CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enter);
+  std::string leave;
+  if (kitty_) leave += kKittyPop;
+  if (mouse_) leave += kMouseOff;
+  leave += leaveScreen_;
+  CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leave);
+}
+
+// The terminal said it speaks the kitty keyboard protocol: keys come in it from now on.
+void TtyTerminal::TakeKittyAnswer() {
+  if (kitty_ || !decoder_.KittyAnswered()) return;
+  kitty_ = true;
+  SetTakeoverSequences();
+  if (!suspended_) Send(std::string(kKittyPush));
 }
 
 void TtyTerminal::UpdateSize() {
@@ -299,6 +291,7 @@ void TtyTerminal::ReadInput(double now, std::vector<InputEvent>& events) {
   const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), now, events);
+    TakeKittyAnswer();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     inputClosed_ = true;  // hung up: keep running, but stop polling a dead descriptor
   }
@@ -337,8 +330,6 @@ void TtyTerminal::Watch(int slot, int fd, bool want) {
 
 bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
   const std::size_t first = events.size();
-  events.insert(events.end(), early_.begin(), early_.end());
-  early_.clear();
   const double start = Monotonic();
   const double until = start + std::max(0.0, maxSeconds);
   for (;;) {

@@ -11,7 +11,7 @@ stage=$dir
 
 DESTDIR="$stage" cmake --install "$build" >/dev/null
 root="$stage$prefix"
-for f in bin/MVMON bin/MVFRONT bin/bbs-sim share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
+for f in bin/MVMON bin/MVFRONT bin/bbs-sim lib/mvmon/mvmon-mqtt.so share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
   share/man/man1/MVMON.1 share/man/man1/MVFRONT.1 share/man/man1/bbs-sim.1 share/doc/mvmon/README.md; do
   [ -f "$root/$f" ] || fail "$f not installed"
 done

@@ -34,7 +34,7 @@ struct NodeCommand {
 
 class MqttLink {
  public:
-  MqttLink(const MqttOptions& options, console::Console& con);
+  MqttLink(const MqttModule& module, const MqttOptions& options, console::Console& con);
 
   // After each of the console's refresh passes: what the pass read, its changes, the alarms
   // it raised and the state to the broker.
@@ -46,7 +46,7 @@ class MqttLink {
   // The answer to a command on node/<n>/result.
   void Answer(int node, std::string_view command, std::string_view result, const std::string& text);
 
-  bool Connected() const { return client_.Connected(); }
+  bool Connected() const { return client_->Connected(); }
 
  private:
   void FlushLog(console::Console& con);
@@ -54,8 +54,8 @@ class MqttLink {
   std::mutex logMutex_;
   std::vector<std::string> log_;  // from either thread, written out by the main loop
   ChangeDetector detector_;
-  MqttClient client_;  // its thread ends before the rest goes
-  MqttPublisher publisher_{client_};
+  std::unique_ptr<MqttClient> client_;  // its thread ends before the rest goes
+  MqttPublisher publisher_{*client_};
 };
 
 }  // namespace mvmon

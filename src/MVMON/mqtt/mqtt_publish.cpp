@@ -60,21 +60,23 @@ namespace {
 
 class MqttSink final : public ReadingSink {
  public:
-  MqttSink(const MqttOptions& options, MqttClient::LogSink log) : client_(options, std::move(log)) {}
+  MqttSink(const MqttModule& module, const MqttOptions& options, MqttClient::LogSink log)
+      : client_(module.Connect(options, std::move(log))) {}
   bool Take(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) override {
     publisher_.Publish(snapshot, events);
     return true;
   }
 
  private:
-  MqttClient client_;
-  MqttPublisher publisher_{client_};
+  std::unique_ptr<MqttClient> client_;
+  MqttPublisher publisher_{*client_};
 };
 
 }  // namespace
 
-std::unique_ptr<ReadingSink> MakeMqttSink(const MqttOptions& options, MqttClient::LogSink log) {
-  return std::make_unique<MqttSink>(options, std::move(log));
+std::unique_ptr<ReadingSink> MakeMqttSink(const MqttModule& module, const MqttOptions& options,
+                                          MqttClient::LogSink log) {
+  return std::make_unique<MqttSink>(module, options, std::move(log));
 }
 
 }  // namespace mvmon

@@ -32,6 +32,7 @@ class MqttPublisher {
 };
 
 // --watch --mqtt: a client of its own and its publisher, one sink of the reader's loop.
-std::unique_ptr<ReadingSink> MakeMqttSink(const MqttOptions& options, MqttClient::LogSink log);
+std::unique_ptr<ReadingSink> MakeMqttSink(const MqttModule& module, const MqttOptions& options,
+                                          MqttClient::LogSink log);
 
 }  // namespace mvmon
