@@ -302,7 +302,7 @@ TEST_F(MqttConsole, OnlyTheExactPasswordOfTheAuthFileConnects) {
     mvmon::MqttOptions o = mvmon::MqttOptionsFrom(common::ParseArguments(mvmon::kOptions, words), "bbs");
     ASSERT_EQ(o.error, "") << passwords[i];
     o.prefix = Topic(std::to_string(i));  // a client of its own on the broker
-    clients.push_back(std::make_unique<mvmon::MqttClient>(o, [](std::string_view) {}));
+    clients.push_back(MqttModule().Connect(o, [](std::string_view) {}));
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!clients[0]->Connected() && std::chrono::steady_clock::now() < end)

@@ -220,7 +220,9 @@ TEST(StatusJson, EachRecordFieldChangedAloneChangesOnlyItsMembers) {
     for (const auto& [key, value] : was.items())
       if (now[key] != value) changed.insert(key);
     EXPECT_EQ(changed, c.keys) << c.name;
-    if (!c.value.is_null()) EXPECT_EQ(now[*c.keys.begin()], c.value) << c.name;
+    if (!c.value.is_null()) {
+      EXPECT_EQ(now[*c.keys.begin()], c.value) << c.name;
+    }
   }
 }
 
