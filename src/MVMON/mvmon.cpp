@@ -48,7 +48,7 @@ bool Switch(const Console& con, std::string_view name) {
 
 void LeaveHelp(Console& con) {
   console::ConsoleState& s = con.state;
-  s.helpShown = false;
+  s.helpShown = s.codesShown = false;
   s.LastRefreshTime = s.LastActivityTime = Now(con);
   mvdisp::ShowScreen(con);
   mvdisp::ShowView(con);
@@ -147,11 +147,24 @@ void PastedKey(Console& con) {
   if (k.ascii >= 32 && k.ascii != 127) DrawAgain(con, ChatTypeKey(con, k.ascii));
 }
 
+// F1 on a help page that has a second page, the codes of its view, turns to it.
+bool TurnToCodes(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (!s.helpShown || s.codesShown || s.keyWaiting != platform::Key{0, platform::scan::kF1} ||
+      !mvdisp::HasCodesPage(s.viewMode))
+    return false;
+  TakeKeyText(con);
+  s.codesShown = true;
+  mvdisp::ShowScreen(con);
+  return true;
+}
+
 void Key(Console& con) {
   console::ConsoleState& s = con.state;
   if (s.keyWaiting.pasted) return PastedKey(con);
   s.LastActivityTime = Now(con);
   if (s.SaverActive) mvdisp::StopSaver(con);
+  if (TurnToCodes(con)) return;
   if (s.helpShown) LeaveHelp(con);
   if (!s.rowOneNotice.empty()) {
     s.rowOneNotice.clear();

@@ -51,8 +51,11 @@ void MqttLink::FlushLog(Console& con) {
 
 void MqttLink::Publish(Console& con, const mvfile::PassReport& report) {
   FlushLog(con);
+  // A pass that left everything as it was has nothing to send, and nothing is made for it.
+  if (report.alarms.empty() && PassUnchanged(con, seen_)) return;
   Snapshot snapshot;
   if (!PassSnapshot(con, snapshot)) return;
+  NoteSnapshot(con, snapshot, seen_);
   const std::vector<ChangeEvent> events = detector_.Next(snapshot, report.alarms);
   publisher_.Publish(snapshot, events);
 }

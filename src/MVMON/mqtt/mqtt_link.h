@@ -13,6 +13,7 @@
 #include "MVMON/mqtt/mqtt_client.h"
 #include "MVMON/mqtt/mqtt_options.h"
 #include "MVMON/mqtt/mqtt_publish.h"
+#include "MVMON/mqtt/mqtt_snapshot.h"
 #include "MVMON/status/status_events.h"
 
 namespace console {
@@ -53,6 +54,7 @@ class MqttLink {
 
   std::mutex logMutex_;
   std::vector<std::string> log_;  // from either thread, written out by the main loop
+  PassSeen seen_;
   ChangeDetector detector_;
   std::unique_ptr<MqttClient> client_;  // its thread ends before the rest goes
   MqttPublisher publisher_{*client_};

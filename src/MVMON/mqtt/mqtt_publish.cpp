@@ -52,7 +52,11 @@ void MqttPublisher::Publish(const Snapshot& snapshot, const std::vector<ChangeEv
     client_.Retain(topic, JsonText(NodeJson(node)));
     client_.Retain(topic + "/text", NodeTextLine(node));
   }
-  client_.Retain("system", JsonText(SystemJson(snapshot)));
+  std::string system = JsonText(SystemJson(snapshot));
+  if (system != lastSystem_ || !client_.HasRetained("system")) {
+    client_.Retain("system", system);
+    lastSystem_ = std::move(system);
+  }
   for (const ChangeEvent& e : events) client_.Send("event", JsonText(EventJson(e)));
 }
 

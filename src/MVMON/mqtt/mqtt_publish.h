@@ -29,6 +29,7 @@ class MqttPublisher {
  private:
   MqttClient& client_;
   std::vector<NodeState> last_;  // by node number - 1
+  std::string lastSystem_;
 };
 
 // --watch --mqtt: a client of its own and its publisher, one sink of the reader's loop.
