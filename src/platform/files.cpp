@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file_changes.h"
 #include "platform/files_names.h"
 
 namespace platform {
@@ -440,9 +442,12 @@ int DosFiles::WriteAt(int handle, std::int64_t offset, std::span<const std::uint
   const OpenFile* f = impl_->Find(handle);
   if (!f) return impl_->lastError = doserr::kBadFileName;
   if (!f->Writes() || offset < 0) return impl_->lastError = doserr::kBadFileMode;
+  const bool watched = changes_ && changes_->Watches(f->dev, f->ino);
+  if (watched) changes_->BeforeOwnWrite();
   const int rc = Transfer(in, offset, put, [f](const std::uint8_t* p, std::size_t n, off_t at) {
     return ::pwrite(f->fd, p, n, at);
   });
+  if (watched) changes_->AfterOwnWrite(f->fd);
   return impl_->lastError = rc == doserr::kOk && put < in.size() ? doserr::kShortWrite : rc;
 }
 
@@ -489,7 +494,23 @@ int DosFiles::Truncate(int handle, std::int64_t size) {
   OpenFile* f = impl_->Find(handle);
   if (!f) return impl_->lastError = doserr::kBadFileName;
   if (!f->Writes() || size < 0) return impl_->lastError = doserr::kBadFileMode;
-  if (::ftruncate(f->fd, size) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  const bool watched = changes_ && changes_->Watches(f->dev, f->ino);
+  if (watched) changes_->BeforeOwnWrite();
+  const int rc = ::ftruncate(f->fd, size) == 0 ? 0 : ErrorFromErrno(errno);
+  if (watched) changes_->AfterOwnWrite(f->fd);
+  return impl_->lastError = rc;
+}
+
+int DosFiles::StampOf(int handle, FileStamp& stamp, std::int64_t& fileSystem) {
+  stamp = {};
+  fileSystem = 0;
+  const OpenFile* f = impl_->Find(handle);
+  if (!f) return impl_->lastError = doserr::kBadFileName;
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  stamp = {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  struct statfs fs;
+  if (::fstatfs(f->fd, &fs) == 0) fileSystem = static_cast<std::int64_t>(fs.f_type);
   return impl_->lastError = doserr::kOk;
 }
 

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class FileChanges;
+
 // The codes every file call reports (the BASIC run-time numbers the callers log).
 namespace doserr {
 inline constexpr int kOk = 0;
@@ -130,6 +132,10 @@ class DosFiles {
   bool IsDirectory(std::string_view path) const;
   int Size(std::string_view path, std::int64_t& size) const;
   int Stamp(std::string_view path, FileStamp& stamp);  // of a file (not a directory)
+  // The stamp of an open file, and the type of its file system (statfs's f_type, 0 unknown).
+  int StampOf(int handle, FileStamp& stamp, std::int64_t& fileSystem);
+  // The watch told of this program's own writes to the files it watches (may be null).
+  void SetChanges(FileChanges* changes) { changes_ = changes; }
   int Delete(std::string_view path);
   int Rename(std::string_view from, std::string_view to);   // fails with 58 when `to` exists
   int Replace(std::string_view from, std::string_view to);  // atomically over an existing `to`
@@ -165,6 +171,7 @@ class DosFiles {
   int MoveFile(std::string_view from, std::string_view to, bool replace);
   DriveMap drives_;
   bool linksRefused_ = false;
+  FileChanges* changes_ = nullptr;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -15,9 +15,19 @@ Platform::Platform(std::unique_ptr<Terminal> terminal, std::unique_ptr<Clock> cl
       shell_(std::move(shell)),
       files_(std::move(files)) {
   keyboard.altReportable = terminal_->ReportsAlt();
+  UseFileChanges(MakeNoFileChanges());
 }
 
-Platform::~Platform() = default;
+void Platform::UseFileChanges(std::unique_ptr<FileChanges> changes) {
+  changes_ = std::move(changes);
+  files_->SetChanges(changes_.get());
+  terminal_->WatchFiles(changes_.get());
+}
+
+Platform::~Platform() {
+  files_->SetChanges(nullptr);
+  terminal_->WatchFiles(nullptr);
+}
 
 namespace {
 
@@ -41,7 +51,7 @@ void Platform::TakeMouse(const InputEvent& e) {
 void Platform::Take(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     // While the window is too small the sysop cannot see what a key or a click would do.
-    if (e.kind != InputEvent::Kind::kAlt && terminal_->TooSmall()) {
+    if ((e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kMouse) && terminal_->TooSmall()) {
       if (e.kind == InputEvent::Kind::kKey && e.key == kRepaintKey) terminal_->Repaint();
       continue;
     }
@@ -56,6 +66,9 @@ void Platform::Take(const std::vector<InputEvent>& events) {
         break;
       case InputEvent::Kind::kAlt:
         keyboard.altDown = e.alt;
+        break;
+      case InputEvent::Kind::kFiles:
+        fileChanges |= e.files;
         break;
     }
   }
@@ -72,10 +85,23 @@ bool Platform::WaitInput(double maxSeconds) {
   ThrowIfTerminated();
   terminal_->Render(video, mouse);
   events_.clear();
-  const bool got = terminal_->Wait(std::max(0.0, maxSeconds), true, events_);
+  bool got = terminal_->Wait(std::max(0.0, maxSeconds), true, events_);
   Take(events_);
+  // A file change that arrived with no key is no input to a window's wait.
+  if (got && !terminal_->changesEndWait)
+    got = std::any_of(events_.begin(), events_.end(),
+                      [](const InputEvent& e) { return e.kind != InputEvent::Kind::kFiles; });
   ThrowIfTerminated();
   return got;
+}
+
+bool Platform::WaitInputOrChange(double maxSeconds) {
+  terminal_->changesEndWait = true;
+  struct Reset {
+    Terminal& t;
+    ~Reset() { t.changesEndWait = false; }
+  } reset{*terminal_};
+  return WaitInput(maxSeconds) || fileChanges != 0;
 }
 
 void Platform::Sleep(double seconds) {

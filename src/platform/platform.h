@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_changes.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -47,6 +48,9 @@ class Platform {
   Speaker& speaker() { return *speaker_; }
   DosFiles& files() { return *files_; }
   Terminal& terminal() { return *terminal_; }
+  FileChanges& changes() { return *changes_; }
+  // The watch of file changes the waits end for and the writes are told to.
+  void UseFileChanges(std::unique_ptr<FileChanges> changes);
 
   // The program's surroundings, as DOS would give them.
   std::string homeDir;                   // the folder the program was started in, with trailing '/'
@@ -58,10 +62,14 @@ class Platform {
   // Keys and button presses taken from the terminal so far, whoever read them: the
   // console counts them as activity even when a window took them.
   std::uint64_t inputCount = 0;
+  // Watched files that changed and were not yet taken, one bit each (FileChanges ids).
+  ChangeSet fileChanges = 0;
 
   // Shows the screen, then takes input for up to maxSeconds; returns early when a key or a
   // mouse event arrived. 0 polls.
   bool WaitInput(double maxSeconds);
+  // The same, ended early by a change of a watched file too (the main loop's wait).
+  bool WaitInputOrChange(double maxSeconds);
   // Lets time pass (input still reaches the key buffer).
   void Sleep(double seconds);
   // The mouse as the driver reports it: where it is and the buttons held now.
@@ -91,6 +99,7 @@ class Platform {
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<CommandProcessor> shell_;
   std::unique_ptr<DosFiles> files_;
+  std::unique_ptr<FileChanges> changes_;
   std::vector<InputEvent> events_;  // one wait's input, its buffer kept from wait to wait
 };
 
@@ -98,6 +107,7 @@ struct PlatformOptions {
   const char* argv0 = nullptr;         // gives the program directory
   std::vector<std::string> arguments;  // the program's words (options taken out)
   SpeakerBackend sound = SpeakerBackend::kAuto;
+  bool poll = false;  // no wake-up on file changes, no proof of an unchanged file: timers only
 };
 
 // MVDRIVES.CFG cannot be read or has a bad line: a configuration fault, not a run-time one.

@@ -1,6 +1,7 @@
 // The terminal seen from the platform: it shows video memory and delivers input events.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -10,11 +11,14 @@
 
 namespace platform {
 
+class FileChanges;
+
 struct InputEvent {
-  enum class Kind { kKey, kMouse, kAlt } kind = Kind::kKey;
+  enum class Kind { kKey, kMouse, kAlt, kFiles } kind = Kind::kKey;
   Key key;                            // kKey (pasted text too, one key a character)
   int col = 0, row = 0, buttons = 0;  // kMouse: 1-based cell, current button bits
   bool alt = false;                   // kAlt: Alt pressed (true) or released
+  std::uint32_t files = 0;            // kFiles: the watched files that changed, one bit each
 };
 
 class Terminal {
@@ -41,6 +45,21 @@ class Terminal {
   virtual bool TooSmall() const { return false; }
   // Sends everything again, the terminal's content being unknown.
   virtual void Repaint() {}
+
+  // The watched files join the wait: a change arrives as a kFiles event, and ends a wait for
+  // input only while changesEndWait is set (the main loop's wait, not a window's).
+  void WatchFiles(FileChanges* changes) { changes_ = changes; }
+  bool changesEndWait = false;
+
+ protected:
+  // Whether what arrived from events[first] on ends a wait for input.
+  bool EndsWait(const std::vector<InputEvent>& events, std::size_t first) const {
+    for (std::size_t i = first; i < events.size(); ++i)
+      if (events[i].kind != InputEvent::Kind::kFiles || changesEndWait) return true;
+    return false;
+  }
+
+  FileChanges* changes_ = nullptr;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/errno_text.h"
+#include "platform/file_changes.h"
 #include "platform/platform.h"
 #include "platform/screenless_terminal.h"
 #include "platform/signals.h"
@@ -115,7 +116,9 @@ std::unique_ptr<Platform> MakeTerminalPlatform(const PlatformOptions& options) {
   // Before the terminal is taken, so that an error shows on the plain terminal.
   DriveMap drives = LoadDriveMap("", ProgramDir(options.argv0));
   CatchTerminationSignals();
-  return Assemble(options, std::make_unique<TtyTerminal>(), std::move(drives));
+  std::unique_ptr<Platform> platform = Assemble(options, std::make_unique<TtyTerminal>(), std::move(drives));
+  if (!options.poll) platform->UseFileChanges(MakeHostFileChanges());
+  return platform;
 }
 
 std::unique_ptr<Platform> MakeTerminalPlatform(int argc, char** argv) {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/errno_text.h"
+#include "platform/file_changes.h"
 #include "platform/signals.h"
 #include "platform/terminal_caps.h"
 
@@ -328,6 +329,13 @@ void TtyTerminal::Watch(int slot, int fd, bool want) {
   if (epoll_ctl(epoll_, EPOLL_CTL_ADD, target, &ev) == 0) current = target;
 }
 
+void TtyTerminal::TakeFileChanges(std::vector<InputEvent>& events) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kFiles;
+  e.files = changes_->Take();
+  if (e.files != 0) events.push_back(e);
+}
+
 bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
   const std::size_t first = events.size();
   const double start = Monotonic();
@@ -337,7 +345,7 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
     const double now = Monotonic();
     decoder_.Expire(now, events);
     PollConsoleAlt(events);
-    if (wantInput && events.size() > first) break;
+    if (wantInput && EndsWait(events, first)) break;
     if (now >= until) break;
 
     double wake = std::min(until, decoder_.Deadline());
@@ -351,10 +359,11 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
     Watch(0, STDIN_FILENO, !inputClosed_);
     Watch(1, gTty.wakeRead, true);
     Watch(2, TerminationWakeFd(), !TerminationBegun());
-    epoll_event ev[3];
-    const int ready = epoll_wait(epoll_, ev, 3, PollMillis(wake - now));
+    Watch(3, changes_ ? changes_->Descriptor() : -1, changes_ != nullptr);
+    epoll_event ev[kWaitSlots];
+    const int ready = epoll_wait(epoll_, ev, kWaitSlots, PollMillis(wake - now));
     if (ready < 0 && errno != EINTR) break;
-    std::uint32_t revents[3] = {0, 0, 0};
+    std::uint32_t revents[kWaitSlots] = {0, 0, 0, 0};
     for (int i = 0; i < ready; ++i) revents[ev[i].data.u32] |= ev[i].events;
     if (revents[1] & EPOLLIN) {
       char why[64];
@@ -365,6 +374,7 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
       Redraw();
     }
     if (revents[0] & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadInput(Monotonic(), events);
+    if (revents[3] & EPOLLIN) TakeFileChanges(events);
     if (renderer_.NeedsBlinkTimer() && Monotonic() >= nextBlink) {
       blinkHidden_ = static_cast<long long>(std::floor(Monotonic() / kBlinkInterval)) % 2 == 1;
       renderer_.SetBlinkHidden(blinkHidden_);

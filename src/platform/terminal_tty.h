@@ -45,6 +45,7 @@ class TtyTerminal final : public Terminal {
   void PollConsoleAlt(std::vector<InputEvent>& events);
   void Send(const std::string& bytes);
   void Watch(int slot, int fd, bool want);
+  void TakeFileChanges(std::vector<InputEvent>& events);
 
   ScreenRenderer renderer_;
   std::string enterScreen_, leaveScreen_;  // from terminfo: the screen taken and given back
@@ -59,9 +60,10 @@ class TtyTerminal final : public Terminal {
   bool suspended_ = false;
   bool blinkHidden_ = false;
   // The wait's descriptors, set up once: the terminal, the wake-up pipe, the termination
-  // signal's pipe; each slot holds the descriptor registered there, -1 none.
+  // signal's pipe, the watched files; each slot holds the descriptor registered there, -1 none.
+  static constexpr int kWaitSlots = 4;
   int epoll_ = -1;
-  int watched_[3] = {-1, -1, -1};
+  int watched_[kWaitSlots] = {-1, -1, -1, -1};
 };
 
 }  // namespace platform

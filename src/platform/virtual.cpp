@@ -103,6 +103,10 @@ void VirtualTerminal::AwaitKey() {
   while (!steps_.empty()) {
     const Step step = steps_.front();
     steps_.pop_front();
+    if (step.call) {
+      step.call();
+      continue;
+    }
     clock_.Advance(step.seconds > 0 ? step.seconds : stepSeconds);
     const bool key = std::any_of(step.events.begin(), step.events.end(),
                                  [](const InputEvent& e) { return e.kind == InputEvent::Kind::kKey; });
@@ -118,7 +122,42 @@ void VirtualTerminal::Render(const VideoMemory&, const MouseState&) {
   ++renders;
 }
 
+void VirtualTerminal::Call(std::function<void()> action) {
+  Step s;
+  s.call = std::move(action);
+  steps_.push_back(std::move(s));
+}
+
+void VirtualTerminal::TakeFileChanges(std::vector<InputEvent>& events) {
+  if (!changes_) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::kFiles;
+  e.files = changes_->Take();
+  if (e.files != 0) events.push_back(e);
+}
+
+// The steps that take no time at the front of the script: a call runs, input arrives.
+// Returns true when a step ended the wait.
+bool VirtualTerminal::RunInstantSteps(std::vector<InputEvent>& events, std::size_t first, double left) {
+  while (!steps_.empty() && steps_.front().seconds <= 0 && steps_.front().cols == 0) {
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    if (step.call) {
+      step.call();
+      TakeFileChanges(events);
+      if (EndsWait(events, first)) return true;
+      continue;
+    }
+    events.insert(events.end(), step.events.begin(), step.events.end());
+    clock_.Advance(std::min(stepSeconds, left));
+    return true;
+  }
+  return false;
+}
+
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
+  const std::size_t first = events.size();
+  TakeFileChanges(events);
   if (!wantInput) {  // a sleep: the script's pauses pass, and what comes after one arrives
     clock_.Advance(maxSeconds);
     double left = maxSeconds;
@@ -130,40 +169,43 @@ bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputE
       if (pause.seconds > 1e-9) break;
       steps_.pop_front();
       while (!steps_.empty() && steps_.front().seconds <= 0 && steps_.front().cols == 0) {
-        events.insert(events.end(), steps_.front().events.begin(), steps_.front().events.end());
+        Step step = std::move(steps_.front());
         steps_.pop_front();
+        if (step.call) step.call(), TakeFileChanges(events);
+        events.insert(events.end(), step.events.begin(), step.events.end());
       }
     }
-    return !events.empty();
+    return events.size() > first;
   }
-  if (steps_.empty()) {
-    if (endWhenEmpty) throw ScriptEnded{};
-    clock_.Advance(maxSeconds);
-    return false;
-  }
+  if (EndsWait(events, first)) return true;
   // A pause passes within the wait, and input scripted after it ends the wait, as it does
   // when a terminal delivers it; the wait returns empty at its limit or the script's end.
   double left = maxSeconds;
-  while (steps_.front().seconds > 0) {
-    Step& pause = steps_.front();
-    const double passed = std::min(pause.seconds, left);
-    clock_.Advance(passed);
-    pause.seconds -= passed;
-    left -= passed;
-    if (pause.seconds <= 1e-9) steps_.pop_front();
-    if (left <= 1e-9 || steps_.empty()) return false;
+  for (;;) {
+    if (steps_.empty()) {
+      if (endWhenEmpty) throw ScriptEnded{};
+      clock_.Advance(left);
+      return events.size() > first;
+    }
+    if (steps_.front().seconds > 0) {
+      Step& pause = steps_.front();
+      const double passed = std::min(pause.seconds, left);
+      clock_.Advance(passed);
+      pause.seconds -= passed;
+      left -= passed;
+      if (pause.seconds <= 1e-9) steps_.pop_front();
+      if (left <= 1e-9 || steps_.empty()) return events.size() > first;
+      continue;
+    }
+    Step& step = steps_.front();
+    if (step.cols > 0) {
+      cols = step.cols;
+      rows = step.rows;
+      steps_.pop_front();
+      return true;  // a resize wakes the program as a redraw would
+    }
+    if (RunInstantSteps(events, first, left)) return true;
   }
-  Step& step = steps_.front();
-  if (step.cols > 0) {
-    cols = step.cols;
-    rows = step.rows;
-    steps_.pop_front();
-    return true;  // a resize wakes the program as a redraw would
-  }
-  events.insert(events.end(), step.events.begin(), step.events.end());
-  steps_.pop_front();
-  clock_.Advance(std::min(stepSeconds, left));
-  return true;
 }
 
 VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives,
@@ -183,6 +225,9 @@ VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives,
   vm.platform = std::make_unique<Platform>(std::move(terminal), std::move(clock), std::move(speaker),
                                            std::move(shell), std::move(files));
   vm.platform->mouse.present = true;
+  auto changes = std::make_unique<VirtualFileChanges>(*vm.clock);
+  vm.changes = changes.get();
+  vm.platform->UseFileChanges(std::move(changes));
   const auto withSlash = [](const std::string& dir) {
     return dir.empty() || dir.back() == '/' ? dir : dir + "/";
   };

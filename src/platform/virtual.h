@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ class VirtualTerminal final : public Terminal {
   void Resize(int cols, int rows);
   void Alt(bool down);
   void Pass(double seconds);  // that much time passes with no input
+  // The action runs when the script reaches it, taking no time (a node writes its record).
+  void Call(std::function<void()> action);
 
   void Render(const VideoMemory& video, const MouseState& mouse) override;
   bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
@@ -78,8 +81,11 @@ class VirtualTerminal final : public Terminal {
     std::vector<InputEvent> events;  // read at once
     double seconds = 0;              // > 0: a pause
     int cols = 0, rows = 0;          // > 0: the window is resized
+    std::function<void()> call;      // set: an action
   };
   void Add(InputEvent event);
+  void TakeFileChanges(std::vector<InputEvent>& events);
+  bool RunInstantSteps(std::vector<InputEvent>& events, std::size_t first, double left);
   VirtualClock& clock_;
   std::deque<Step> steps_;
 };
@@ -90,6 +96,7 @@ struct VirtualMachine {
   VirtualClock* clock = nullptr;
   RecordingSpeaker* speaker = nullptr;
   RecordingCommandProcessor* shell = nullptr;
+  VirtualFileChanges* changes = nullptr;
 };
 
 // A virtual machine whose files are the host's, below workDir (the folder the program is
