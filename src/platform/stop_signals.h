@@ -11,7 +11,7 @@ bool WaitForTermination(double seconds);
 
 enum class Wakeup { kTimedOut, kTerminate, kReload };
 // The same wait, ended early by a SIGHUP too once CatchReloadSignal has run: kReload, the
-// request taken.
-Wakeup WaitForSignal(double seconds);
+// request taken. A descriptor given (not -1) that becomes readable ends it with kTimedOut.
+Wakeup WaitForSignal(double seconds, int fd = -1);
 
 }  // namespace platform
