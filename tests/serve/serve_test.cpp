@@ -130,6 +130,7 @@ TEST(ServeHttp, EventClientsLimitAndSlowClients) {
 
 // One byte changed anywhere (in its low or its high bit), or a length one off, is another token.
 TEST(ServeHttp, ATokenDifferingInOneByteOrInLengthIsRefused) {
+  using web::ConstantTimeEqual;
   const std::string secret = "s3cret-token-0123456789";
   EXPECT_TRUE(ConstantTimeEqual(secret, std::string(secret)));
   for (const std::size_t at : {std::size_t{0}, secret.size() / 2, secret.size() - 1}) {
