@@ -57,9 +57,16 @@ class VirtualTerminal final : public Terminal {
   bool HasMouse() const override { return mouse; }
   bool ReportsAlt() const override { return false; }
   bool TooSmall() const override { return cols < kScreenCols || rows < kScreenRows; }
+  void Size(int& c, int& r) const override {
+    c = cols;
+    r = rows;
+  }
   void Repaint() override { ++repaints; }
 
   bool StepsLeft() const { return !steps_.empty(); }
+
+  // Each frame the program shows, as a real terminal would get it.
+  std::function<void(const VideoMemory&, const MouseState&)> onRender;
 
   bool colour = true;
   bool mouse = true;
