@@ -220,6 +220,7 @@ TtyTerminal::TtyTerminal() {
 }
 
 TtyTerminal::~TtyTerminal() {
+  AwaitDeviceAnswer();
   Leave();
   for (int sig : kFatalSignals) signal(sig, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
@@ -229,6 +230,27 @@ TtyTerminal::~TtyTerminal() {
   close(gTty.wakeRead);
   close(gTty.wakeWrite);
   gTty.wakeRead = gTty.wakeWrite = -1;
+}
+
+// A console that ends before the terminal has answered its start-up query would leave the
+// answer to the shell, which echoes it ("^[[?1;2c"): wait a moment for it and drop it.
+void TtyTerminal::AwaitDeviceAnswer() {
+  if (linuxConsole_ || inputClosed_ || suspended_) return;
+  constexpr int kWaitMillis = 100;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  std::vector<InputEvent> dropped;
+  while (!decoder_.DeviceAttributesAnswered()) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (spent >= kWaitMillis || poll(&p, 1, static_cast<int>(kWaitMillis - spent)) <= 0) return;
+    char buf[256];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return;
+    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), 0, dropped);
+  }
 }
 
 void TtyTerminal::Enter() {

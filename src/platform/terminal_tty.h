@@ -44,6 +44,7 @@ class TtyTerminal final : public Terminal {
   void HungUp();
   void Redraw();
   void ReadInput(double now, std::vector<InputEvent>& events);
+  void AwaitDeviceAnswer();
   void PollConsoleAlt(std::vector<InputEvent>& events);
   void Send(const std::string& bytes);
   void Watch(int slot, int fd, bool want);

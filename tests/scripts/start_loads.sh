@@ -58,6 +58,48 @@ os.kill(pid, 9)
 sys.exit("F10 did not end the console")
 EOF
 
+# A console that ends before the terminal's answer arrives does not leave it to the shell
+# (which would echo "^[[?62;22c"): what is left for the next reader of the terminal is nothing.
+(cd "$bbs" && TERM=xterm-256color python3 - "$build/MVMON" <<'EOF') || fail "the answer after the end"
+import fcntl, os, pty, select, struct, subprocess, sys, termios, time, tty
+master, slave = pty.openpty()
+fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+child = subprocess.Popen([sys.argv[1]], stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+                         preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+out = b""
+def read_until(text, seconds):
+    global out
+    end = time.monotonic() + seconds
+    while text not in out and time.monotonic() < end:
+        if select.select([master], [], [], 0.05)[0]:
+            out += os.read(master, 65536)
+read_until(b"Node List", 15)
+if b"Node List" not in out:
+    sys.exit("no node list")
+os.write(master, b"\x1b[21~")  # F10, then the answer to the query as the console ends
+time.sleep(0.05)
+os.write(master, b"\x1b[?62;22c")
+try:
+    child.wait(15)
+except subprocess.TimeoutExpired:
+    child.kill()
+    sys.exit("F10 did not end the console")
+# The terminal's line discipline, cooked again, echoes what nobody read; raw, it hands it over.
+mark = len(out)
+time.sleep(0.2)
+while select.select([master], [], [], 0.05)[0]:
+    out += os.read(master, 65536)
+tty.setraw(slave)
+os.set_blocking(slave, False)
+try:
+    left = os.read(slave, 4096)
+except BlockingIOError:
+    left = b""
+echoed = out[out.rfind(b"\x1b[?1049l") + 1:] if b"\x1b[?1049l" in out else out[mark:]
+if left or b"62;22c" in echoed:
+    sys.exit(f"the console left the answer for the shell: read {left!r}, echoed {echoed[-40:]!r}")
+EOF
+
 # The libraries a running console has loaded.
 loaded_by() {  # MVMON's options
   t new-session -d -x 80 -y 25 "cd '$bbs' && TERM=xterm-256color exec '$build/MVMON' $*"
