@@ -218,7 +218,7 @@ bool MainLoopPass(Console& con) {
 
 int RunLoop(Console& con) {
   while (MainLoopPass(con)) {
-    if (!con.pf.keys.HasAny()) con.pf.WaitInput(SecondsToNextWork(con));
+    if (!con.pf.keys.HasAny() && con.pf.fileChanges == 0) con.pf.WaitInputOrChange(SecondsToNextWork(con));
   }
   return 0;
 }
@@ -324,6 +324,7 @@ int MvmonMain(int argc, char** argv) {
         status, options.argv0,
         mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
   options.arguments = args.words;
+  options.poll = status.poll;
   return RunOnTerminal(std::move(options), status, mqtt, force);
 }
 

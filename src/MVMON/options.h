@@ -16,6 +16,7 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--version", "", "", "print the version and end"},
     {"--sound", "", "NAME", "speaker backend: auto, pcspkr, console, alsa, bell or silent"},
     {"--force", "", "", "start even when another console runs on this BBS"},
+    {"--poll", "", "", "read NODEINFO.DAT every REFRESH seconds only, every record each time"},
     {"--status", "", "", "print every node and the system totals once, then end"},
     {"--watch", "", "", "print one line per change until SIGTERM or SIGINT (SIGHUP: read MVMON.CFG again)"},
     {"--json", "", "", "with --status one JSON document, with --watch one JSON object a line"},

@@ -13,6 +13,7 @@
 #include "MVMON/bbs_claim.h"
 #include "MVMON/chat.h"
 #include "MVMON/event_runner.h"
+#include "MVMON/file_wake.h"
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/node_control.h"
 #include "MVMON/redraw.h"
@@ -160,6 +161,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
       FirstRefresh(con);
     if (!s.SaverActive) mvdisp::ShowView(con);
   }
+  if (caller == TasksCaller::kMainLoop) FollowFileChanges(con);
 }
 
 void KeepAlive(console::Console& con) {
@@ -184,6 +186,8 @@ double SecondsToNextWork(console::Console& con) {
   // waits for it; one due just after it holds the tick back until it is due, so that the
   // passes stay on the tick instead of waking a second time. A little past the boundary,
   // so the clock text has changed when the wait ends.
+  const double change = SecondsToChangePass(con);
+  if (change >= 0 && change < toNextSecond) return change;
   if (toRefresh > toNextSecond && toRefresh < toNextSecond + kRefreshHoldsTick) return toRefresh + 0.001;
   return toNextSecond + 0.002;
 }

@@ -9,9 +9,9 @@ namespace platform {
 // the handlers of signals.h.
 bool WaitForTermination(double seconds);
 
-enum class Wakeup { kTimedOut, kTerminate, kReload };
+enum class Wakeup { kTimedOut, kTerminate, kReload, kReadable };
 // The same wait, ended early by a SIGHUP too once CatchReloadSignal has run: kReload, the
-// request taken.
-Wakeup WaitForSignal(double seconds);
+// request taken; and by the descriptor given (not -1) becoming readable: kReadable.
+Wakeup WaitForSignal(double seconds, int descriptor = -1);
 
 }  // namespace platform
