@@ -1,11 +1,10 @@
 // When the console and the readers read NODEINFO.DAT for a change of it, and the proof that it
 // has not changed since a reading that read every record whole, so that a pass needs no lock
-// and no read: the file's stamp (inode, size, modification
-// and change times) as it was then, and those times older than that reading's start by more
-// than the file system's granularity, so that a write in the same tick as the reading (which
-// leaves the times as they were) is never taken for no change. Only on a file system whose
-// times are exact; a network share's are the server's. The console's refresh and the headless
-// readers prove it the same way.
+// and no read: the file's stamp (inode, size, modification and change times) as it was then,
+// and those times older than that reading's start by more than the file system's granularity,
+// so that a write in the same tick as the reading (which leaves the times as they were) is
+// never taken for no change. Only on a file system whose times are exact; a network share's
+// are the server's. The console's refresh and the headless readers prove it the same way.
 #pragma once
 
 #include <cstdint>

@@ -155,6 +155,12 @@ bool VirtualTerminal::RunInstantSteps(std::vector<InputEvent>& events, std::size
   return false;
 }
 
+void VirtualTerminal::Poll(std::vector<InputEvent>& events) {
+  if (steps_.empty() || steps_.front().call || steps_.front().seconds > 0 || steps_.front().cols > 0) return;
+  events.insert(events.end(), steps_.front().events.begin(), steps_.front().events.end());
+  steps_.pop_front();
+}
+
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
   const std::size_t first = events.size();
   TakeFileChanges(events);
