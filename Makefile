@@ -8,13 +8,17 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # What the demo runs: the two programs (with their screen libraries) and the stand-in BBS.
 DEMO_TARGETS := MVMON MVFRONT bbs-sim
+DEB_BUILD ?= build-deb
+# make demo, install and deb install only what builds the programs; the other targets also
+# what the tests call.
+DEPS_ARGS := $(if $(MAKECMDGOALS),$(if $(filter-out demo install deb,$(MAKECMDGOALS)),,--build))
 
-.PHONY: all deps build test asan test-asan demo install bench fuzz clean
+.PHONY: all deps build test asan test-asan demo install deb bench fuzz clean
 
 all: build
 
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh $(DEPS_ARGS)
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -22,7 +26,10 @@ $(BUILD)/CMakeCache.txt: | deps
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# Configured again, so that a build folder made by make demo gets its tests.
+test: deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
@@ -38,20 +45,26 @@ demo: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@bash scripts/demo.sh $(BUILD) $(DEMO_DIR)
 
-# The programs, screen libraries, man pages and README under $(DESTDIR)$(PREFIX).
+# The programs (stripped), screen libraries, man pages, README and service units under
+# $(DESTDIR)$(PREFIX).
 install: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS) mv_docs
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --strip
 
-# Every benchmark runs; the target fails when any of them is over its goal.
+# mvmon_<version>_<arch>.deb in $(DEB_BUILD): a release build for /usr, checked by lintian
+# when it is installed.
+deb:
+	@bash scripts/deps.sh --build dpkg-dev
+	cmake -S . -B $(DEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target $(DEMO_TARGETS) mv_docs
+	cd $(DEB_BUILD) && cpack -G DEB
+	@if command -v lintian >/dev/null; then lintian $(DEB_BUILD)/mvmon_*.deb; else echo "lintian not installed"; fi
+
+# Every benchmark runs (bench/run.sh): the table of rows at the end; the target fails when a
+# row is over its goal.
 bench: build
-	@status=0; \
-	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && { "$$b" --benchmark_color=false || status=1; }; done; \
-	bash bench/idle_cost.sh $(BUILD) 60 || status=1; \
-	bash bench/watch_idle_cost.sh $(BUILD) 60 || status=1; \
-	bash bench/serve_idle_cost.sh $(BUILD) 60 || status=1; \
-	exit $$status
+	@bash bench/run.sh $(BUILD)
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -68,4 +81,4 @@ fuzz:
 	    $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n 2>&1 | grep -E "^#[0-9]+" | tail -1 || exit 1; done'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@
 #include "platform/virtual.h"
 
 namespace {
+
+// The MQTT module beside this program, as MVMON --mqtt loads it.
+const mvmon::MqttModule& MqttModule() {
+  std::string error;
+  const mvmon::MqttModule* module = mvmon::MqttModule::Load(error);
+  if (!module) throw std::runtime_error(error);
+  return *module;
+}
 
 namespace fs = std::filesystem;
 
@@ -62,7 +71,7 @@ std::vector<double> AnswerTimes(const std::string& dir, const std::string& url) 
     if (!mvmon::ParseMqttUrl(url, o, error)) std::abort();
     o.enabled = true;
     o.prefix = "mvmon/bench";
-    auto link = std::make_shared<mvmon::MqttLink>(o, con);
+    auto link = std::make_shared<mvmon::MqttLink>(MqttModule(), o, con);
     con.mqtt = link.get();
     return link;
   });
@@ -112,9 +121,9 @@ void BM_PublishPass(benchmark::State& state) {
   std::string error;
   if (!mvmon::ParseMqttUrl("mqtt://127.0.0.1:" + std::to_string(ClosedPort()), o, error)) std::abort();
   o.prefix = "mvmon/bench";
-  mvmon::MqttClient client(o, nullptr);
+  auto client = MqttModule().Connect(o, nullptr);
   mvmon::ChangeDetector detector(settings);
-  mvmon::MqttPublisher publisher(client);
+  mvmon::MqttPublisher publisher(*client);
   for (auto _ : state) {
     mvmon::Snapshot snapshot;
     mvmon::TakeSnapshot(mvmon::RealHost(files, clock), settings, snapshot);
@@ -142,7 +151,7 @@ void BM_LinkShareOfRefresh(benchmark::State& state) {
   if (!mvmon::ParseMqttUrl("mqtt://127.0.0.1:" + std::to_string(ClosedPort()), o, error)) std::abort();
   o.enabled = true;
   o.prefix = "mvmon/bench";
-  mvmon::MqttLink link(o, con);
+  mvmon::MqttLink link(MqttModule(), o, con);
   double pass = 0, share = 0;
   for (auto _ : state) {
     const double t0 = bench::Monotonic();

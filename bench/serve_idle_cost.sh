@@ -6,6 +6,9 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-60}
+for tool in curl python3; do
+  command -v "$tool" >/dev/null || { echo "serve_idle_cost: $tool missing (scripts/deps.sh installs it): skipped"; exit 0; }
+done
 dir=$(mktemp -d)
 watch="" serve="" reader=""
 finish() {

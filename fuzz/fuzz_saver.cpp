@@ -34,7 +34,7 @@ extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   const std::string a = Record("12-24     12-26     22:00     112 79  1", "Merry Christmas   ");
   const std::string b =
       Record("01-01-202612-31-202608:0017:30  0  0  0", std::string(40, 'x') + "second line");
-  return {Seed("\x0b\x17\x16\x05", a + b), Seed("\x00\x00\x00\x00", b.substr(0, 100)),
+  return {Seed("\x0b\x17\x16\x05", a + b), Seed(std::string(4, '\0'), b.substr(0, 100)),
           Seed("\x05\x05\x05\x05", "")};
 }
 

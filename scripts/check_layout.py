@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the include edges between the folders of src/ against the table of README.md's
+"""Checks the include edges between the folders of src/ against the table of HACKING.md's
 layout section ("may include"), and that the calls going up the folders are the up-calls the
 section names. Prints each include that breaks the table and exits 1; 0 when all is as written.
 A subfolder of MVMON (MVMON/status) is a folder of its own; the type-only state headers the
@@ -13,7 +13,7 @@ SECTION = "## How the code is laid out"
 
 
 def layout_section():
-    text = open(os.path.join(ROOT, "README.md"), encoding="utf-8").read()
+    text = open(os.path.join(ROOT, "HACKING.md"), encoding="utf-8").read()
     start = text.index(SECTION)
     end = text.find("\n## ", start + len(SECTION))
     return text[start:end if end >= 0 else len(text)]
@@ -68,7 +68,7 @@ def main():
             path = os.path.relpath(os.path.join(root, name), src)
             here = folder_of(path)
             if here not in edges:
-                faults.append(f"src/{path}: its folder {here} is not in README's layout table")
+                faults.append(f"src/{path}: its folder {here} is not in HACKING.md's layout table")
                 continue
             for n, line in enumerate(open(os.path.join(root, name), encoding="utf-8"), 1):
                 m = re.match(r'\s*#include "([^"]+)"', line)
@@ -81,13 +81,13 @@ def main():
                     faults.append(f"src/{path}:{n}: includes {m.group(1)}, but {here} may not include {target}")
     named, members = named_up_calls(section), up_call_members()
     if named != members:
-        faults.append(f"console::UpCalls holds {sorted(members)}; README's layout section names {sorted(named)}")
+        faults.append(f"console::UpCalls holds {sorted(members)}; HACKING.md's layout section names {sorted(named)}")
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} include edge(s) against README's layout section")
+        print(f"{len(faults)} include edge(s) against HACKING.md's layout section")
         return 1
-    print(f"include edges as README's layout section allows ({len(edges)} folders); up-calls: {', '.join(sorted(members))}")
+    print(f"include edges as HACKING.md's layout section allows ({len(edges)} folders); up-calls: {', '.join(sorted(members))}")
     return 0
 
 

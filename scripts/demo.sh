@@ -14,14 +14,14 @@ echo "Demo BBS in $dir ($nodes nodes). F10 leaves the console and stops the node
 try_it() {
   cat <<EOT
 
-While the demo runs, try from a second terminal (see "Scripts, status and alarms" in README.md):
+While the demo runs, try from a second terminal (see man -l man/MVMON.1):
   cd '$dir' && '$build/MVMON' --status
   cd '$dir' && '$build/MVMON' --watch --json
   cd '$dir' && '$build/MVMON' --watch --alarm-command 'echo "\$MVMON_ALARM node \$MVMON_NODE: \$MVMON_TEXT" >>/tmp/mvmon-alarms.txt'
 then: tail -f /tmp/mvmon-alarms.txt (the same --alarm-command works on the console itself).
   cd '$dir' && '$build/MVMON' --serve 8080    and open http://127.0.0.1:8080/ in a browser
   cd '$dir' && '$build/MVMON' --watch --mqtt mqtt://localhost --mqtt-auth ~/.mvmon-mqtt
-with the local Mosquitto broker of README.md ("MQTT"), then mosquitto_sub -v -t 'mvmon/#' as it shows.
+with a local Mosquitto broker (man -l man/MVMON.1, EXAMPLES), then mosquitto_sub -v -t 'mvmon/#' as it shows.
 EOT
 }
 try_it  # the console's screen goes away when it ends, and this shows again

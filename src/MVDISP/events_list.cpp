@@ -42,7 +42,7 @@ std::string MonthlyNextDate(const mvinit::Event& e, std::string_view today) {
   };
   if (mvinit::ConfigNumber(today.substr(3, 2)) > d || e.lastRan == today) nextMonth();
   for (int tries = 0; tries < kMonthsSearched; ++tries, nextMonth()) {
-    const std::string date = TwoDigits(month) + "-" + TwoDigits(d) + "-" + std::to_string(year);
+    std::string date = TwoDigits(month) + "-" + TwoDigits(d) + "-" + std::to_string(year);
     const int day = common::DateToDay(date);
     if (day != common::kBadDate && common::DayToDate(day).substr(0, 2) == TwoDigits(month)) return date;
   }

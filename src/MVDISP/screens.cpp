@@ -22,18 +22,23 @@ constexpr std::uint16_t kPointerCursorMask = 0x4000;
 struct ViewScreens {
   const char* screen;
   const char* help;
+  const char* codes;  // the help's second page
 };
-constexpr ViewScreens kViewScreens[] = {{"MVMON", "MVMONHELP"},
-                                        {"SYSSTAT", "SYSHELP"},
-                                        {"NODEDETAIL", "NODETAILHELP"},
-                                        {"CHAT", "CHATHELP"},
-                                        {"CONFIG", nullptr}};
+constexpr ViewScreens kViewScreens[] = {{"MVMON", "MVMONHELP", "MVMONCODES"},
+                                        {"SYSSTAT", "SYSHELP", nullptr},
+                                        {"NODEDETAIL", "NODETAILHELP", "NODETAILCODES"},
+                                        {"CHAT", "CHATHELP", nullptr},
+                                        {"CONFIG", nullptr, nullptr}};
+
+const ViewScreens& ScreensOf(int viewMode) {
+  return kViewScreens[viewMode >= 0 && viewMode <= console::kViewConfig ? viewMode : 0];
+}
 
 const char* ScreenName(const console::ConsoleState& s) {
   if (!s.splashShown) return "COPYRIGHT";
-  const int view = s.viewMode >= 0 && s.viewMode <= console::kViewConfig ? s.viewMode : 0;
-  const ViewScreens& v = kViewScreens[view];
-  return s.helpShown && v.help ? v.help : v.screen;
+  const ViewScreens& v = ScreensOf(s.viewMode);
+  if (!s.helpShown || !v.help) return v.screen;
+  return s.codesShown && v.codes ? v.codes : v.help;
 }
 
 void ShowSplash(Console& con) {
@@ -99,6 +104,10 @@ void ShowScreen(Console& con) {
   }
   if (!con.state.helpShown && con.state.mousePresent) PrepareMouse(con);
   ShowFrameTexts(con);
+}
+
+bool HasCodesPage(int viewMode) {
+  return ScreensOf(viewMode).codes != nullptr;
 }
 
 }  // namespace mvdisp

@@ -18,6 +18,8 @@ inline constexpr int kDownTextRow = 1, kDownTextCol = 23;
 inline constexpr std::size_t kDownTextWidth = 14;
 
 void ShowScreen(console::Console& con);
+// The view's help has a second page, the codes its screen shows.
+bool HasCodesPage(int viewMode);
 // Draws one named screen of MVMON.SLB at its stored place; false when it is not there.
 bool ShowLibraryScreen(console::Console& con, std::string_view name);
 // The status texts on the frame (next event, system down), from the console's state.

@@ -84,8 +84,8 @@ void ShowNumber(console::Console& con, std::string_view text, const NumberPlace&
   FastPrint(con.pf, std::string(static_cast<std::size_t>(p.lastCol - p.firstCol + 1), ' '), p.row, p.firstCol,
             mvinit::kListColour);
   FastPrint(con.pf, std::string(static_cast<std::size_t>(p.width), ' '), p.row, p.col, field);
-  const std::string digits =
-      common::FitNumber(Digits(text), static_cast<std::size_t>(p.lastCol - p.firstCol + 1));
+  const int room = p.lastCol - p.firstCol + 1;
+  const std::string digits = common::FitNumber(Digits(text), static_cast<std::size_t>(room));
   const int length = static_cast<int>(digits.size());
   int start = p.digitsEnd != 0 ? p.digitsEnd - length + 1 : p.col;
   if (start + length - 1 > p.lastCol) start = p.lastCol - length + 1;

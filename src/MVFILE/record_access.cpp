@@ -71,13 +71,13 @@ ReadResult ReadRecord(const RecordFile& f, std::int32_t recno, std::span<std::ui
 }
 
 int WriteRecord(const RecordFile& f, std::int32_t& recno, std::span<const std::uint8_t> buffer,
-                const LockWait& wait, const std::function<void(std::int32_t&)>& retarget) {
+                const LockWait& wait, const std::function<void(std::int32_t&)>& retarget, bool commit) {
   if (const int rc = LockRecord(f, recno, wait, retarget)) return rc;
   std::size_t put = 0;
   int rc = f.files.WriteAt(f.handle, Offset(f, recno), buffer.first(std::min(buffer.size(), f.length)), put);
   if (rc == 0 && put != std::min(buffer.size(), f.length)) rc = platform::doserr::kShortWrite;
   // The write reaches the file system before another program can take the lock and read it.
-  f.files.Commit(f.handle);
+  if (commit) f.files.Commit(f.handle);
   UnlockRecord(f, recno);
   return rc;
 }

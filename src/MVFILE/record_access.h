@@ -77,9 +77,10 @@ ReadResult ReadRecord(const RecordFile& f, std::int32_t recno, std::span<std::ui
                       const LockWait& wait);
 
 // Buffer as record recno under its lock, made to reach the file system before the lock is
-// given back. 0, or the error (61 for a write cut short).
+// given back unless commit is false. 0, or the error (61 for a write cut short).
 int WriteRecord(const RecordFile& f, std::int32_t& recno, std::span<const std::uint8_t> buffer,
-                const LockWait& wait, const std::function<void(std::int32_t&)>& retarget = {});
+                const LockWait& wait, const std::function<void(std::int32_t&)>& retarget = {},
+                bool commit = true);
 
 // A node record read, changed and written under one lock, so that a node's write cannot fall
 // between the read and the write. Nothing is written unless the whole record was read, nor

@@ -114,7 +114,7 @@ void ConsoleAccess::Failed(std::string_view what, std::string_view path, std::in
 }
 
 int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
-                   std::int32_t& recno, int mode, bool logLock) {
+                   std::int32_t& recno, int mode, bool logLock, bool commit) {
   if (buffer.empty() || recno < 1) return platform::doserr::kInvalidFunction;
   ConsoleAccess access(con, handle, path, buffer.size(), logLock);
   const RecordFile& f = access.file();
@@ -130,7 +130,7 @@ int SharedRecordIO(console::Console& con, std::string_view path, int handle, std
             std::min<std::int64_t>(size / static_cast<std::int64_t>(buffer.size()) + 1, INT32_MAX));
     };
     rc = WriteRecord(f, recno, buffer, kUpdateWait,
-                     mode == kModeAppend ? std::function<void(std::int32_t&)>(toEnd) : nullptr);
+                     mode == kModeAppend ? std::function<void(std::int32_t&)>(toEnd) : nullptr, commit);
   }
   if (platform::doserr::Busy(rc)) access.Failed(kLockFailed, path, recno, rc);
   return rc;
@@ -404,7 +404,8 @@ void ProbeFileSharing(console::Console& con) {
   std::uint8_t blanks[kProbeLength];
   std::fill(std::begin(blanks), std::end(blanks), ' ');
   std::int32_t recno = 1;
-  SharedRecordIO(con, kProbeFile, handle, blanks, recno, kModeAppend);
+  // Only the lock is proved: the file is deleted at once, so its bytes need no sync.
+  SharedRecordIO(con, kProbeFile, handle, blanks, recno, kModeAppend, true, false);
 }
 
 }  // namespace mvfile

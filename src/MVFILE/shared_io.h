@@ -45,9 +45,9 @@ inline constexpr int kNoFileSharingExitCode = 1;  // a failure at run time
 // lock of exactly its bytes; mode 1 moves recno to the end of the file after a refused lock.
 // Returns 0, or the error code when the lock was never granted (nothing was read or
 // written; logged unless logLock is false). A missing lock facility (73) ends the program
-// with the file-sharing message.
+// with the file-sharing message. A write is synced before its unlock unless commit is false.
 int SharedRecordIO(console::Console& con, std::string_view path, int handle, std::span<std::uint8_t> buffer,
-                   std::int32_t& recno, int mode, bool logLock = true);
+                   std::int32_t& recno, int mode, bool logLock = true, bool commit = true);
 
 // Proves that record locking works (MVMON.T00), or ends the program.
 void ProbeFileSharing(console::Console& con);

@@ -48,7 +48,7 @@ bool Switch(const Console& con, std::string_view name) {
 
 void LeaveHelp(Console& con) {
   console::ConsoleState& s = con.state;
-  s.helpShown = false;
+  s.helpShown = s.codesShown = false;
   s.LastRefreshTime = s.LastActivityTime = Now(con);
   mvdisp::ShowScreen(con);
   mvdisp::ShowView(con);
@@ -147,11 +147,24 @@ void PastedKey(Console& con) {
   if (k.ascii >= 32 && k.ascii != 127) DrawAgain(con, ChatTypeKey(con, k.ascii));
 }
 
+// F1 on a help page that has a second page, the codes of its view, turns to it.
+bool TurnToCodes(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (!s.helpShown || s.codesShown || s.keyWaiting != platform::Key{0, platform::scan::kF1} ||
+      !mvdisp::HasCodesPage(s.viewMode))
+    return false;
+  TakeKeyText(con);
+  s.codesShown = true;
+  mvdisp::ShowScreen(con);
+  return true;
+}
+
 void Key(Console& con) {
   console::ConsoleState& s = con.state;
   if (s.keyWaiting.pasted) return PastedKey(con);
   s.LastActivityTime = Now(con);
   if (s.SaverActive) mvdisp::StopSaver(con);
+  if (TurnToCodes(con)) return;
   if (s.helpShown) LeaveHelp(con);
   if (!s.rowOneNotice.empty()) {
     s.rowOneNotice.clear();
@@ -242,8 +255,8 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status,
-                  const MqttOptions& mqttOptions, bool force) {
+int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions& status,
+                  const MqttOptions& mqttOptions, const MqttModule* mqttModule, bool force) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -266,7 +279,7 @@ int RunOnTerminal(platform::PlatformOptions options, const StatusOptions& status
                                          [&con](std::string_view line) { console::WriteLogLine(con, line); });
     }
     std::unique_ptr<MqttLink> mqtt;
-    if (mqttOptions.enabled) con.mqtt = (mqtt = std::make_unique<MqttLink>(mqttOptions, con)).get();
+    if (mqttModule) con.mqtt = (mqtt = std::make_unique<MqttLink>(*mqttModule, mqttOptions, con)).get();
     try {
       code = RunConsole(con, alarm.get());
     } catch (const platform::ProgramExit& e) {
@@ -319,13 +332,21 @@ int MvmonMain(int argc, char** argv) {
   }
   if (serve.serve) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
+  const MqttModule* mqttModule = nullptr;
+  if (mqtt.enabled) {
+    std::string error;
+    if (!(mqttModule = MqttModule::Load(error))) {
+      std::fprintf(stderr, "MVMON: cannot load the MQTT module: %s\n", error.c_str());
+      return common::kExitUsage;
+    }
+  }
   if (status.watch)
-    return RunWatch(
-        status, options.argv0,
-        mqtt.enabled ? SinkFactory([&mqtt] { return MakeMqttSink(mqtt, StderrLine); }) : SinkFactory());
+    return RunWatch(status, options.argv0,
+                    mqttModule ? SinkFactory([&] { return MakeMqttSink(*mqttModule, mqtt, StderrLine); })
+                               : SinkFactory());
   options.arguments = args.words;
   options.poll = status.poll;
-  return RunOnTerminal(std::move(options), status, mqtt, force);
+  return RunOnTerminal(options, status, mqtt, mqttModule, force);
 }
 
 }  // namespace mvmon

@@ -28,7 +28,7 @@ void RaiseForCommand(console::Console& con, const mvfile::PassReport& report) {
 
 mvfile::PassReport RefreshNodes(console::Console& con, mvfile::PassWrites* writes) {
   ChangesReadByPass(con);
-  const mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
+  mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
   CarryOutPass(con, report);
   RaiseForCommand(con, report);
   if (con.mqtt) con.mqtt->Publish(con, report);

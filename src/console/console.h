@@ -81,6 +81,7 @@ struct ConsoleState {
   int displayType = 0;
   int viewMode = kViewNodeList;
   bool helpShown = false;
+  bool codesShown = false;  // the help's second page: the codes of the view
   bool mousePresent = false;
   bool SaverActive = false;
   SystemDown SystemDownState = SystemDown::kNormal;

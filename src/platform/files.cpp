@@ -173,6 +173,7 @@ struct DosFiles::Impl {
   };
   std::map<std::string, Listing> listings;
   std::uint64_t directoryReads = 0;
+  std::uint64_t commits = 0;
 
   const std::vector<std::string>& Names(const std::string& dir) {
     constexpr std::size_t kMaxListings = 16;
@@ -294,6 +295,10 @@ int DosFiles::LastError() const {
 }
 std::uint64_t DosFiles::DirectoryReads() const {
   return impl_->directoryReads;
+}
+
+std::uint64_t DosFiles::Commits() const {
+  return impl_->commits;
 }
 void DosFiles::SetLastError(int code) const {
   impl_->lastError = code;
@@ -510,6 +515,7 @@ int DosFiles::StampOf(int handle, FileStamp& stamp, std::int64_t& fileSystem) {
 }
 
 int DosFiles::Commit(int handle) {
+  ++impl_->commits;
   OpenFile* f = impl_->Find(handle);
   if (!f) return impl_->lastError = doserr::kBadFileName;
   // fdatasync also writes the size; EINVAL means a file (a device) that keeps no buffers.

@@ -157,6 +157,8 @@ class DosFiles {
 
   // Folders listed so far to match a name without regard to case (a measure for tests).
   std::uint64_t DirectoryReads() const;
+  // Syncs asked for so far (a measure for tests).
+  std::uint64_t Commits() const;
 
   // The code of the last call (0 when it succeeded). The record primitives above this layer
   // set it too, for the failures only they can see (a short record read).

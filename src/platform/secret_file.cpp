@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/errno_text.h"
+
 namespace platform {
 namespace {
 
@@ -22,7 +24,7 @@ std::string FirstLine(const std::string& bytes) {
 bool ReadSecretLine(const std::string& path, const std::string& what, std::string& line, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error = what + " " + path + " cannot be read: " + std::strerror(errno);
+    error = what + " " + path + " cannot be read: " + ErrnoText(errno);
     return false;
   }
   struct stat st {};

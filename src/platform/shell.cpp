@@ -40,7 +40,7 @@ std::string_view StripCommandPrefix(std::string_view line) {
 // COMSPEC names the shell when it is a program of this machine (a DOS value such as
 // C:\COMMAND.COM is not, and falls back to /bin/sh).
 std::string ShellFor(std::string_view comspec) {
-  const std::string path(Trim(comspec));
+  std::string path(Trim(comspec));
   if (!path.empty() && access(path.c_str(), X_OK) == 0) return path;
   return kDefaultShell;
 }
@@ -68,7 +68,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& workDir) {
     signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
     close(report[0]);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
       const int e = errno;

@@ -1,6 +1,8 @@
 // The speaker's backends and the choice among them. Each one opens its device once, when the
 // speaker is made, and a device that is missing or refused just means the next backend is
-// tried: a machine without sound never fails or waits because of it.
+// tried: a machine without sound never fails or waits because of it. The automatic choice is
+// made at the first tune, so that a run that plays none loads no sound library and opens no
+// device.
 #include "platform/speaker.h"
 
 #include <alsa/asoundlib.h>
@@ -82,7 +84,9 @@ bool CanPlayTones(int fd) {
 std::vector<std::string> Glob(const char* pattern) {
   std::vector<std::string> paths;
   glob_t g{};
-  if (glob(pattern, 0, nullptr, &g) == 0) paths.assign(g.gl_pathv, g.gl_pathv + g.gl_pathc);
+  // Only when the speaker is opened, before the player has a thread.
+  if (glob(pattern, 0, nullptr, &g) == 0)  // NOLINT(concurrency-mt-unsafe)
+    paths.assign(g.gl_pathv, g.gl_pathv + g.gl_pathc);
   globfree(&g);
   return paths;
 }
@@ -310,6 +314,20 @@ class SilentSpeaker final : public Speaker {
   void Stop() override {}
 };
 
+class SpeakerOnFirstTune final : public Speaker {
+ public:
+  void Play(std::string_view mml) override {
+    if (!chosen_) chosen_ = MakeSystemSpeaker(SpeakerBackend::kAuto);
+    chosen_->Play(mml);
+  }
+  void Stop() override {
+    if (chosen_) chosen_->Stop();
+  }
+
+ private:
+  std::unique_ptr<Speaker> chosen_;
+};
+
 struct BackendEntry {
   SpeakerBackend backend;
   const char* name;
@@ -355,6 +373,10 @@ bool ParseSpeakerBackend(std::string_view name, SpeakerBackend& backend) {
     }
   }
   return false;
+}
+
+std::unique_ptr<Speaker> MakeSpeakerOnFirstTune() {
+  return std::make_unique<SpeakerOnFirstTune>();
 }
 
 std::unique_ptr<Speaker> MakeSystemSpeaker(SpeakerBackend backend, SpeakerBackend* chosen) {

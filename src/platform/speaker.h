@@ -45,5 +45,7 @@ bool ParseSpeakerBackend(std::string_view name, SpeakerBackend& backend);
 // which backend it is.
 std::unique_ptr<Speaker> MakeSystemSpeaker(SpeakerBackend backend = SpeakerBackend::kAuto,
                                            SpeakerBackend* chosen = nullptr);
+// kAuto chosen when the first tune is to be played: until then nothing is loaded or opened.
+std::unique_ptr<Speaker> MakeSpeakerOnFirstTune();
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <term.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <string>
 #include <string_view>
 
@@ -31,6 +31,8 @@ std::string WithoutPadding(std::string_view s) {
 
 const char* String(const char* name) {
   const char* s = tigetstr(name);
+  // tigetstr's "not a string capability" is the address -1.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (s == nullptr || s == reinterpret_cast<const char*>(-1) || *s == '\0') return nullptr;
   return s;
 }
@@ -125,15 +127,13 @@ TerminfoFacts ReadTerminfo() {
   return facts;
 }
 
+// The environment's locale looked at on the side: the program's own stays as it is.
 bool LocaleIsUtf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "")) {
-    const std::string_view codeset = nl_langinfo(CODESET);
-    utf8 = codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8";
-  }
-  std::setlocale(LC_CTYPE, saved.c_str());
+  const locale_t env = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (env == static_cast<locale_t>(nullptr)) return false;
+  const std::string_view codeset = nl_langinfo_l(CODESET, env);
+  const bool utf8 = codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8";
+  freelocale(env);
   return utf8;
 }
 

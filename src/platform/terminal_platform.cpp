@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/errno_text.h"
 #include "platform/file_changes.h"
 #include "platform/platform.h"
 #include "platform/screenless_terminal.h"
@@ -28,7 +29,7 @@ bool ReadText(const std::string& path, std::string& text) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw std::runtime_error(path + ": " + std::strerror(errno));
+    throw std::runtime_error(path + ": " + ErrnoText(errno));
   }
   std::ifstream in(path, std::ios::binary);
   if (!in || S_ISDIR(st.st_mode)) throw std::runtime_error(path + ": cannot be read");
@@ -75,7 +76,7 @@ DriveMap LoadDriveMap(const std::string& currentDir, const std::string& programD
 
 std::string DataDir(const std::string& programDir) {
   // An installed tree that was staged (DESTDIR) or moved keeps share/ beside bin/.
-  const std::string beside = programDir + "../share/mvmon/";
+  std::string beside = programDir + "../share/mvmon/";
   struct stat st {};
   if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return beside;
 #ifdef MV_DATADIR
@@ -90,7 +91,8 @@ namespace {
 std::unique_ptr<Platform> Assemble(const PlatformOptions& options, std::unique_ptr<Terminal> terminal,
                                    DriveMap drives) {
   const bool mouse = terminal->HasMouse();
-  std::unique_ptr<Speaker> speaker = MakeSystemSpeaker(options.sound);
+  std::unique_ptr<Speaker> speaker =
+      options.sound == SpeakerBackend::kAuto ? MakeSpeakerOnFirstTune() : MakeSystemSpeaker(options.sound);
   if (!speaker) speaker = MakeSystemSpeaker(SpeakerBackend::kSilent);
   auto platform = std::make_unique<Platform>(std::move(terminal), std::make_unique<SystemClock>(),
                                              std::move(speaker), std::make_unique<SystemCommandProcessor>(),

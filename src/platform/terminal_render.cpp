@@ -94,7 +94,7 @@ void ScreenRenderer::LineDrawing(bool on, std::string& out) {
 
 void ScreenRenderer::CursorTo(int row, int col, std::string& out) const {
   if (!caps_.seq.ansiCursor && row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols &&
-      caps_.seq.cup.size() == static_cast<std::size_t>(kScreenRows * kScreenCols)) {
+      caps_.seq.cup.size() == std::size_t{kScreenRows} * kScreenCols) {
     out += caps_.seq.cup[(row - 1) * kScreenCols + col - 1];
     return;
   }

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/errno_text.h"
 #include "platform/file_changes.h"
 #include "platform/signals.h"
 #include "platform/terminal_caps.h"
@@ -37,7 +38,6 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
 constexpr std::string_view kKittyPush = "\x1b[>27u";
 constexpr std::string_view kKittyPop = "\x1b[<u";
-constexpr double kQueryTimeout = 0.5;
 constexpr double kConsoleAltPoll = 0.1;  // the Linux console reports Alt only when asked
 constexpr int kConsoleShiftState = 6;
 constexpr int kConsoleAltBit = 1 << 3;
@@ -110,7 +110,7 @@ void OnStop(int) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
   // Continued: take the terminal back and repaint.
   signal(SIGTSTP, OnStop);
@@ -163,7 +163,7 @@ TtyTerminal::TtyTerminal() {
     throw std::runtime_error("standard input and output must be a terminal");
   if (gTty.wakeRead >= 0) throw std::runtime_error("the terminal is already taken");
   if (tcgetattr(STDIN_FILENO, &gTty.saved) != 0)
-    throw std::runtime_error(std::string("cannot read the terminal settings: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot read the terminal settings: ") + ErrnoText(errno));
 
   const TerminfoFacts facts = ReadTerminfo();
   if (!facts.cursorAddressing) {
@@ -186,11 +186,11 @@ TtyTerminal::TtyTerminal() {
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot make a pipe: ") + ErrnoText(errno));
   gTty.wakeRead = fds[0];
   gTty.wakeWrite = fds[1];
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  if (epoll_ < 0) throw std::runtime_error(std::string("cannot make an epoll set: ") + std::strerror(errno));
+  if (epoll_ < 0) throw std::runtime_error(std::string("cannot make an epoll set: ") + ErrnoText(errno));
 
   termios raw = gTty.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -212,19 +212,9 @@ TtyTerminal::TtyTerminal() {
   }
 
   Enter();
-  if (!linuxConsole_) QueryKitty();
-  if (kitty_ || mouse_) {
-    std::string enter(enterScreen_);
-    if (mouse_) enter += kMouseOn;
-    if (kitty_) enter += kKittyPush;
-    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enter);
-    std::string leave;
-    if (kitty_) leave += kKittyPop;
-    if (mouse_) leave += kMouseOff;
-    leave += leaveScreen_;
-    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leave);
-    Send(std::string(mouse_ ? kMouseOn : "") + std::string(kitty_ ? kKittyPush : ""));
-  }
+  // The answer comes when it comes: the first frame does not wait for it (a terminal that
+  // never answers would hold the start), and the keyboard protocol is taken up on arrival.
+  if (!linuxConsole_) Send(std::string(kKittyQuery));
   UpdateSize();
 }
 
@@ -241,10 +231,7 @@ TtyTerminal::~TtyTerminal() {
 }
 
 void TtyTerminal::Enter() {
-  if (gTty.enterLength == 0) {
-    CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enterScreen_);
-    CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leaveScreen_);
-  }
+  SetTakeoverSequences();
   TakeTerminal();
 }
 
@@ -252,20 +239,26 @@ void TtyTerminal::Leave() {
   RestoreTerminal();
 }
 
-// Asks whether the terminal speaks the kitty keyboard protocol. Every terminal answers the
-// device-attributes request that follows, so the wait ends as soon as that answer is in.
-void TtyTerminal::QueryKitty() {
-  Send(std::string(kKittyQuery));
-  const double until = Monotonic() + kQueryTimeout;
-  while (!decoder_.DeviceAttributesAnswered()) {
-    const double now = Monotonic();
-    if (now >= until) break;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, PollMillis(until - now)) <= 0) continue;
-    ReadInput(Monotonic(), early_);
-    if (inputClosed_) break;
-  }
-  kitty_ = decoder_.KittyAnswered();
+// What the terminal is given when it is taken (again after a shell or Ctrl-Z) and when it is
+// given back, mouse and keyboard protocol included.
+void TtyTerminal::SetTakeoverSequences() {
+  std::string enter(enterScreen_);
+  if (mouse_) enter += kMouseOn;
+  if (kitty_) enter += kKittyPush;
+  CopySequence(gTty.enter, sizeof gTty.enter, gTty.enterLength, enter);
+  std::string leave;
+  if (kitty_) leave += kKittyPop;
+  if (mouse_) leave += kMouseOff;
+  leave += leaveScreen_;
+  CopySequence(gTty.leave, sizeof gTty.leave, gTty.leaveLength, leave);
+}
+
+// The terminal said it speaks the kitty keyboard protocol: keys come in it from now on.
+void TtyTerminal::TakeKittyAnswer() {
+  if (kitty_ || !decoder_.KittyAnswered()) return;
+  kitty_ = true;
+  SetTakeoverSequences();
+  if (!suspended_) Send(std::string(kKittyPush));
 }
 
 void TtyTerminal::UpdateSize() {
@@ -299,6 +292,7 @@ void TtyTerminal::ReadInput(double now, std::vector<InputEvent>& events) {
   const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), now, events);
+    TakeKittyAnswer();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     inputClosed_ = true;  // hung up: keep running, but stop polling a dead descriptor
   }
@@ -344,8 +338,6 @@ void TtyTerminal::TakeFileChanges(std::vector<InputEvent>& events) {
 
 bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
   const std::size_t first = events.size();
-  events.insert(events.end(), early_.begin(), early_.end());
-  early_.clear();
   const double start = Monotonic();
   const double until = start + std::max(0.0, maxSeconds);
   for (;;) {

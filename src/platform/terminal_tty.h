@@ -37,7 +37,8 @@ class TtyTerminal final : public Terminal {
  private:
   void Enter();
   void Leave();
-  void QueryKitty();
+  void SetTakeoverSequences();
+  void TakeKittyAnswer();
   void UpdateSize();
   void Redraw();
   void ReadInput(double now, std::vector<InputEvent>& events);
@@ -51,7 +52,6 @@ class TtyTerminal final : public Terminal {
   KeyDecoder decoder_;
   VideoMemory video_;  // the last frame asked for, for blink and resize redraws
   MouseState lastMouse_;
-  std::vector<InputEvent> early_;  // typed while the start-up queries were answered
   bool mouse_ = false;
   bool kitty_ = false;
   bool linuxConsole_ = false;

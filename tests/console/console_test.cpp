@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "MVDISP/views.h"
+#include "MVFILE/node_record.h"
 #include "MVMON/chat_callers.h"
 #include "MVMON/periodic.h"
+#include "common/format.h"
 #include "console/monitor_log.h"
 #include "support/run_program.h"
 #include "support/test_bbs.h"
@@ -193,6 +195,48 @@ TEST(ConsoleHelp, KeyLeavesHelpAndIsHandledClickOnlyLeaves) {
     EXPECT_FALSE(tc.con->state.helpShown);
     EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
   }
+}
+
+// F1 on the help of a view with codes turns to a page naming every code its screen shows;
+// the next key leaves help.
+TEST(ConsoleHelp, F1AgainShowsTheCodesOfTheView) {
+  TestBbs bbs(2);
+  struct Case {
+    const char* title;
+    std::string_view keysFirst;
+    std::vector<std::string (*)(int)> tables;
+  };
+  const Case cases[] = {
+      {"Codes: Node List", "", {mvfile::StatusText, mvfile::ChatText, mvfile::ActivityText}},
+      {"Codes: Node Detail",
+       "\r",
+       {mvfile::StatusText, mvfile::ChatText, mvfile::ActivityText, mvfile::ExtraText}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TestConsole tc(bbs);
+    tc.vm.terminal->Keys(c.keysFirst);
+    tc.vm.terminal->Extended(sc::F(1));
+    tc.vm.terminal->Extended(sc::F(1));
+    tc.Run();
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) screen += tc.Row(r) + "\n";
+    EXPECT_NE(screen.find(c.title), std::string::npos) << screen;
+    for (const auto table : c.tables)
+      for (int code = 0;; ++code) {
+        const std::string text = common::RTrim(table(code));
+        if (text.size() < 2) break;  // past the table: the raw byte
+        EXPECT_NE(screen.find(" " + text.substr(text.front() == ' ')), std::string::npos) << text;
+      }
+  }
+  TestConsole tc(bbs);
+  tc.vm.terminal->Extended(sc::F(1));
+  tc.vm.terminal->Extended(sc::F(1));
+  tc.vm.terminal->Keys("\x1b");
+  tc.Run();
+  EXPECT_FALSE(tc.con->state.helpShown);
+  EXPECT_EQ(tc.con->state.viewMode, console::kViewNodeList);
+  EXPECT_EQ(tc.Row(6, 2, 1), "1");
 }
 
 TEST(ConsoleSwitches, DownSwitchEndsOnceEveryNodeIsDown) {

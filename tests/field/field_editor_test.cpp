@@ -104,6 +104,9 @@ TEST(EditField, MasksAndKeys) {
       // Times.
       {"M: hours over 23 clear the time, then 12:36 ends it", "M", 5, "", "251236", "12:36"},
       {"M: minutes over 59 become 00", "M", 5, "", "1275", "12:00"},
+      {"M: 23:59 is the last time", "M", 5, "", "2359", "23:59"},
+      {"M: minute 60 becomes 00", "M", 5, "", "1260", "12:00"},
+      {"M: hour 24 clears the time", "M", 5, "", "241236", "12:36"},
       {"M: the colon is put in and skipped", "M", 5, "0930", "{Right}{Right}45", "09:45"},
       {"M: Backspace jumps over the colon", "M", 5, "12:34", "\b0\r", "10:34", false, false, 0, "", 3},
       {"M: letters are refused", "M", 5, "", "1a2b34", "12:34"},
@@ -117,6 +120,22 @@ TEST(EditField, MasksAndKeys) {
        "010120"
        "51\r",
        "01-01-2026"},
+      {"D: 12-31 and the years 1980 and 2050 stand", "D", 10, "", "12311980", "12-31-1980"},
+      {"D: 2050 is the last year", "D", 10, "", "01012050", "01-01-2050"},
+      {"D: year 1979 is this year", "D", 10, "",
+       "010119"
+       "79\r",
+       "01-01-2026"},
+      {"D: month 00 becomes 01", "D", 10, "",
+       "00"
+       "0215"
+       "2000",
+       "02-15-2000"},
+      {"D: day 00 becomes 01 with the cursor on its second digit", "D", 10, "",
+       "0500"
+       "5"
+       "2000",
+       "05-05-2000"},
       {"D: day 32 becomes 01 with the cursor on its second digit", "D", 10, "",
        "0132"
        "52000",

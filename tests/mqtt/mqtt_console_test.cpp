@@ -9,6 +9,7 @@
 #include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <thread>
 
 #include "MVMON/mqtt/mqtt_link.h"
@@ -18,6 +19,14 @@
 #include "support/test_bbs.h"
 
 namespace {
+
+// The MQTT module beside this program, as MVMON --mqtt loads it.
+const mvmon::MqttModule& MqttModule() {
+  std::string error;
+  const mvmon::MqttModule* module = mvmon::MqttModule::Load(error);
+  if (!module) throw std::runtime_error(error);
+  return *module;
+}
 
 using mqtt_test::Broker;
 using mqtt_test::Received;
@@ -59,7 +68,7 @@ class MqttConsole : public ::testing::Test {
     o.user = kUser;
     o.password = kPassword;
     tc = std::make_unique<TestConsole>(bbs);
-    link = std::make_unique<mvmon::MqttLink>(o, *tc->con);
+    link = std::make_unique<mvmon::MqttLink>(MqttModule(), o, *tc->con);
     tc->con->mqtt = link.get();
   }
 
@@ -154,8 +163,8 @@ TEST_F(MqttConsole, ARecordLockedForAMomentKeepsItsLastStateOnTheBroker) {
   std::string error;
   ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
   o.prefix = kPrefix;
-  mvmon::MqttClient client(o, nullptr);
-  mvmon::MqttPublisher publisher(client);
+  auto client = MqttModule().Connect(o, nullptr);
+  mvmon::MqttPublisher publisher(*client);
   Subscriber sub(broker.Port(), Topic("node/#"));
   mvmon::Snapshot snapshot;
   snapshot.nodes.resize(2);
@@ -214,14 +223,14 @@ TEST_F(MqttConsole, WhileTheBrokerIsAwayTheNewestStateWinsAndOldEventsAreDropped
   o.prefix = kPrefix;
   std::mutex mutex;
   std::vector<std::string> log;
-  mvmon::MqttClient client(o, [&](std::string_view line) {
+  auto client = MqttModule().Connect(o, [&](std::string_view line) {
     const std::lock_guard lock(mutex);
     log.emplace_back(line);
   });
   const int events = static_cast<int>(mvmon::kMqttQueuedMessages) + 44;
   for (int i = 1; i <= events; ++i) {
-    client.Send("event", std::to_string(i));
-    client.Retain("node/1/text", "state " + std::to_string(i));
+    client->Send("event", std::to_string(i));
+    client->Retain("node/1/text", "state " + std::to_string(i));
   }
   // Past the first retry (1 s), so the subscriber is there well before the next (2 s later).
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -257,12 +266,12 @@ TEST_F(MqttConsole, AWrongPasswordIsOneLineThatDoesNotShowIt) {
   std::mutex mutex;
   std::vector<std::string> log;
   {
-    mvmon::MqttClient client(o, [&](std::string_view line) {
+    auto client = MqttModule().Connect(o, [&](std::string_view line) {
       const std::lock_guard lock(mutex);
       log.emplace_back(line);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // the first try and two retries
-    EXPECT_FALSE(client.Connected());
+    EXPECT_FALSE(client->Connected());
   }
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("refused the connection: Not authorized; trying again"), std::string::npos) << log[0];

@@ -316,9 +316,11 @@ TEST(ChatRecordAccess, ReadFitsTheRecordToTheTextsLength) {
             std::string(kChatRecordLength, 'z') + "0");
 }
 
-TEST(ProbeFileSharing, LocksTheProbeFileAndRemovesIt) {
+TEST(ProbeFileSharing, LocksTheProbeFileAndRemovesItWithoutASync) {
   Rig rig;
+  const std::uint64_t syncs = rig.con->pf.files().Commits();
   ProbeFileSharing(*rig.con);
+  EXPECT_EQ(rig.con->pf.files().Commits(), syncs) << "a file deleted at once needs no sync";
   EXPECT_FALSE(std::filesystem::exists(rig.dir.File("MVMON.T00")));
   EXPECT_TRUE(rig.speaker->played.empty());
   EXPECT_EQ(rig.Log(), "");

@@ -6,6 +6,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib/tmux.bash"
 tmux_test "$1" mvmon-signals
+command -v pgrep >/dev/null || { echo "pgrep missing (procps): skipped"; exit 77; }
 
 "$build/bbs-sim" init "$dir" --nodes 3 >/dev/null
 sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test

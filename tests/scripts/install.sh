@@ -11,17 +11,20 @@ stage=$dir
 
 DESTDIR="$stage" cmake --install "$build" >/dev/null
 root="$stage$prefix"
-for f in bin/MVMON bin/MVFRONT bin/bbs-sim share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
-  share/man/man1/MVMON.1 share/man/man1/MVFRONT.1 share/man/man1/bbs-sim.1 share/doc/mvmon/README.md; do
+for f in bin/MVMON bin/MVFRONT bin/bbs-sim lib/mvmon/mvmon-mqtt.so share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
+  share/man/man1/MVMON.1.gz share/man/man1/MVFRONT.1.gz share/man/man1/bbs-sim.1.gz share/man/man5/MVMON.CFG.5.gz \
+  share/doc/mvmon/README.md share/doc/mvmon/copyright lib/systemd/system/mvmon-watch@.service; do
   [ -f "$root/$f" ] || fail "$f not installed"
 done
 [ "$("$root/bin/MVMON" --version)" = "MVMON 2.16" ] || fail "installed MVMON --version"
 [ "$("$root/bin/MVFRONT" --version)" = "MVFRONT 2.16" ] || fail "installed MVFRONT --version"
 
 if command -v man >/dev/null; then
-  for page in MVMON MVFRONT bbs-sim; do
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man1/$page.1" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "man -l $page.1: $warnings"
+  for page in man1/MVMON.1 man1/MVFRONT.1 man1/bbs-sim.1 man5/MVMON.CFG.5; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/$page.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man -l $page: $warnings"
+    warnings=$(zcat "$root/share/man/$page.gz" | groff -t -ww -man -Tutf8 -z 2>&1)
+    [ -z "$warnings" ] || fail "groff -ww $page: $warnings"
   done
 fi
 

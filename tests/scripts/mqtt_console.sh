@@ -10,7 +10,8 @@ here=$(dirname "$0")
 . "$here/lib/tmux.bash"
 . "$here/lib/mosquitto.bash"
 build=$(cd "${1:-build}" && pwd)
-command -v tmux >/dev/null || exit 77
+command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
+command -v pgrep >/dev/null || { echo "pgrep missing (procps): skipped"; exit 77; }
 command -v mosquitto_sub >/dev/null || { echo "mosquitto-clients missing"; exit 77; }
 broker_program >/dev/null || { echo "mosquitto missing"; exit 77; }
 

@@ -5,6 +5,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib/tmux.bash"
 tmux_test "$1" mvmon-e2e bbs-sim
+command -v pgrep >/dev/null || { echo "pgrep missing (procps): skipped"; exit 77; }
 sim=""
 on_exit() { [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null; }
 

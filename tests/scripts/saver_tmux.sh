@@ -6,7 +6,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib/tmux.bash"
 tmux_test "$1" mvmon-saver bbs-sim
-command -v python3 >/dev/null || exit 77
+command -v python3 >/dev/null || { echo "python3 missing: skipped"; exit 77; }
 
 "$build/bbs-sim" init "$dir" --nodes 4 >/dev/null
 sed -i '/^EVENT=/d' "$dir/MVMON.CFG"  # its sample events (a DOWN at 04:00) would act during the test

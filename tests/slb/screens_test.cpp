@@ -109,6 +109,8 @@ const std::vector<ScreenCheck>& Screens() {
       {"MVMON.SLB", "CONFIG", 25, kConfigPlaces},
       {"MVFRONT.SLB", "MVFRONT", 0, {}},
       {"MVMON.SLB", "CONFIGHELP", 25, {}},
+      {"MVMON.SLB", "MVMONCODES", 24, kClockRow},
+      {"MVMON.SLB", "NODETAILCODES", 25, kClockRow},
   };
   return screens;
 }

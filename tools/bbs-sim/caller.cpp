@@ -262,7 +262,7 @@ void NodeSim::NextActivity(Rec rec, const SimNow& now, Effects& out) {
 }
 
 void NodeSim::LeaveCaller(Rec rec, const SimNow& now, Effects& out, const std::string& why) {
-  const int minutes = static_cast<int>((now.sim - caller_.logonSim) / 60.0 + 0.5);
+  const int minutes = static_cast<int>(std::lround((now.sim - caller_.logonSim) / 60.0));
   out.log.push_back(caller_.name + " " + why + " after " + std::to_string(minutes) + " minutes");
   out.say.push_back(Say(now, caller_.name + " " + why));
   mvfile::PutShortString(rec, kLastCallerField, caller_.name);

@@ -73,7 +73,9 @@ int Loader::RunMvfront() {
   if (pid == 0) {
     if (chdir(setup_.dir.c_str()) != 0) _exit(127);
     const char* term = std::getenv("TERM");
-    if (term == nullptr || std::string_view(term) == "dumb" || *term == '\0') setenv("TERM", "xterm", 1);
+    // The child of the fork has one thread.
+    if (term == nullptr || std::string_view(term) == "dumb" || *term == '\0')
+      setenv("TERM", "xterm", 1);  // NOLINT(concurrency-mt-unsafe)
     const std::string node = std::to_string(setup_.node);
     execl(setup_.mvfrontPath.c_str(), "MVFRONT", node.c_str(), static_cast<char*>(nullptr));
     _exit(127);

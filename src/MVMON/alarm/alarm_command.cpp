@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "platform/cp437.h"
+#include "platform/errno_text.h"
 
 namespace mvmon {
 namespace {
@@ -55,7 +56,7 @@ void AlarmCommand::Raise(std::string_view alarm, int node, std::string_view call
       "MVMON_CALLER=" + std::string(caller), "MVMON_TEXT=" + std::string(text)};
   int id = 0;
   if (const int err = jobs_.Start(command_, env, id)) {
-    log_("Alarm command could not start (" + Label(alarm, node) + "): " + std::strerror(err));
+    log_("Alarm command could not start (" + Label(alarm, node) + "): " + platform::ErrnoText(err));
     return;
   }
   Run& run = runs_[id] = Run{};

@@ -1,26 +1,19 @@
-// The connection to an MQTT broker (libmosquitto), on a thread of its own so that the
-// program never waits for the network: a broker that is down, slow or gone costs one log
-// line and reconnecting with back-off. Retained state is kept per topic and sent again at
-// every connect (the newest value wins); other messages wait in a bounded queue while the
-// broker is away, the oldest dropped and counted. The broker publishes "offline" on
-// <prefix>/status as the connection's last will; a clean end publishes it too.
+// The connection to an MQTT broker, on a thread of its own so that the program never waits
+// for the network: a broker that is down, slow or gone costs one log line and reconnecting
+// with back-off. Retained state is kept per topic and sent again at every connect (the newest
+// value wins); other messages wait in a bounded queue while the broker is away, the oldest
+// dropped and counted. The broker publishes "offline" on <prefix>/status as the connection's
+// last will; a clean end publishes it too. libmosquitto is linked by the MQTT module alone.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "MVMON/mqtt/mqtt_options.h"
-
-struct mosquitto;
-struct mosquitto_message;
 
 namespace mvmon {
 
@@ -39,65 +32,44 @@ struct MqttMessage {
   bool cut = false;  // the payload was longer
 };
 
+// The client's side of the connection; the one implementation is in the MQTT module.
 class MqttClient {
  public:
   // Called on either thread; the line names the broker by its URL, never the credentials.
   using LogSink = std::function<void(std::string_view line)>;
 
-  // `subscribe`: a topic filter below the prefix ("node/+/set") taken at every connect, or
-  // empty. Connecting starts at once, in the background.
-  MqttClient(const MqttOptions& options, LogSink log, std::string subscribe = {});
-  ~MqttClient();  // "offline" on the status topic, then the connection ends
-  MqttClient(const MqttClient&) = delete;
-  MqttClient& operator=(const MqttClient&) = delete;
+  virtual ~MqttClient() = default;  // "offline" on the status topic, then the connection ends
 
   // The newest value of a retained topic below the prefix; sent when it differs from the
   // last one, now when connected, else at the next connect. Never waits.
-  void Retain(const std::string& topic, std::string payload);
+  virtual void Retain(const std::string& topic, std::string payload) = 0;
   // True when the topic below the prefix has a value.
-  bool HasRetained(const std::string& topic) const;
+  virtual bool HasRetained(const std::string& topic) const = 0;
   // A message that is not retained (QoS 1): now, or queued while the broker is away.
-  void Send(const std::string& topic, std::string payload);
+  virtual void Send(const std::string& topic, std::string payload) = 0;
   // The messages that arrived since the last call, oldest first.
-  std::vector<MqttMessage> TakeMessages();
+  virtual std::vector<MqttMessage> TakeMessages() = 0;
 
-  bool Connected() const;
-  const std::string& Prefix() const { return prefix_; }
+  virtual bool Connected() const = 0;
+  virtual const std::string& Prefix() const = 0;
+};
 
- private:
-  static void OnConnect(mosquitto*, void* self, int rc);
-  static void OnDisconnect(mosquitto*, void* self, int rc);
-  static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
-  static void OnPublish(mosquitto*, void* self, int mid);
-  void Connected(int rc);
-  void Disconnected(int rc);
-  void Arrived(const mosquitto_message& message);
-  void Setup();
-  void Run();
-  void NoteDown(const std::string& reason);
-  bool PublishLocked(const std::string& topic, const std::string& payload, bool retain, int* mid = nullptr);
-  void Log(const std::string& line) const;
+inline constexpr int kMqttModuleAbi = 1;
+inline constexpr const char* kMqttModuleFile = "mvmon-mqtt.so";
 
-  const MqttOptions options_;
-  const std::string prefix_;
-  const std::string subscribe_;
-  LogSink log_;
-  mosquitto* mosq_ = nullptr;
-  bool usable_ = false;  // the library took the settings
-  bool v5_ = true;       // MQTT 5 until the broker refuses it (the client's thread only)
+// The MQTT module (libmosquitto), loaded only by the runs that publish.
+class MqttModule {
+ public:
+  // Null with `error` set when the module cannot be loaded.
+  static const MqttModule* Load(std::string& error);
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool connected_ = false, stopping_ = false, reportedDown_ = false;
-  double retryDelay_ = kMqttFirstRetry;
-  std::map<std::string, std::string> retained_;  // full topic -> payload
-  std::deque<std::pair<std::string, std::string>> queued_;
-  std::size_t dropped_ = 0;
-  std::deque<MqttMessage> inbox_;
-  std::size_t inboxDropped_ = 0;
-  int offlineMid_ = -1;
-  bool offlineAcked_ = false;
-  std::thread thread_;
+  // `subscribe`: a topic filter below the prefix ("node/+/set") taken at every connect, or
+  // empty. Connecting starts at once, in the background.
+  virtual std::unique_ptr<MqttClient> Connect(const MqttOptions& options, MqttClient::LogSink log,
+                                              std::string subscribe = {}) const = 0;
+
+ protected:
+  ~MqttModule() = default;
 };
 
 }  // namespace mvmon

@@ -30,15 +30,15 @@ int NodeOfTopic(const std::string& topic, const std::string& prefix) {
 
 }  // namespace
 
-MqttLink::MqttLink(const MqttOptions& options, Console& con)
+MqttLink::MqttLink(const MqttModule& module, const MqttOptions& options, Console& con)
     : detector_(con.settings),
-      client_(
+      client_(module.Connect(
           options,
           [this](std::string_view line) {
             const std::lock_guard lock(logMutex_);
             log_.emplace_back(line);
           },
-          options.control ? "node/+/set" : "") {}
+          options.control ? "node/+/set" : "")) {}
 
 void MqttLink::FlushLog(Console& con) {
   std::vector<std::string> lines;
@@ -51,8 +51,11 @@ void MqttLink::FlushLog(Console& con) {
 
 void MqttLink::Publish(Console& con, const mvfile::PassReport& report) {
   FlushLog(con);
+  // A pass that left everything as it was has nothing to send, and nothing is made for it.
+  if (report.alarms.empty() && PassUnchanged(con, seen_)) return;
   Snapshot snapshot;
   if (!PassSnapshot(con, snapshot)) return;
+  NoteSnapshot(con, snapshot, seen_);
   const std::vector<ChangeEvent> events = detector_.Next(snapshot, report.alarms);
   publisher_.Publish(snapshot, events);
 }
@@ -60,7 +63,7 @@ void MqttLink::Publish(Console& con, const mvfile::PassReport& report) {
 std::vector<NodeCommand> MqttLink::TakeCommands(Console& con) {
   FlushLog(con);
   std::vector<NodeCommand> commands;
-  for (const MqttMessage& m : client_.TakeMessages()) {
+  for (const MqttMessage& m : client_->TakeMessages()) {
     NodeCommand c{0, common::CleanLine(m.topic), common::CleanLine(m.payload) + (m.cut ? "..." : ""),
                   m.payload, m.cut};
     // A retained command would be carried out again at every connect.
@@ -68,7 +71,7 @@ std::vector<NodeCommand> MqttLink::TakeCommands(Console& con) {
       console::WriteLogLine(con, "MQTT: ignored the retained command '" + c.shown + "' on " + c.topic);
       continue;
     }
-    c.node = NodeOfTopic(m.topic, client_.Prefix());
+    c.node = NodeOfTopic(m.topic, client_->Prefix());
     if (c.node < 1 || c.node > con.nodes.MaxNode()) {
       console::WriteLogLine(con, "MQTT: ignored '" + c.shown + "' on " + c.topic + ": no such node");
       continue;
@@ -80,7 +83,7 @@ std::vector<NodeCommand> MqttLink::TakeCommands(Console& con) {
 
 void MqttLink::Answer(int node, std::string_view command, std::string_view result, const std::string& text) {
   const nlohmann::ordered_json j = {{"command", command}, {"result", result}, {"text", text}};
-  client_.Send("node/" + std::to_string(node) + "/result", JsonText(j));
+  client_->Send("node/" + std::to_string(node) + "/result", JsonText(j));
 }
 
 }  // namespace mvmon

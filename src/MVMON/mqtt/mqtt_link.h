@@ -13,6 +13,7 @@
 #include "MVMON/mqtt/mqtt_client.h"
 #include "MVMON/mqtt/mqtt_options.h"
 #include "MVMON/mqtt/mqtt_publish.h"
+#include "MVMON/mqtt/mqtt_snapshot.h"
 #include "MVMON/status/status_events.h"
 
 namespace console {
@@ -34,7 +35,7 @@ struct NodeCommand {
 
 class MqttLink {
  public:
-  MqttLink(const MqttOptions& options, console::Console& con);
+  MqttLink(const MqttModule& module, const MqttOptions& options, console::Console& con);
 
   // After each of the console's refresh passes: what the pass read, its changes, the alarms
   // it raised and the state to the broker.
@@ -46,16 +47,17 @@ class MqttLink {
   // The answer to a command on node/<n>/result.
   void Answer(int node, std::string_view command, std::string_view result, const std::string& text);
 
-  bool Connected() const { return client_.Connected(); }
+  bool Connected() const { return client_->Connected(); }
 
  private:
   void FlushLog(console::Console& con);
 
   std::mutex logMutex_;
   std::vector<std::string> log_;  // from either thread, written out by the main loop
+  PassSeen seen_;
   ChangeDetector detector_;
-  MqttClient client_;  // its thread ends before the rest goes
-  MqttPublisher publisher_{client_};
+  std::unique_ptr<MqttClient> client_;  // its thread ends before the rest goes
+  MqttPublisher publisher_{*client_};
 };
 
 }  // namespace mvmon

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/errno_text.h"
 #include "platform/secret_file.h"
 
 namespace mvmon {
@@ -84,7 +85,7 @@ std::string Check(const MqttOptions& o, const common::ParsedArguments& args) {
     return "--mqtt-control works with the console only: --watch is a reader and takes no commands";
   if (args.Has("--mqtt-cafile") && !o.tls) return "--mqtt-cafile works with an mqtts:// broker";
   if (args.Has("--mqtt-cafile") && ::access(o.caFile.c_str(), R_OK) != 0)
-    return "the CA certificate " + o.caFile + " cannot be read: " + std::strerror(errno);
+    return "the CA certificate " + o.caFile + " cannot be read: " + platform::ErrnoText(errno);
   if (o.control && !args.Has("--mqtt-auth"))
     return "--mqtt-control needs an authenticated connection: --mqtt-auth FILE with user:password";
   if (o.control && !o.tls && !o.loopback)

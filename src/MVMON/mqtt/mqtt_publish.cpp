@@ -30,7 +30,7 @@ std::string NodeTextLine(const NodeState& node) {
   mvfile::NodeTexts texts;
   mvfile::DateTexts dates;
   mvfile::SetTexts(texts, node, dates);
-  const std::string status = Bare(texts.statusText);
+  std::string status = Bare(texts.statusText);
   if (!node.onLine) return status;
   std::string line = Cp437Trimmed(node.callerName);
   if (const std::string from = Cp437Trimmed(node.callerExtra); !from.empty()) Append(line, "(" + from + ")");
@@ -52,7 +52,11 @@ void MqttPublisher::Publish(const Snapshot& snapshot, const std::vector<ChangeEv
     client_.Retain(topic, JsonText(NodeJson(node)));
     client_.Retain(topic + "/text", NodeTextLine(node));
   }
-  client_.Retain("system", JsonText(SystemJson(snapshot)));
+  std::string system = JsonText(SystemJson(snapshot));
+  if (system != lastSystem_ || !client_.HasRetained("system")) {
+    client_.Retain("system", system);
+    lastSystem_ = std::move(system);
+  }
   for (const ChangeEvent& e : events) client_.Send("event", JsonText(EventJson(e)));
 }
 
@@ -60,21 +64,23 @@ namespace {
 
 class MqttSink final : public ReadingSink {
  public:
-  MqttSink(const MqttOptions& options, MqttClient::LogSink log) : client_(options, std::move(log)) {}
+  MqttSink(const MqttModule& module, const MqttOptions& options, MqttClient::LogSink log)
+      : client_(module.Connect(options, std::move(log))) {}
   bool Take(const Snapshot& snapshot, const std::vector<ChangeEvent>& events) override {
     publisher_.Publish(snapshot, events);
     return true;
   }
 
  private:
-  MqttClient client_;
-  MqttPublisher publisher_{client_};
+  std::unique_ptr<MqttClient> client_;
+  MqttPublisher publisher_{*client_};
 };
 
 }  // namespace
 
-std::unique_ptr<ReadingSink> MakeMqttSink(const MqttOptions& options, MqttClient::LogSink log) {
-  return std::make_unique<MqttSink>(options, std::move(log));
+std::unique_ptr<ReadingSink> MakeMqttSink(const MqttModule& module, const MqttOptions& options,
+                                          MqttClient::LogSink log) {
+  return std::make_unique<MqttSink>(module, options, std::move(log));
 }
 
 }  // namespace mvmon

@@ -29,9 +29,11 @@ class MqttPublisher {
  private:
   MqttClient& client_;
   std::vector<NodeState> last_;  // by node number - 1
+  std::string lastSystem_;
 };
 
 // --watch --mqtt: a client of its own and its publisher, one sink of the reader's loop.
-std::unique_ptr<ReadingSink> MakeMqttSink(const MqttOptions& options, MqttClient::LogSink log);
+std::unique_ptr<ReadingSink> MakeMqttSink(const MqttModule& module, const MqttOptions& options,
+                                          MqttClient::LogSink log);
 
 }  // namespace mvmon

@@ -12,6 +12,7 @@
 #include "MVMON/serve/serve_hub.h"
 #include "MVMON/serve/serve_view.h"
 #include "MVMON/status/status_json.h"
+#include "platform/errno_text.h"
 
 namespace mvmon {
 namespace {
@@ -229,7 +230,7 @@ bool WebServer::Start(std::string& error) {
   errno = 0;
   if (!impl_->server.bind_to_port(impl_->options.address, impl_->options.port)) {
     error = "cannot listen on " + impl_->options.address + " port " + std::to_string(impl_->options.port) +
-            (errno ? std::string(": ") + std::strerror(errno) : std::string());
+            (errno ? std::string(": ") + platform::ErrnoText(errno) : std::string());
     return false;
   }
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });

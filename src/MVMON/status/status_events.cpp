@@ -27,7 +27,7 @@ struct Emitter {
   const std::string& time;
   std::vector<ChangeEvent>& out;
 
-  void Add(std::string kind, const NodeState& node, std::string text, std::string before = {},
+  void Add(std::string kind, const NodeState& node, const std::string& text, std::string before = {},
            std::string after = {}) const {
     out.push_back({time, std::move(kind), node.number, Cp437Trimmed(node.callerName), std::move(before),
                    std::move(after), Cp437Text(text)});

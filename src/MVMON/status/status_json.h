@@ -1,7 +1,7 @@
 // The snapshot and the change events as JSON, one schema for every reader (--status --json,
 // --watch --json, the web page's /status.json and /events, the MQTT topics).
-// kStatusSchemaVersion changes only when a field changes meaning or goes away; README has
-// the table and what each version changed.
+// kStatusSchemaVersion changes only when a field changes meaning or goes away; man/MVMON.1
+// (JSON OUTPUT) has the fields and what each version changed.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -33,7 +33,7 @@ struct LocalReader {
   int Setup(const StatusOptions& options, const char* argv0);
 
   platform::DosFiles files;
-  const platform::SystemClock clock;
+  const platform::SystemClock clock{};
   std::unique_ptr<platform::FileChanges> changes;  // none with --poll
   ReaderHost host = RealHost(files, clock);
   mvinit::Settings settings;

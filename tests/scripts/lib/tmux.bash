@@ -22,9 +22,9 @@ tmux_test() {
   build=$(cd "$1" && pwd)
   sock="$2-$$"
   shift 2
-  command -v tmux >/dev/null || exit 77
+  command -v tmux >/dev/null || { echo "tmux missing (scripts/deps.sh installs it): skipped"; exit 77; }
   local program
-  for program in "$@"; do [ -x "$build/$program" ] || exit 77; done
+  for program in "$@"; do [ -x "$build/$program" ] || { echo "$program not built: skipped"; exit 77; }; done
   dir=$(mktemp -d)
   trap tmux_test_end EXIT
 }
