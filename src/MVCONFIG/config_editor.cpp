@@ -261,8 +261,14 @@ void ShowMessage(Console& con, const std::vector<std::string>& lines) {
 bool Save(Console& con) {
   const mvinit::ReplaceResult r = SaveConfig(con);
   if (!r.ok()) {
-    ShowMessage(con, {std::string(mvinit::kConfigFileName) + " could not be written (" +
-                      common::DosErrorText(r.configError) + ")"});
+    const std::string failure = std::string(mvinit::kConfigFileName) + " could not be written (" +
+                                common::DosErrorText(r.configError) + ")";
+    console::WriteLogLine(
+        con, std::string(mvinit::kConfigFileName) + " could not be written (" + r.ConfigErrorText() + ")");
+    if (r.workFileFailed)
+      ShowMessage(con, {failure, std::string("(its work file ") + mvinit::kConfigWorkFile + ")"});
+    else
+      ShowMessage(con, {failure});
     return false;
   }
   if (r.backupError) {

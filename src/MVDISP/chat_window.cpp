@@ -64,7 +64,8 @@ std::string ChatCreationRecord(const platform::Now& now) {
 bool CreateChatFile(console::Console& con, const std::string& name) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (files.Create(name, handle) != 0) return false;
+  // New or nothing: what another program made meanwhile is opened, never truncated.
+  if (files.CreateOwn(name, platform::DosFiles::Make::kNew, handle) != 0) return false;
   std::string record = ChatCreationRecord(con.pf.clock().Read());
   std::int32_t recno = 1;
   const int rc = mvfile::ChatRecordAccess(con, handle, record, recno, mvfile::kModeWrite);
@@ -81,12 +82,22 @@ void CloseChatFile(console::Console& con, ChatWindow& w) {
 bool OpenChatFile(console::Console& con, ChatWindow& w) {
   CloseChatFile(con, w);
   const std::string name = ChatFileName(con, con.state.ChatNode);
-  if (!con.pf.files().Exists(name)) CreateChatFile(con, name);
-  const int rc =
-      con.pf.files().Open(name, platform::Access::kReadWrite, platform::Share::kDenyNone, w.handle);
+  platform::DosFiles& files = con.pf.files();
+  const auto open = [&] {
+    return files.OpenOwn(name, platform::Access::kReadWrite, platform::Share::kDenyNone, w.handle);
+  };
+  int rc = open();
+  if (rc == platform::doserr::kNotFound) {
+    CreateChatFile(con, name);
+    rc = open();
+  }
   if (rc != 0) {
     w.handle = -1;
-    console::WriteLogLine(con, "FILE OPEN FAILED, FILE=" + name + " ERROR= " + std::to_string(rc));
+    const std::string line = "FILE OPEN FAILED, FILE=" + name + " ERROR= " + std::to_string(rc);
+    if (rc == platform::doserr::kNotPlainFile)
+      console::ShowAndLog(con, line + " (" + std::string(platform::DosErrorWords(rc)) + ")");
+    else
+      console::WriteLogLine(con, line);
     return false;
   }
   w.lineCount = ChatFileLines(con, w);

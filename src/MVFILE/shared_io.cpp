@@ -381,16 +381,16 @@ int ChatRecordAccess(console::Console& con, int handle, std::string& text, std::
 void ProbeFileSharing(console::Console& con) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  int rc = files.Create(kProbeFile, handle);
+  int rc = files.CreateOwn(kProbeFile, platform::DosFiles::Make::kTruncate, handle);
   if (rc == 0) {
     files.Close(handle);
-    rc = files.Open(kProbeFile, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
+    rc = files.OpenOwn(kProbeFile, platform::Access::kReadWrite, platform::Share::kDenyNone, handle);
   }
   if (rc != 0) {
     // Without the probe file the first locked access of a BBS file proves it instead.
     console::WriteLogLine(con, std::string("FILE OPEN FAILED, FILE=") + kProbeFile +
                                    " HANDLE=" + NumText(-1) + " ERROR=" + NumText(rc));
-    files.Delete(kProbeFile);
+    if (rc != platform::doserr::kNotPlainFile) files.DeleteOwn(kProbeFile);  // what was planted stays
     return;
   }
   struct ProbeCleanup {
@@ -398,7 +398,7 @@ void ProbeFileSharing(console::Console& con) {
     int handle;
     ~ProbeCleanup() {
       files.Close(handle);
-      files.Delete(kProbeFile);
+      files.DeleteOwn(kProbeFile);
     }
   } cleanup{files, handle};
   std::uint8_t blanks[kProbeLength];

@@ -124,19 +124,8 @@ FrontConfig ParseFrontConfig(std::string_view text) {
 ConfigRead ReadFrontConfig(platform::Platform& pf, FrontConfig& cfg, std::string& error) {
   platform::DosFiles& files = pf.files();
   if (!files.Exists(kConfigFile)) return ConfigRead::kMissing;
-  int handle = -1;
-  if (const int code = files.Open(kConfigFile, platform::Access::kRead, platform::Share::kDenyNone, handle)) {
-    error = std::string(kConfigFile) + " cannot be read (" + common::DosErrorText(code) + ")";
-    return ConfigRead::kUnreadable;
-  }
   std::string text;
-  std::array<std::uint8_t, 4096> chunk{};
-  std::size_t got = 0;
-  int code = 0;
-  while ((code = files.Read(handle, chunk, got)) == 0 && got > 0)
-    text.append(chunk.begin(), chunk.begin() + got);
-  files.Close(handle);
-  if (code != 0) {
+  if (const int code = files.ReadWhole(kConfigFile, text)) {
     error = std::string(kConfigFile) + " cannot be read (" + common::DosErrorText(code) + ")";
     return ConfigRead::kUnreadable;
   }

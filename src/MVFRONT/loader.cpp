@@ -64,8 +64,7 @@ void ShowPlainHold(platform::Platform& pf, int node) {
 int DeleteRequest(platform::Platform& pf, const std::string& file) {
   int err = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    if ((err = pf.files().Delete(file)) == 0) return 0;
-    if (!pf.files().Exists(file)) return 0;
+    if ((err = pf.files().DeleteOwn(file)) == 0 || err == platform::doserr::kNotFound) return 0;
   }
   return err;
 }
@@ -113,11 +112,15 @@ std::optional<LoaderResult> DownWatch::Pass() {
 std::optional<LoaderResult> DownWatch::Check(double now) {
   lastCheck_ = now;
   checked_ = true;
-  if (pf_.files().Exists(downFile_)) {
+  const platform::DosFiles::Kind kind = pf_.files().KindOf(downFile_);
+  if (kind != platform::DosFiles::Kind::kNone) {
     // A size that cannot be read is no reboot request: the node is held. A reboot request
-    // is deleted first: one that stayed would ask again after the reboot, for ever.
+    // is deleted first: one that stayed would ask again after the reboot, for ever. A folder
+    // or link of the request's name is never read nor deleted: it holds the node.
     std::int64_t size = -1;
-    if (pf_.files().Size(downFile_, size) != 0 || size != kRebootRequestSize)
+    if (kind == platform::DosFiles::Kind::kOther)
+      HoldNotPlain();
+    else if (pf_.files().Size(downFile_, size) != 0 || size != kRebootRequestSize)
       ShowHold();
     else if (const int err = DeleteRequest(pf_, downFile_); err == 0)
       return Reboot();
@@ -151,16 +154,28 @@ void DownWatch::ShowHold() {
   if (!ShowLibraryHold(pf_)) ShowPlainHold(pf_, node_);
 }
 
-// The hold screen, saying why this is no reboot; the reason goes to standard error once.
-void DownWatch::HoldUndeletable(int err) {
+// The hold screen with two lines of why; the warning goes to standard error once.
+void DownWatch::HoldWithReason(std::string_view why, std::string_view then, std::string warning) {
   ShowHold();
+  Centre(pf_, why, kReasonRow, kKeyAttr);
+  Centre(pf_, then, kReasonRow + 1, kKeyAttr);
+  if (std::ranges::find(warnings_, warning) == warnings_.end()) warnings_.push_back(std::move(warning));
+}
+
+void DownWatch::HoldUndeletable(int err) {
   const std::string reason = common::DosErrorText(err);
-  Centre(pf_, "The reboot request " + common::DownFileName(node_) + " could not be removed:", kReasonRow,
-         kKeyAttr);
-  Centre(pf_, reason + ". The node is held instead.", kReasonRow + 1, kKeyAttr);
-  const std::string warning = "the reboot request " + downFile_ + " could not be deleted (" + reason +
-                              "); the node was held, as it would ask for a reboot again after the reboot";
-  if (std::ranges::find(warnings_, warning) == warnings_.end()) warnings_.push_back(warning);
+  HoldWithReason("The reboot request " + common::DownFileName(node_) + " could not be removed:",
+                 reason + ". The node is held instead.",
+                 "the reboot request " + downFile_ + " could not be deleted (" + reason +
+                     "); the node was held, as it would ask for a reboot again after the reboot");
+}
+
+void DownWatch::HoldNotPlain() {
+  HoldWithReason(
+      "The down request " + common::DownFileName(node_) + " is a folder, a link or a device,",
+      "not a plain file. The node is held until the sysop removes it.",
+      "the down request " + downFile_ +
+          " is not a plain file (a folder, a link or a device); the node is held until it is removed");
 }
 
 // Only while WAITTIME lets a released node wait: the keys that end the wait early.

@@ -55,7 +55,9 @@ class DownWatch {
   std::optional<LoaderResult> Check(double now);
   LoaderResult Reboot();
   void ShowHold();
+  void HoldWithReason(std::string_view why, std::string_view then, std::string warning);
   void HoldUndeletable(int err);
+  void HoldNotPlain();
   void ShowWaiting(double now);
   double SinceLastCheck(double now) const;
 

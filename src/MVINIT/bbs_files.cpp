@@ -121,8 +121,13 @@ void ReadSecurityLevels(console::Console& con) {
     console::WriteLogLine(con, "Morvane Security definition file [" + path + "] was not found!");
     return;
   }
-  const auto count =
-      static_cast<std::int32_t>(std::min<std::int64_t>(size / kSecLevelRecordLength, INT32_MAX));
+  if (size / static_cast<std::int64_t>(kSecLevelRecordLength) > kMostSecLevels) {
+    console::WriteLogLine(con, "Morvane Security definition file [" + path + "] holds more than " +
+                                   std::to_string(kMostSecLevels) + " levels (" + std::to_string(size) +
+                                   " bytes) and is not read");
+    return;
+  }
+  const auto count = static_cast<std::int32_t>(size / static_cast<std::int64_t>(kSecLevelRecordLength));
   int lost = 0;
   const auto failed = [&](std::int32_t recno, int rc) {
     ++lost;

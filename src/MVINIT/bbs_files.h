@@ -18,6 +18,9 @@ namespace mvinit {
 
 inline constexpr std::size_t kBbsConfigRecordLength = 300;
 inline constexpr std::size_t kSecLevelRecordLength = 592;
+// Far more levels than a BBS has: a longer SECLEVEL.DAT (a link to a disk image, say) is
+// refused rather than read for minutes into memory.
+inline constexpr std::int64_t kMostSecLevels = 4096;
 
 // Takes the names and, when MVMON.CFG gave no MVDIR (or a blank one), the BBS directory
 // from the first 300 bytes of MAKEMORV.DAT.

@@ -13,9 +13,10 @@ namespace mvinit {
 namespace {
 
 // A work file is deleted, never written over: after a crash MVMON.CB$ may be a second name
-// of MVMON.CFG, and truncating it would empty the configuration.
+// of MVMON.CFG, and truncating it would empty the configuration. A link of that name goes
+// too, without touching what it points to.
 void RemoveWorkFile(platform::DosFiles& files, const char* name) {
-  if (files.Exists(name)) files.Delete(name);
+  files.DeleteOwn(name);
 }
 
 // MVMON.CB$ as a whole copy of the current MVMON.CFG; 0 or the DOS error.
@@ -31,23 +32,12 @@ int PrepareBackup(platform::DosFiles& files) {
 }  // namespace
 
 int ReadWholeFile(platform::DosFiles& files, std::string_view name, std::string& text) {
-  int handle = -1;
-  std::int64_t size = 0;
-  int err = files.Open(name, platform::Access::kRead, platform::Share::kCompat, handle);
-  if (!err) err = files.SizeOf(handle, size);
-  if (!err) {
-    text.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    err = files.ReadAt(handle, 0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}, got);
-    text.resize(got);
-  }
-  if (handle >= 0) files.Close(handle);
-  return err;
+  return files.ReadWhole(name, text);
 }
 
 int WriteWholeFile(platform::DosFiles& files, std::string_view name, std::string_view bytes) {
   int handle = -1;
-  int err = files.Create(name, handle);
+  int err = files.CreateOwn(name, platform::DosFiles::Make::kNew, handle);
   std::size_t put = 0;
   if (!err)
     err = files.WriteAt(handle, 0, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, put);
@@ -64,11 +54,17 @@ std::string BackupFailureText(int err) {
   return std::string(kConfigBackupFile) + " could not be written (" + common::DosErrorText(err) + ")";
 }
 
+std::string ReplaceResult::ConfigErrorText() const {
+  return (workFileFailed ? std::string(kConfigWorkFile) + ": " : std::string()) +
+         common::DosErrorText(configError);
+}
+
 ReplaceResult ReplaceConfigFile(platform::DosFiles& files, std::string_view text) {
   ReplaceResult r;
   RemoveWorkFile(files, kConfigWorkFile);
   RemoveWorkFile(files, kBackupWorkFile);
   if ((r.configError = WriteWholeFile(files, kConfigWorkFile, text))) {
+    r.workFileFailed = true;
     RemoveWorkFile(files, kConfigWorkFile);
     return r;
   }

@@ -19,12 +19,16 @@ inline constexpr const char* kBackupWorkFile = "MVMON.CB$";  // the new MVMON.CF
 
 // 0 or the DOS error.
 int ReadWholeFile(platform::DosFiles& files, std::string_view name, std::string& text);
+// A new file: fails (58, or 88 for a link) where the name is taken.
 int WriteWholeFile(platform::DosFiles& files, std::string_view name, std::string_view bytes);
 
 struct ReplaceResult {
   int configError = 0;  // MVMON.CFG was not replaced; MVMON.CFG and MVMON.CF1 are as they were
   int backupError = 0;  // MVMON.CFG was replaced, but MVMON.CF1 still holds the one before
   bool ok() const { return configError == 0; }
+  // "DOS error 88 (...)", with the work file's name when that was the file refused.
+  std::string ConfigErrorText() const;
+  bool workFileFailed = false;
 };
 
 // What the sysop and the log are told when MVMON.CF1 could not be made: the failure, then

@@ -30,6 +30,10 @@ void LogAction(console::Console& con, std::string_view what, const ActionResult&
       line += std::string(" for node") + (result.failedNodes.size() > 1 ? "s " : " ") +
               common::NumberRanges(result.failedNodes);
     line += " (" + common::DosErrorText(result.error) + ")";
+    // Row 1 has 80 columns: the sysop knows what they did at the keyboard.
+    constexpr std::string_view kSysop = "Sysop: ";
+    console::ShowNotice(con, line.rfind(kSysop, 0) == 0 ? line.substr(kSysop.size()) : line);
+    return console::WriteLogLine(con, line);
   }
   console::WriteLogLine(con, line);
 }

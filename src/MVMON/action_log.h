@@ -1,6 +1,6 @@
 // The sysop's actions in MVMON.LOG: one line for each thing done to the nodes from the
 // keyboard (and from a scheduled event or an MQTT command), written once the change has
-// been made, saying that it was, or what could not be written.
+// been made, saying that it was, or what could not be written (shown on row 1 too).
 #pragma once
 
 #include <string_view>

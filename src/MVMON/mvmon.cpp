@@ -16,6 +16,7 @@
 #include "MVDISP/views.h"
 #include "MVINIT/config_loader.h"
 #include "MVINIT/startup.h"
+#include "MVMON/action_log.h"
 #include "MVMON/alarm/alarm_command.h"
 #include "MVMON/bbs_claim.h"
 #include "MVMON/chat.h"
@@ -180,13 +181,14 @@ bool Switches(Console& con) {
   console::ConsoleState& s = con.state;
   if (Switch(con, "/D")) {
     if (s.SystemDownState == console::SystemDown::kNormal) {
-      StartSystemDown(con);
+      if (const ActionResult r = StartSystemDown(con); !r.ok()) LogAction(con, "/D: every node down now", r);
     } else if (s.SystemDownState == console::SystemDown::kAllDown) {
       common::ClearBox(con.pf, 1, 1, 25, 80, 7);
       return false;
     }
   }
-  if (Switch(con, "/U") && s.firstPass) BringAllNodesUp(con);
+  if (Switch(con, "/U") && s.firstPass)
+    if (const ActionResult r = BringAllNodesUp(con); !r.ok()) LogAction(con, "/U: every node up", r);
   s.firstPass = false;
   return true;
 }

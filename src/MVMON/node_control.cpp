@@ -172,13 +172,14 @@ std::string DownFilePath(const console::Console& con, int node) {
 }
 
 bool DownFileExists(console::Console& con, int node) {
-  return con.pf.files().Exists(DownFilePath(con, node));
+  // Anything of that name holds the node: the loader starts no BBS over it.
+  return con.pf.files().KindOf(DownFilePath(con, node)) != platform::DosFiles::Kind::kNone;
 }
 
 int CreateDownFile(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  const int error = files.Create(DownFilePath(con, node), handle);
+  const int error = files.CreateOwn(DownFilePath(con, node), platform::DosFiles::Make::kTruncate, handle);
   if (error == 0) files.Close(handle);
   return error;
 }
@@ -186,8 +187,8 @@ int CreateDownFile(console::Console& con, int node) {
 int MarkReboot(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   int handle = -1;
-  if (const int error = files.Open(DownFilePath(con, node), platform::Access::kReadWrite,
-                                   platform::Share::kDenyNone, handle))
+  if (const int error = files.OpenOwn(DownFilePath(con, node), platform::Access::kReadWrite,
+                                      platform::Share::kDenyNone, handle))
     return error;
   const std::uint8_t blank = ' ';
   std::size_t put = 0;
@@ -199,10 +200,12 @@ int MarkReboot(console::Console& con, int node) {
 int DeleteDownFile(console::Console& con, int node) {
   platform::DosFiles& files = con.pf.files();
   const std::string path = DownFilePath(con, node);
-  if (!files.Exists(path)) return 0;
   int error = 0;
-  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt)
-    if ((error = files.Delete(path)) == 0) return 0;
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+    error = files.DeleteOwn(path);
+    if (error == 0 || error == platform::doserr::kNotFound) return 0;
+    if (error == platform::doserr::kNotPlainFile) break;  // a folder
+  }
   return error;
 }
 

@@ -103,7 +103,8 @@ struct ConsoleState {
   double secAlarmStart = 0;
   std::array<AlarmSwitch, 4> alarmSwitches{};  // VIP, page, hung, security, as the menu lists them
   std::string NextEventText;
-  std::string rowOneNotice;  // a failure the sysop must see: over row 1 until the next key
+  std::string rowOneNotice;      // a failure the sysop must see: over row 1 until the next key
+  bool logFailureShown = false;  // MVMON.LOG could not be written, and row 1 said so
   bool refreshInProgress = false;
   FileWake wake;
   bool firstPass = true;

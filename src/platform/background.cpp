@@ -90,10 +90,10 @@ int BackgroundCommands::Start(const std::string& command, const std::vector<std:
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string shell = "/bin/sh", dashC = "-c", text = command;
+  std::string shell = kBackgroundShell, dashC = "-c", text = command;
   char* argv[] = {shell.data(), dashC.data(), text.data(), nullptr};
   pid_t pid = -1;
-  if (const int err = posix_spawn(&pid, "/bin/sh", &p.actions, &p.attr, argv, envp.data())) {
+  if (const int err = posix_spawn(&pid, kBackgroundShell, &p.actions, &p.attr, argv, envp.data())) {
     close(p.pipe[0]);
     return err;
   }

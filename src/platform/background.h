@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// The shell every command goes through; its own messages ("/bin/sh: 1: x: not found")
+// begin with this name and a colon.
+inline constexpr const char* kBackgroundShell = "/bin/sh";
+
 class BackgroundCommands {
  public:
   BackgroundCommands() = default;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -386,21 +387,26 @@ int DosFiles::Create(std::string_view path, int& handle) {
 
 // Opens first and checks the sharing modes on the file itself, so a refused Create never
 // truncates a file that another handle holds.
-int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share share, int& handle) {
+int DosFiles::OpenHost(const std::string& host, int flags, Access access, Share share, int& handle,
+                       bool plainOnly) {
   // O_NONBLOCK only for the open itself, so that a FIFO in the way cannot hang the program.
   // F_SETFL sets only the status flags, of which just O_NONBLOCK is on: nothing to read back.
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return ErrorFromErrno(errno);
+  const int fd =
+      ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (plainOnly ? O_NOFOLLOW : 0), 0666);
+  if (fd < 0)
+    return plainOnly && (errno == ELOOP || errno == EISDIR) ? doserr::kNotPlainFile : ErrorFromErrno(errno);
   ::fcntl(fd, F_SETFL, flags);
   struct stat st;
   int rc = doserr::kOk;
   if (::fstat(fd, &st) != 0)
     rc = ErrorFromErrno(errno);
+  else if (plainOnly && !S_ISREG(st.st_mode))
+    rc = doserr::kNotPlainFile;
   else if (S_ISDIR(st.st_mode))
     rc = doserr::kPathFileAccess;
   else if (impl_->Conflicts(st, access, share))
     rc = doserr::kSharing;
-  else if ((flags & O_CREAT) && ::ftruncate(fd, 0) != 0)
+  else if ((flags & O_CREAT) && !(flags & O_EXCL) && ::ftruncate(fd, 0) != 0)
     rc = ErrorFromErrno(errno);
   if (rc != doserr::kOk) {
     ::close(fd);
@@ -514,6 +520,25 @@ int DosFiles::StampOf(int handle, FileStamp& stamp, std::int64_t& fileSystem) {
   return impl_->lastError = doserr::kOk;
 }
 
+int DosFiles::ReadWhole(std::string_view path, std::string& text, std::size_t limit) {
+  text.clear();
+  int handle = -1;
+  if (const int rc = Open(path, Access::kRead, Share::kDenyNone, handle)) return rc;
+  std::array<std::uint8_t, 16384> chunk{};
+  std::size_t got = 0;
+  int rc = doserr::kOk;
+  while ((rc = Read(handle, chunk, got)) == doserr::kOk && got > 0) {
+    if (text.size() + got > limit) {
+      rc = doserr::kTooLarge;
+      break;
+    }
+    text.append(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+  }
+  Close(handle);
+  if (rc != doserr::kOk) text.clear();
+  return impl_->lastError = rc;
+}
+
 int DosFiles::Commit(int handle) {
   ++impl_->commits;
   OpenFile* f = impl_->Find(handle);
@@ -545,6 +570,43 @@ int DosFiles::Unlock(int handle, std::int64_t offset, std::int64_t length) {
   if (const int rc = SetLock(*f, range, false)) return impl_->lastError = rc;
   f->locks.erase(it);
   return impl_->lastError = doserr::kOk;
+}
+
+int DosFiles::OpenOwn(std::string_view path, Access access, Share share, int& handle) {
+  handle = -1;
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  return impl_->lastError = OpenHost(host, OpenFlags(access), access, share, handle, true);
+}
+
+int DosFiles::CreateOwn(std::string_view path, Make make, int& handle) {
+  handle = -1;
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  const int flags = O_RDWR | O_CREAT | (make == Make::kNew ? O_EXCL : 0);
+  int rc = OpenHost(host, flags, Access::kReadWrite, Share::kCompat, handle, true);
+  struct stat st;
+  // O_EXCL answers a link, even a dangling one, as an existing name.
+  if (rc == doserr::kAlreadyExists && ::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    rc = doserr::kNotPlainFile;
+  return impl_->lastError = rc;
+}
+
+int DosFiles::DeleteOwn(std::string_view path) {
+  std::string host;
+  if (const int rc = Resolve(path, host)) return rc;
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return impl_->lastError = doserr::kNotPlainFile;
+  if (::unlink(host.c_str()) != 0) return impl_->lastError = ErrorFromErrno(errno);
+  return impl_->lastError = doserr::kOk;
+}
+
+DosFiles::Kind DosFiles::KindOf(std::string_view path) const {
+  std::string host;
+  struct stat st;
+  if (Resolve(path, host) || ::lstat(host.c_str(), &st) != 0) return Kind::kNone;
+  return S_ISREG(st.st_mode) ? Kind::kPlain : Kind::kOther;
 }
 
 bool DosFiles::Exists(std::string_view path) const {

@@ -35,6 +35,11 @@ inline constexpr int kNoFileSharing = 73;      // the lock call itself is not av
 inline constexpr int kPathFileAccess = 75;     // access refused
 inline constexpr int kPathMissing = 76;
 inline constexpr int kSharing = 86;  // sharing violation
+// Not a DOS code: a name of the program's own that is a symbolic link, a folder or a device,
+// where only a plain file will be written.
+inline constexpr int kNotPlainFile = 88;
+// Not a DOS code: a configuration file longer than kConfigFileLimit.
+inline constexpr int kTooLarge = 89;
 
 // DOS names for the same conditions, kept so that code may speak either language.
 inline constexpr int kInvalidFunction = kBadFileMode;
@@ -57,6 +62,10 @@ constexpr bool Busy(int code) {
   return code == kPermissionDenied || code == kSharing;
 }
 }  // namespace doserr
+
+// The most a configuration file is read of: far above any real one, so that one linked to
+// a device or grown without end is refused instead of filling the memory.
+inline constexpr std::size_t kConfigFileLimit = 1 << 20;
 
 // Host errno values to the codes above: for file calls, and for the lock call (where a
 // refusal by another holder is 70 and a missing lock facility 73).
@@ -111,6 +120,18 @@ class DosFiles {
 
   int Open(std::string_view path, Access access, Share share, int& handle);
   int Create(std::string_view path, int& handle);  // create or truncate, read/write
+
+  // The files the program makes itself in folders others may write to (down requests, chat
+  // files, its log, work files): a final symbolic link is never followed and only a plain
+  // file is opened or truncated; anything else there gives kNotPlainFile. A delete removes
+  // the name itself (a link, never what it points to); a folder gives kNotPlainFile. A
+  // linked folder on the way is followed.
+  enum class Make { kTruncate, kNew };  // kNew: fails with 58 when the name exists
+  int OpenOwn(std::string_view path, Access access, Share share, int& handle);
+  int CreateOwn(std::string_view path, Make make, int& handle);
+  int DeleteOwn(std::string_view path);       // 53 when nothing has that name
+  enum class Kind { kNone, kPlain, kOther };  // what the name is, its final link not followed
+  Kind KindOf(std::string_view path) const;
   int Close(int handle);
   // A read that meets the end of the file succeeds with got less than asked; whether that
   // is an error (62) is for the caller to say.
@@ -124,6 +145,9 @@ class DosFiles {
   // The size when the handle was opened, without asking the file system again.
   int SizeAtOpen(int handle, std::int64_t& size);
   int Truncate(int handle, std::int64_t size);
+  // All of a file of at most limit bytes (a device gives what it gives, up to that); 89 for
+  // a longer one, with text left empty.
+  int ReadWhole(std::string_view path, std::string& text, std::size_t limit = kConfigFileLimit);
   int Lock(int handle, std::int64_t offset, std::int64_t length);
   int Unlock(int handle, std::int64_t offset, std::int64_t length);
   int Commit(int handle);  // data and size reach the file system for other machines
@@ -167,7 +191,8 @@ class DosFiles {
 
  private:
   struct Impl;
-  int OpenHost(const std::string& host, int flags, Access access, Share share, int& handle);
+  int OpenHost(const std::string& host, int flags, Access access, Share share, int& handle,
+               bool plainOnly = false);
   int MoveFile(std::string_view from, std::string_view to, bool replace);
   DriveMap drives_;
   bool linksRefused_ = false;

@@ -130,6 +130,8 @@ constexpr CodeWords kCodeWords[] = {
     {doserr::kPathFileAccess, "access denied"},
     {doserr::kPathMissing, "path not found"},
     {doserr::kSharing, "sharing violation"},
+    {doserr::kNotPlainFile, "not a plain file"},
+    {doserr::kTooLarge, "larger than 1 MB, the most a configuration file may be"},
 };
 
 }  // namespace

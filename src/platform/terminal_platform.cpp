@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "platform/errno_text.h"
@@ -33,8 +32,12 @@ bool ReadText(const std::string& path, std::string& text) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in || S_ISDIR(st.st_mode)) throw std::runtime_error(path + ": cannot be read");
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  text.resize(kConfigFileLimit + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw std::runtime_error(path + ": read error");
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kConfigFileLimit)
+    throw std::runtime_error(path + " is " + std::string(DosErrorWords(doserr::kTooLarge)));
   return true;
 }
 

@@ -37,6 +37,7 @@ TEST(EditorSave, ABackupThatCannotBeMadeKeepsTheOldOneAndTheSaveStands) {
     bool refuseLinks;
     std::function<void(SaveRun&)> setUp;
     std::function<void(SaveRun&)> check;
+    const char* error = "DOS error 75 (access denied)";
   } cases[] = {
       {"a folder named MVMON.CF1", false,
        [](SaveRun& r) {
@@ -52,7 +53,8 @@ TEST(EditorSave, ABackupThatCannotBeMadeKeepsTheOldOneAndTheSaveStands) {
        [](SaveRun& r) { EXPECT_TRUE(r.IsFolder("MVMON.CF1")); }},
       {"a share without links, the copy cannot be made", true,
        [](SaveRun& r) { fs::create_directory(r.bbs.dir.File("MVMON.CB$")); },
-       [](SaveRun& r) { EXPECT_EQ(r.bbs.dir.Read("MVMON.CF1"), kOldBackup); }},
+       [](SaveRun& r) { EXPECT_EQ(r.bbs.dir.Read("MVMON.CF1"), kOldBackup); },
+       "DOS error 88 (not a plain file)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,11 +66,9 @@ TEST(EditorSave, ABackupThatCannotBeMadeKeepsTheOldOneAndTheSaveStands) {
     EXPECT_EQ(run.Config(), run.after());
     c.check(run);
     EXPECT_EQ(run.tc.con->state.viewMode, 0);  // the editor was left
-    EXPECT_NE(
-        run.bbs.Log().find(
-            "MVMON.CF1 could not be written (DOS error 75 (access denied)); MVMON.CFG was saved; the old "
-            "MVMON.CF1 is kept"),
-        std::string::npos)
+    EXPECT_NE(run.bbs.Log().find(std::string("MVMON.CF1 could not be written (") + c.error +
+                                 "); MVMON.CFG was saved; the old MVMON.CF1 is kept"),
+              std::string::npos)
         << run.bbs.Log();
     EXPECT_FALSE(run.bbs.dir.Exists("MVMON.CF$"));
   }

@@ -412,13 +412,12 @@ TEST(EventRunner, AConfigurationThatCannotBeRewrittenIsLeftAsItWasAndTheEventRun
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CFG"), before);
   EXPECT_EQ(rig.bbs.dir.Read("MVMON.CF1"), kOldBackup);
   EXPECT_NE(
-      rig.bbs.Log().find(
-          "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied)); MVMON.CFG and "
-          "MVMON.CF1 are unchanged"),
+      rig.bbs.Log().find("Event HOURLY could not be recorded in MVMON.CFG (DOS error 88 (not a plain file)); "
+                         "MVMON.CFG and MVMON.CF1 are unchanged"),
       std::string::npos)
       << rig.bbs.Log();
   EXPECT_EQ(rig.tc.con->state.rowOneNotice,
-            "Event HOURLY could not be recorded in MVMON.CFG (DOS error 75 (access denied))");
+            "Event HOURLY could not be recorded in MVMON.CFG (DOS error 88 (not a plain file))");
 }
 
 // The disk is full for MVMON.CFG and for the log: both files stay, and row 1 says so until

@@ -292,22 +292,70 @@ TEST(Loader, NoConfigurationOrNoNodeNumberEndsAtOnceAndTouchesNothing) {
   }
 }
 
-// A configuration that is there but cannot be read is said with its DOS error in words; the
-// request is still looked for in the current folder.
+// A configuration that is there but cannot be read (held, a device, far too long) is said
+// with its DOS error in words; the request is still looked for in the current folder.
 TEST(Loader, UnreadableConfigurationIsNamedWithTheErrorInWords) {
-  Node node;
-  int held = -1;
-  ASSERT_EQ(node.vm.platform->files().Open("MVFRONT.CFG", platform::Access::kReadWrite,
-                                           platform::Share::kDenyAll, held),
-            0);
-  node.dir.Write(kDownFile, " ");
-  const LoaderResult r = node.Run();
-  EXPECT_EQ(r.code, mvfront::kExitReboot);
-  EXPECT_EQ(
-      r.warnings,
-      std::vector<std::string>{
-          "MVFRONT.CFG cannot be read (DOS error 86 (sharing violation)); watching the current folder"});
-  node.vm.platform->files().Close(held);
+  enum class Fault { kHeld, kDevice, kHuge };
+  const struct {
+    Fault fault;
+    std::string words;
+  } cases[] = {
+      {Fault::kHeld, "DOS error 86 (sharing violation)"},
+      {Fault::kDevice, "DOS error 89 (larger than 1 MB, the most a configuration file may be)"},
+      {Fault::kHuge, "DOS error 89 (larger than 1 MB, the most a configuration file may be)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    Node node;
+    int held = -1;
+    if (c.fault == Fault::kHeld) {
+      ASSERT_EQ(node.vm.platform->files().Open("MVFRONT.CFG", platform::Access::kReadWrite,
+                                               platform::Share::kDenyAll, held),
+                0);
+    }
+    if (c.fault == Fault::kDevice) {
+      std::filesystem::remove(node.dir.File("MVFRONT.CFG"));
+      std::filesystem::create_symlink("/dev/zero", node.dir.File("MVFRONT.CFG"));
+    }
+    if (c.fault == Fault::kHuge)
+      node.dir.Write("MVFRONT.CFG", std::string(platform::kConfigFileLimit + 1, ';'));
+    node.dir.Write(kDownFile, " ");
+    const LoaderResult r = node.Run();
+    EXPECT_EQ(r.code, mvfront::kExitReboot);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"MVFRONT.CFG cannot be read (" + c.words +
+                                                   "); watching the current folder"});
+    if (held >= 0) node.vm.platform->files().Close(held);
+  }
+}
+
+// A folder or a link of the request's name is no request the loader may read or delete:
+// the node is held, and the screen says why.
+TEST(Loader, ARequestThatIsNoPlainFileHoldsTheNode) {
+  enum class Kind { kFolder, kLinkToARebootRequest, kDanglingLink };
+  for (const Kind kind : {Kind::kFolder, Kind::kLinkToARebootRequest, Kind::kDanglingLink}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Node node;
+    const std::string request = node.dir.File(kDownFile), target = node.dir.File("elsewhere");
+    if (kind == Kind::kFolder) node.dir.MakeDir(kDownFile);
+    if (kind == Kind::kLinkToARebootRequest) node.dir.Write("elsewhere", " ");
+    if (kind != Kind::kFolder) std::filesystem::create_symlink(target, request);
+    node.vm.terminal->Pass(3);
+    node.vm.terminal->Keys(" ");
+    const LoaderResult r = node.Run();
+    EXPECT_EQ(r.code, mvfront::kExitGoOn);
+    EXPECT_NEAR(node.Took(), 3, kKeyTime);
+    EXPECT_TRUE(node.ShowsPlainHold());
+    EXPECT_NE(node.Row(20).find("The down request MVMDN.3 is a folder, a link or a device,"),
+              std::string::npos)
+        << node.Row(20);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find("MVMDN.3 is not a plain file"), std::string::npos) << r.warnings[0];
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(request)));
+    if (kind == Kind::kLinkToARebootRequest) {
+      EXPECT_EQ(node.dir.Read("elsewhere"), " ");
+    }
+    EXPECT_TRUE(node.vm.speaker->played.empty());
+  }
 }
 
 // A one-row library whose hold screen says `text` at row 5, column 5.

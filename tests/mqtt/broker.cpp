@@ -57,18 +57,37 @@ std::string BrokerProgram() {
 }
 
 Broker::Broker(const std::string& user, const std::string& password, bool start) : port_(FreePort()) {
+  Configure(user.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                         : std::vector<std::pair<std::string, std::string>>{{user, password}},
+            "");
+  if (start) Start();
+}
+
+Broker::Broker(const std::vector<std::pair<std::string, std::string>>& logins, const std::string& aclFile)
+    : port_(FreePort()) {
+  Configure(logins, aclFile);
+  Start();
+}
+
+void Broker::Configure(const std::vector<std::pair<std::string, std::string>>& logins,
+                       const std::string& aclFile) {
   std::string conf = "listener " + std::to_string(port_) + " 127.0.0.1\npersistence false\nuser " +
                      UserName() + "\nlog_dest file " + dir_.File("broker.log") + "\n";
-  if (user.empty()) {
+  if (logins.empty()) {
     conf += "allow_anonymous true\n";
   } else {
-    dir_.Write("passwd", user + ":" + password + "\n");
+    std::string passwd;
+    for (const auto& [user, password] : logins) passwd += user + ":" + password + "\n";
+    dir_.Write("passwd", passwd);
     const std::string make = "mosquitto_passwd -U '" + dir_.File("passwd") + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) throw std::runtime_error("mosquitto_passwd failed");
     conf += "allow_anonymous false\npassword_file " + dir_.File("passwd") + "\n";
   }
+  if (!aclFile.empty()) {
+    dir_.Write("acl", aclFile);
+    conf += "acl_file " + dir_.File("acl") + "\n";
+  }
   dir_.Write("mosquitto.conf", conf);
-  if (start) Start();
 }
 
 Broker::~Broker() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_bbs.h"
@@ -25,6 +26,9 @@ class Broker {
  public:
   // With a user, anonymous clients are refused and only user:password may connect.
   explicit Broker(const std::string& user = "", const std::string& password = "", bool start = true);
+  // Each of the logins ("user", "password" pairs) may connect; aclFile, when given, is the
+  // broker's acl_file.
+  Broker(const std::vector<std::pair<std::string, std::string>>& logins, const std::string& aclFile);
   ~Broker();
   void Start();  // the same port again after Stop
   void Stop();
@@ -32,6 +36,7 @@ class Broker {
   std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
 
  private:
+  void Configure(const std::vector<std::pair<std::string, std::string>>& logins, const std::string& aclFile);
   testing_support::TempDir dir_;
   int port_ = 0;
   pid_t pid_ = -1;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -58,14 +60,14 @@ class MqttConsole : public ::testing::Test {
   }
 
   // The console on the BBS, linked to the broker.
-  void Start(const TestBbs& bbs, const Broker& broker, bool control) {
+  void Start(const TestBbs& bbs, const Broker& broker, bool control, const std::string& user = kUser) {
     mvmon::MqttOptions o;
     o.enabled = true;
     std::string error;
     ASSERT_TRUE(mvmon::ParseMqttUrl(broker.Url(), o, error)) << error;
     o.prefix = kPrefix;
     o.control = control;
-    o.user = kUser;
+    o.user = user;
     o.password = kPassword;
     tc = std::make_unique<TestConsole>(bbs);
     link = std::make_unique<mvmon::MqttLink>(MqttModule(), o, *tc->con);
@@ -388,6 +390,42 @@ TEST_F(MqttConsole, UpAndLogoffAsTheMenusDo) {
   EXPECT_FALSE(bbs.ReadNode(2).flags[mvfile::kFlagNextDown]);
   EXPECT_FALSE(bbs.ReadNode(2).flags[mvfile::kFlagLogoffCaller]);
   EXPECT_EQ(tc->con->nodes[2].DownRequest, mvfile::kNoRequest);
+}
+
+// README's acl_file, as the sysop would copy it.
+std::string ReadmeAcl() {
+  std::ifstream in(std::string(MV_SOURCE_DIR) + "/README.md");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = text.find("# acl_file:");
+  if (start == std::string::npos) return {};
+  return text.substr(start, text.find("```", start) - start);
+}
+
+// The broker's ACL decides who commands: a user it lets only read has no effect on a node,
+// a user it names is obeyed.
+TEST_F(MqttConsole, OnlyTheUsersTheBrokersAclNamesCommandNodes) {
+  const std::string acl = ReadmeAcl();
+  ASSERT_NE(acl.find("topic write mvmon/+/node/+/set"), std::string::npos) << acl;
+  Broker broker({{"mvmon", kPassword}, {"sysop", "sysop-pw"}, {"intruder", "intruder-pw"}}, acl);
+  TestBbs bbs(3);
+  bbs.WriteNode(2, Caller("DAVE"));
+  Start(bbs, broker, true, "mvmon");
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  EXPECT_NE(bbs.Log().find("the broker's ACL decides who may command nodes"), std::string::npos) << bbs.Log();
+  {
+    Subscriber intruder(broker.Port(), Topic("node/2/result"), "intruder", "intruder-pw");
+    intruder.Publish(Topic("node/2/set"), "logoff", false);
+    intruder.Publish(Topic("node/2/set"), "down", false);
+    RunUntil([] { return false; }, 2);
+  }
+  Subscriber sysop(broker.Port(), Topic("node/2/result"), "sysop", "sysop-pw");
+  sysop.Publish(Topic("node/2/set"), "down-after-logoff", false);
+  ASSERT_TRUE(RunUntil([&] { return bbs.dir.Exists("MVMDN.2"); }, 10)) << bbs.Log();
+  EXPECT_TRUE(sysop.WaitFor([&](const auto& m) { return Has(m, Topic("node/2/result"), "\"done\""); }));
+  EXPECT_FALSE(bbs.ReadNode(2).flags[mvfile::kFlagLogoffCaller]);  // the intruder's logoff and down
+  EXPECT_EQ(tc->con->nodes[2].DownRequest, mvfile::kDownAfterLogoff);
+  EXPECT_EQ(bbs.Log().find("MQTT: logoff"), std::string::npos) << bbs.Log();
+  EXPECT_EQ(bbs.Log().find("MQTT: down on"), std::string::npos) << bbs.Log();
 }
 
 // A command whose record stays locked is answered as failed, and the log says why.

@@ -51,6 +51,7 @@ chmod 644 "$work/auth"
 refused "chmod 600" --mqtt "$url" --mqtt-control --mqtt-auth "$work/auth"
 chmod 600 "$work/auth"
 ! "$build/MVMON" --help | grep -qF "$password" || { echo "FAIL: --help shows the password"; exit 1; }
+"$build/MVMON" --help | grep -qF "the broker's ACL decides who may command nodes" || { echo "FAIL: --help does not say who decides on commands"; exit 1; }
 [ ! -e "$dir/MVMON.LOG" ] || { echo "FAIL: a refused start wrote the log"; exit 1; }
 
 mosquitto_sub -h 127.0.0.1 -p "$broker_port" -u sysop -P "$password" -v -t 'mvmon/t/status' -t 'mvmon/t/node/+' >"$work/sub" &

@@ -135,7 +135,7 @@ def token_bind(bbs):
     r = subprocess.run([f"{build}/MVMON", "--serve", f"{a}:{port}"], cwd=bbs.dir, capture_output=True, text=True, timeout=10)
     check(r.returncode == 2 and "--token-file" in r.stderr, f"no token file on {a}: exit 2 ({r.returncode}, {r.stderr!r})")
     tdir = tempfile.mkdtemp()
-    token = "s3cret-token-0123456789"
+    token = "s3cret+token/0123456789=="  # as base64 makes them
     bad = {"open.tok": (token, 0o644), "group.tok": (token, 0o640), "short.tok": ("short", 0o600),
            "empty.tok": ("", 0o600)}
     for name, (text, mode) in bad.items():
@@ -161,6 +161,11 @@ def token_bind(bbs):
         check(status == 200 and json.loads(body)["version"] == 2, "the right bearer token reads /status.json")
         status, _, _ = request(a, port, path="/?token=wrong")
         check(status == 401, "a wrong ?token= is 401")
+        for query, want in (("token=" + token.replace("+", "%20"), 401),
+                            ("token=" + token.replace("+", "%2B").replace("/", "%2F"), 303),
+                            ("view=1&token=" + token, 303), ("token=" + token.replace("==", "=%3"), 401)):
+            status, _, _ = request(a, port, path="/?" + query)
+            check(status == want, f"?{query} is {want}, not {status}")
         status, h, _ = request(a, port, path="/?token=" + token)
         cookie = h.get("set-cookie", "")
         check(status == 303 and h.get("location") == "./", f"?token= redirects to / ({status})")

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "MVMON/serve/serve_http.h"
 #include "MVMON/serve/serve_hub.h"
 #include "MVMON/serve/serve_options.h"
+#include "MVMON/serve/serve_query.h"
 #include "MVMON/serve/serve_view.h"
 #include "support/temp_dir.h"
 
@@ -87,6 +89,27 @@ TEST(ServeHttp, HostNamesAndTokens) {
   EXPECT_FALSE(ConstantTimeEqual("secret-secret-16", "secret-secret-17"));
   EXPECT_FALSE(ConstantTimeEqual("", "x"));
   EXPECT_FALSE(ConstantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
+
+TEST(ServeHttp, QueryValuesArePercentDecodedWithPlusKept) {
+  const struct {
+    const char* target;
+    std::optional<std::string> token;
+  } cases[] = {
+      {"/?token=ab+c/d==", "ab+c/d=="},
+      {"/?token=ab%2Bc%2fd%3D%3d", "ab+c/d=="},
+      {"/?token=a%20b", "a b"},
+      {"/?x=1&token=t&token=u", "t"},
+      {"/?to%6Ben=t", "t"},
+      {"/?token=t#frag", "t"},
+      {"/?token", ""},
+      {"/?token=%4", std::nullopt},
+      {"/?token=%zz", std::nullopt},
+      {"/?tokens=t", std::nullopt},
+      {"/#?token=t", std::nullopt},
+      {"/", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QueryValue(c.target, "token"), c.token) << c.target;
 }
 
 TEST(ServeHub, LimitAndSlowClients) {

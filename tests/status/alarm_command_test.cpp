@@ -127,6 +127,17 @@ TEST(AlarmCommand, ItsOutputIsLoggedCleanedAndCutAndAFailureIsNamed) {
   EXPECT_EQ(log.lines.back(), "Alarm command (sectrap, node 5) ended with exit code 3");
 }
 
+// A command that started, said a line and ended with the shell's "not found" code is still
+// one that ran.
+TEST(AlarmCommand, OneThatRanAndExited127IsLoggedWithItsCodeAndLine) {
+  Log log;
+  AlarmCommand a("echo 'notifier: no such recipient'; exit 127", 30, log.Sink());
+  a.Raise("page", 1, "Ann", "User Ann Paged the sysop!");
+  ASSERT_TRUE(Finish(a));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"Alarm command: notifier: no such recipient",
+                                                 "Alarm command (page, node 1) ended with exit code 127"}));
+}
+
 TEST(AlarmCommand, OneThatCannotStartGivesOneLogLine) {
   Log log;
   AlarmCommand a("/no/such/notifier --urgent", 30, log.Sink());

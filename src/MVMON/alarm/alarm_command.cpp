@@ -6,6 +6,7 @@
 
 #include "common/format.h"
 #include "console/console.h"
+#include "platform/background.h"
 #include "platform/cp437.h"
 #include "platform/errno_text.h"
 
@@ -73,7 +74,8 @@ void AlarmCommand::Poll() {
 }
 
 // The first line waits until a second comes or the run ends: when the shell could not start
-// the command (exit code 126 or 127), that line is its reason, and the two make one log line.
+// the command (exit code 126 or 127 and the shell's own message), that line is its reason,
+// and the two make one log line.
 void AlarmCommand::Output(Run& run, std::string_view line) {
   ++run.lines;
   if (run.lines == 1 && !run.ended) {
@@ -93,7 +95,8 @@ void AlarmCommand::FlushHeld(Run& run) {
 
 void AlarmCommand::Ended(Run& run, int status) {
   run.ended = true;
-  if ((status == 126 || status == 127) && run.lines == 1 && run.held) {
+  const bool shellSaid = run.held && run.held->rfind(std::string(platform::kBackgroundShell) + ":", 0) == 0;
+  if ((status == 126 || status == 127) && run.lines == 1 && shellSaid) {
     log_("Alarm command could not start (" + run.label + "): " + *run.held);
     run.held.reset();
     return;

@@ -17,7 +17,9 @@ const char* const kMqttUsage =
     "console or --watch. --mqtt-control lets the console take the commands down,\n"
     "down-after-logoff, reboot, up and logoff on <prefix>/node/<n>/set; it needs\n"
     "--mqtt-auth FILE (user:password on its first line, a file only its owner can read) and\n"
-    "either mqtts:// or a broker on 127.0.0.1, ::1 or localhost.\n"
+    "either mqtts:// or a broker on 127.0.0.1, ::1 or localhost. That login is the\n"
+    "console's: the broker's ACL decides who may command nodes (let only named users\n"
+    "publish to <prefix>/node/+/set; README shows a Mosquitto acl_file).\n"
     "\n";
 
 namespace {

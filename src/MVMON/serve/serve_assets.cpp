@@ -5,28 +5,41 @@ namespace mvmon {
 // Every text from the BBS goes in through textContent, never as markup.
 const char* const kPageScript = R"JS('use strict';
 (function () {
-  if (location.search.indexOf('token=') >= 0) history.replaceState(null, '', location.pathname);
+  if (location.search.indexOf('token=') >= 0) history.replaceState(null, '', location.pathname + location.hash);
   const byId = (id) => document.getElementById(id);
   const tbody = document.querySelector('#nodes tbody');
+  const rows = new Map();  // node number: its last row of the view
+  let shown = 0;           // the node whose detail is open, 0 for the list
+
+  function markAlarms(tr, alarms) {
+    const names = (alarms || []).join(' ');
+    if ((tr.dataset.alarms || '') === names) return;
+    tr.classList.toggle('alarm', names !== '');
+    if (names) tr.dataset.alarms = names; else delete tr.dataset.alarms;
+  }
 
   function setRow(row) {
+    rows.set(row.node, row);
     let tr = byId('n' + row.node);
     if (!tr) {
       tr = document.createElement('tr');
       tr.id = 'n' + row.node;
       tbody.appendChild(tr);
     }
+    tr.tabIndex = 0;
     while (tr.cells.length < row.cells.length) tr.insertCell();
     row.cells.forEach((cell, i) => {
       const td = tr.cells[i];
       if (td.textContent !== cell[0]) td.textContent = cell[0];
       if (td.className !== cell[1]) td.className = cell[1];
     });
+    markAlarms(tr, row.alarms);
+    if (row.node === shown) showDetail(row);
   }
 
   function setCounters(id, counters) {
     const table = byId(id);
-    const rows = counters.map((c) => {
+    const trs = counters.map((c) => {
       const tr = document.createElement('tr');
       const th = document.createElement('th');
       const td = document.createElement('td');
@@ -35,7 +48,7 @@ const char* const kPageScript = R"JS('use strict';
       tr.append(th, td);
       return tr;
     });
-    table.replaceChildren(...rows);
+    table.replaceChildren(...trs);
   }
 
   function setAlarms(alarms) {
@@ -49,6 +62,51 @@ const char* const kPageScript = R"JS('use strict';
     box.hidden = alarms.length === 0;
   }
 
+  const stateTexts = {ok: '', unreadable: '(not current)', partial: '(no record)', missing: '(no record)'};
+
+  function showDetail(row) {
+    const d = row.detail || {};
+    byId('detail-node').textContent = String(row.node);
+    byId('detail-state').textContent = stateTexts[d.state] || '';
+    const section = byId('detail');
+    section.querySelectorAll('[data-field]').forEach((dd) => {
+      dd.textContent = d[dd.dataset.field] || '';
+    });
+    const set = new Set(d.flags || []);
+    section.querySelectorAll('[data-flag]').forEach((dd) => {
+      dd.textContent = set.has(Number(dd.dataset.flag)) ? 'True' : 'False';
+    });
+    markAlarms(section, row.alarms);
+  }
+
+  // The detail is a place in the history, so that the back button returns to the list.
+  function route() {
+    const m = /^#node(\d+)$/.exec(location.hash);
+    const row = m ? rows.get(Number(m[1])) : undefined;
+    shown = row ? row.node : 0;
+    if (row) showDetail(row);
+    byId('detail').hidden = !row;
+    byId('list').hidden = !!row;
+    if (row) window.scrollTo(0, 0);
+  }
+
+  function open(tr) {
+    if (!tr || !tr.id) return;
+    history.pushState({fromList: true}, '', '#node' + tr.id.slice(1));
+    route();
+  }
+
+  tbody.addEventListener('click', (e) => open(e.target.closest('tr')));
+  tbody.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') open(e.target.closest('tr'));
+  });
+  byId('back').addEventListener('click', () => {
+    if (history.state && history.state.fromList) return history.back();
+    history.replaceState(null, '', location.pathname);  // opened at the detail's own address
+    route();
+  });
+  window.addEventListener('popstate', route);
+
   function apply(view) {
     view.rows.forEach(setRow);
     byId('clock').textContent = view.time;
@@ -56,6 +114,7 @@ const char* const kPageScript = R"JS('use strict';
     setCounters('totals', view.totals);
     setCounters('periods', view.periods);
     setAlarms(view.alarms);
+    if (!shown && location.hash) route();
   }
 
   const live = byId('live');
@@ -66,27 +125,53 @@ const char* const kPageScript = R"JS('use strict';
 })();
 )JS";
 
+// Columns drop as the screen narrows, the least needed first (the detail shows them all);
+// the node number, its status and the caller always stay.
 const char* const kPageStyle = R"CSS(
 body { background: #0000aa; color: #ffffff; font-family: "DejaVu Sans Mono", "Courier New", monospace;
-  margin: 0.5em; }
+  margin: 0.5em 1em; font-size: 16px; }
 h1 { font-size: 1.2em; display: inline; margin-right: 1em; }
-h2 { font-size: 1em; text-align: center; margin: 0.6em 0 0.3em; }
-h3 { font-size: 1em; margin: 0.3em 0; }
+h2 { font-size: 1em; margin: 0.6em 0 0.3em; }
+h3 { font-size: 1em; margin: 0.6em 0 0.2em; color: #55ffff; }
 header { border-bottom: 1px solid #ffffff; padding-bottom: 0.3em; }
 #live { color: #55ffff; }
 #alarms { background: #aa0000; color: #ffff55; font-weight: bold; border: 2px solid #ffff55;
   padding: 0.3em 0.6em; margin: 0.5em 0; }
 #alarms ul { margin: 0; padding-left: 1.2em; }
-.scroll { overflow-x: auto; max-width: 100%; }
-table#nodes { border-collapse: collapse; }
-#nodes th { font-weight: normal; text-align: left; border-bottom: 1px solid #ffffff; padding: 0 0.4ch; }
-#nodes td { white-space: pre; padding: 0 0.4ch; }
+table#nodes { border-collapse: collapse; width: 100%; }
+#nodes th { font-weight: normal; text-align: left; vertical-align: bottom; border-bottom: 1px solid #ffffff;
+  padding: 0 0.4ch; }
+#nodes td { white-space: pre; padding: 0.1em 0.4ch; overflow: hidden; text-overflow: clip; }
+#nodes tbody tr { cursor: pointer; }
+#nodes tbody tr:hover td, #nodes tbody tr:focus td { outline: 1px dotted #ffffff; }
+#nodes tr.alarm > td:first-child { background: #aa0000; color: #ffff55; font-weight: bold;
+  box-shadow: inset 0.3em 0 #ffff55; }
+#nodes tr.alarm > td:first-child::after { content: "!"; }
 .stats { display: flex; flex-wrap: wrap; gap: 0 3em; }
 .counters th { font-weight: normal; text-align: right; padding-right: 1ch; }
 .counters td { background: #00aaaa; color: #000000; padding: 0 1ch; text-align: right; }
+#back { font: inherit; background: #00aaaa; color: #000000; border: 0; padding: 0.4em 1em; margin: 0.6em 0;
+  cursor: pointer; }
+#detail.alarm h2 { background: #aa0000; color: #ffff55; padding: 0 0.3em; }
+.fields { display: grid; grid-template-columns: repeat(auto-fill, minmax(17em, 1fr)); gap: 0.15em 2em;
+  margin: 0; }
+.fields div { display: flex; gap: 1ch; min-width: 0; }
+.fields dt { color: #aaaaaa; white-space: nowrap; }
+.fields dd { margin: 0; color: #ffff55; overflow-wrap: anywhere; }
 .k { animation: blink 1s steps(1, end) infinite; }
 @keyframes blink { 50% { color: transparent; } }
-@media (max-width: 600px) { body { font-size: 12px; margin: 0.2em; } }
+@media (max-width: 760px) {
+  body { font-size: 14px; margin: 0.3em; }
+  #nodes th:nth-child(4), #nodes td:nth-child(4), #nodes th:nth-child(8), #nodes td:nth-child(8) { display: none; }
+}
+@media (max-width: 560px) {
+  body { font-size: 13px; }
+  #nodes th:nth-child(3), #nodes td:nth-child(3), #nodes th:nth-child(6), #nodes td:nth-child(6),
+  #nodes th:nth-child(9), #nodes td:nth-child(9) { display: none; }
+}
+@media (max-width: 340px) {
+  #nodes th:nth-child(5), #nodes td:nth-child(5) { display: none; }
+}
 .f0 { color: #000000; } .f1 { color: #0000aa; } .f2 { color: #00aa00; } .f3 { color: #00aaaa; }
 .f4 { color: #aa0000; } .f5 { color: #aa00aa; } .f6 { color: #aa5500; } .f7 { color: #aaaaaa; }
 .f8 { color: #555555; } .f9 { color: #5555ff; } .f10 { color: #55ff55; } .f11 { color: #55ffff; }

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "MVMON/serve/serve_assets.h"
 #include "MVMON/serve/serve_hub.h"
+#include "MVMON/serve/serve_query.h"
 #include "MVMON/serve/serve_view.h"
 #include "MVMON/status/status_json.h"
 #include "platform/errno_text.h"
@@ -137,8 +139,8 @@ struct WebServer::Impl {
       return Handled::Handled;
     }
     if (options.token.empty() || Authorised(req)) return Handled::Unhandled;
-    if (req.path == "/" && req.has_param("token") &&
-        ConstantTimeEqual(req.get_param_value("token"), options.token)) {
+    if (const std::optional<std::string> token = QueryValue(req.target, "token");
+        req.path == "/" && token && ConstantTimeEqual(*token, options.token)) {
       // The page's own event connection cannot send a header, so the token becomes a
       // cookie; the redirect keeps it out of the address bar and the history.
       res.set_header("Set-Cookie",

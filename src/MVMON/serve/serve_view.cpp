@@ -1,6 +1,8 @@
 #include "MVMON/serve/serve_view.h"
 
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "MVDISP/node_row.h"
 #include "MVFILE/node_model.h"
@@ -23,10 +25,8 @@ mvinit::Colours ColourAdapterColours() {
 }
 
 // The console's row of the node, each cell its text in UTF-8 and its colours' classes.
-json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvinit::Colours& cc) {
-  mvfile::NodeTexts texts;
-  mvfile::DateTexts dates;
-  if (n.read) mvfile::SetTexts(texts, n, dates);
+json NodeCells(const NodeState& n, const mvfile::NodeTexts& texts, const mvinit::Settings& settings,
+               const mvinit::Colours& cc) {
   const mvdisp::NodeRow row =
       mvdisp::ListRow(n.number, n, texts, cc, settings.callerAlarm.on, n.state == RecordState::kUnreadable);
   json cells = json::array();
@@ -35,22 +35,48 @@ json NodeCells(const NodeState& n, const mvinit::Settings& settings, const mvini
   return cells;
 }
 
-// Everything a node's row is made from.
-std::string RowKey(const NodeState& n, const mvinit::Settings& s) {
-  const mvfile::NodeRecord& r = n.record;
-  std::string key;
-  for (const int v :
-       {static_cast<int>(n.state), n.read ? 1 : 0, r.statusCode, r.chatCode, r.activityCode,
-        static_cast<int>(r.speed), n.status, n.onLine ? 1 : 0, n.chatWith, s.callerAlarm.on && n.vip ? 1 : 0})
-    key += std::to_string(v) + ',';
-  return key + n.callerName + '\n' + n.callerExtra + '\n' + n.secLevel;
+std::string TimeOn(const std::string& time, const std::string& date) {
+  return Cp437Trimmed(time).empty() ? "" : Cp437Trimmed(time) + " on " + Cp437Trimmed(date);
 }
 
-// The alarms standing on the node while their occasion lasts, in the model's lines.
-void NodeAlarms(const NodeState& n, const mvinit::Settings& s, json& out) {
-  const mvfile::AlarmSet standing = mvfile::StandingAlarms(n, s);
+// The fields of the console's node detail view; the flags as the numbers of those set.
+json NodeDetail(const NodeState& n, const mvfile::NodeTexts& t) {
+  json flags = json::array();
+  for (int f = 1; f <= mvfile::kNodeFlagCount; ++f)
+    if (n.read && n.record.flags[static_cast<std::size_t>(f)]) flags.push_back(f);
+  return {{"state", RecordStateName(n.state)},      {"status", Cp437Trimmed(t.statusText)},
+          {"chat", Cp437Trimmed(t.chatText)},       {"activity", Cp437Trimmed(t.activityText)},
+          {"extra", Cp437Trimmed(t.extraText)},     {"name", Cp437Trimmed(t.callerName)},
+          {"from", Cp437Trimmed(t.callerExtra)},    {"level", Cp437Trimmed(t.secLevel)},
+          {"loggedOn", TimeOn(t.time1, t.date1)},   {"bps", Cp437Trimmed(t.speedText)},
+          {"minutesLeft", Cp437Trimmed(t.number1)}, {"dueOff", TimeOn(t.time3, t.date3)},
+          {"doing", Cp437Trimmed(t.activityDesc)},  {"since", TimeOn(t.time2, t.date2)},
+          {"totalCalls", Cp437Trimmed(t.number2)},  {"flags", std::move(flags)}};
+}
+
+// The alarms standing on the node while their occasion lasts: their names mark its row,
+// their lines fill the banner.
+json AlarmNames(mvfile::AlarmSet standing) {
+  json names = json::array();
   for (const mvfile::AlarmKind kind : mvfile::kAlarmKinds)
-    if (standing.Has(kind)) out.push_back(Cp437Text(mvfile::AlarmText(kind, n)));
+    if (standing.Has(kind)) names.push_back(mvfile::AlarmName(kind));
+  return names;
+}
+
+void AppendAlarmLines(const NodeState& n, mvfile::AlarmSet standing, json& lines) {
+  for (const mvfile::AlarmKind kind : mvfile::kAlarmKinds)
+    if (standing.Has(kind)) lines.push_back(Cp437Text(mvfile::AlarmText(kind, n)));
+}
+
+json RowJson(const NodeState& n, mvfile::AlarmSet standing, const mvinit::Settings& settings,
+             const mvinit::Colours& cc) {
+  mvfile::NodeTexts texts;
+  mvfile::DateTexts dates;
+  if (n.read) mvfile::SetTexts(texts, n, dates);
+  return {{"node", n.number},
+          {"cells", NodeCells(n, texts, settings, cc)},
+          {"alarms", AlarmNames(standing)},
+          {"detail", NodeDetail(n, texts)}};
 }
 
 std::string Clock(const platform::Now& now) {
@@ -69,8 +95,14 @@ json Counters(const std::array<T, 4>& c) {
   return out;
 }
 
+std::string RowAlarmAttributes(const json& row) {
+  std::string names;
+  for (const json& a : row["alarms"]) names += (names.empty() ? "" : " ") + a.get<std::string>();
+  return names.empty() ? "" : " class=\"alarm\" data-alarms=\"" + HtmlEscaped(names) + "\"";
+}
+
 void AppendRowHtml(const json& row, std::string& out) {
-  out += "<tr id=\"n" + std::to_string(row["node"].get<int>()) + "\">";
+  out += "<tr id=\"n" + std::to_string(row["node"].get<int>()) + "\"" + RowAlarmAttributes(row) + ">";
   for (const json& cell : row["cells"])
     out += "<td class=\"" + cell[1].get<std::string>() + "\">" + HtmlEscaped(cell[0].get<std::string>()) +
            "</td>";
@@ -83,6 +115,37 @@ void AppendCountersHtml(const char* id, const json& counters, std::string& out) 
     out += "<tr><th>" + HtmlEscaped(c[0].get<std::string>()) + "</th><td>" +
            HtmlEscaped(c[1].get<std::string>()) + "</td></tr>";
   out += "</table>\n";
+}
+
+// The node detail, filled by the script from the row's "detail"; the labels are the console's.
+void AppendDetailHtml(std::string& out) {
+  static const std::pair<const char*, const char*> kSections[][7] = {
+      {{"status", "Status"}, {"chat", "Chat"}, {"activity", "Activity"}, {"extra", "Extra"}},
+      {{"name", "Name"},
+       {"from", "From"},
+       {"level", "Security Level"},
+       {"loggedOn", "Logged on"},
+       {"bps", "Bps"},
+       {"minutesLeft", "Minutes Left"},
+       {"dueOff", "Due off"}},
+      {{"doing", "Doing"}, {"since", "Since"}, {"totalCalls", "Total Calls"}}};
+  static const char* const kTitles[] = {"Node", "Caller", "Activity"};
+  out +=
+      "<section id=\"detail\" hidden>\n<button type=\"button\" id=\"back\">&#9664; Node list</button>\n"
+      "<h2>Node <span id=\"detail-node\"></span> <span id=\"detail-state\"></span></h2>\n";
+  for (std::size_t i = 0; i < std::size(kSections); ++i) {
+    out += std::string("<h3>") + kTitles[i] + "</h3><dl class=\"fields\">";
+    for (const auto& [field, label] : kSections[i])
+      if (field)
+        out += std::string("<div><dt>") + label + "</dt><dd data-field=\"" + field + "\"></dd></div>";
+    out += "</dl>\n";
+  }
+  out += "<h3>Node flags</h3><dl class=\"fields flags\">";
+  for (int f = 1; f <= mvfile::kNodeFlagCount; ++f)
+    if (f != 6)  // as on the console, which has no place for it
+      out += "<div><dt>" + HtmlEscaped(mvfile::NodeFlagName(f)) + "</dt><dd data-flag=\"" +
+             std::to_string(f) + "\"></dd></div>";
+  out += "</dl>\n</section>\n";
 }
 
 }  // namespace
@@ -121,8 +184,8 @@ std::string HtmlEscaped(std::string_view text) {
 
 json PageViewBuilder::Update(const Snapshot& s) {
   static const mvinit::Colours colours = ColourAdapterColours();
-  if (keys_.size() != s.nodes.size()) {
-    keys_.assign(s.nodes.size(), "\xFF");  // no key looks like this
+  if (sources_.size() != s.nodes.size()) {
+    sources_.assign(s.nodes.size(), std::nullopt);
     view_["rows"] = json::array();
     for (const NodeState& n : s.nodes) view_["rows"].push_back({{"node", n.number}, {"cells", nullptr}});
   }
@@ -130,11 +193,11 @@ json PageViewBuilder::Update(const Snapshot& s) {
   json alarms = json::array();
   for (std::size_t i = 0; i < s.nodes.size(); ++i) {
     const NodeState& n = s.nodes[i];
-    NodeAlarms(n, settings_, alarms);
-    std::string key = RowKey(n, settings_);
-    if (key == keys_[i]) continue;
-    keys_[i] = std::move(key);
-    view_["rows"][i]["cells"] = NodeCells(n, settings_, colours);
+    RowSource source{n, mvfile::StandingAlarms(n, settings_).bits, settings_.callerAlarm.on};
+    AppendAlarmLines(n, {source.alarms}, alarms);
+    if (source == sources_[i]) continue;
+    view_["rows"][i] = RowJson(n, {source.alarms}, settings_, colours);
+    sources_[i] = std::move(source);
     changes["rows"].push_back(view_["rows"][i]);
   }
   const bool system = s.systemState != RecordState::kUnreadable;
@@ -165,7 +228,8 @@ std::string PageHtml(const json& view) {
   out += std::string("<div id=\"alarms\"") + (view["alarms"].empty() ? " hidden" : "") + "><ul>";
   for (const json& a : view["alarms"]) out += "<li>" + HtmlEscaped(a.get<std::string>()) + "</li>";
   out +=
-      "</ul></div>\n<h2>Node List</h2>\n<div class=\"scroll\"><table id=\"nodes\"><thead><tr>"
+      "</ul></div>\n<main id=\"list\">\n<h2>Node List</h2>\n<div class=\"scroll\"><table "
+      "id=\"nodes\"><thead><tr>"
       "<th>No.</th><th>Node<br>Stat</th><th>Chat<br>Stat</th><th>Cht<br>Wth</th><th>What<br>Doing</th>"
       "<th>Link<br>Speed</th><th>Caller<br>Name</th><th>Caller<br>From</th><th>Security<br>Level</th>"
       "</tr></thead><tbody>\n";
@@ -177,7 +241,9 @@ std::string PageHtml(const json& view) {
   out += "</section><section><h3>Since the last reset, <span id=\"reset\">" +
          HtmlEscaped(view["reset"].get<std::string>()) + "</span></h3>";
   AppendCountersHtml("periods", view["periods"], out);
-  out += "</section></div>\n</body></html>\n";
+  out += "</section></div>\n</main>\n";
+  AppendDetailHtml(out);
+  out += "</body></html>\n";
   return out;
 }
 

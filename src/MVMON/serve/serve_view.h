@@ -5,6 +5,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@
 
 namespace mvmon {
 
-// The view: {"time", "rows": [{"node", "cells": [[text, class]...]}], "totals",
-// "periods", "reset", "alarms": [text...], "complete"}; texts in UTF-8. A node's row is
-// made again only when what it shows has changed, so an idle pass costs little.
+// The view: {"time", "rows": [{"node", "cells": [[text, class]...], "alarms": [name...],
+// "detail": {field: text..., "flags": [number...]}}], "totals", "periods", "reset",
+// "alarms": [text...], "complete"}; texts in UTF-8. A node's row is made again only when
+// what it shows has changed, so an idle pass costs little.
 class PageViewBuilder {
  public:
   explicit PageViewBuilder(const mvinit::Settings& settings) : settings_(settings) {}
@@ -28,9 +30,17 @@ class PageViewBuilder {
   bool Changed() const { return changed_; }
 
  private:
+  // Everything a node's row is made from.
+  struct RowSource {
+    NodeState node;
+    unsigned alarms = 0;  // the standing alarms' bits
+    bool vipColour = false;
+    bool operator==(const RowSource&) const = default;
+  };
+
   const mvinit::Settings& settings_;
   nlohmann::ordered_json view_;
-  std::vector<std::string> keys_;  // per node, what its row was made from
+  std::vector<std::optional<RowSource>> sources_;  // per node
   bool changed_ = true;
 };
 

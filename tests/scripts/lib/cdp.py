@@ -80,6 +80,29 @@ class Browser:
         self.call("Page.navigate", {"url": url}, session=True)
         self.wait_for("document.readyState === 'complete'")
 
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1}, session=True)
+
+    def tap(self, x, y):
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": True}, session=True)
+        self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]},
+                  session=True)
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}, session=True)
+
+    def back(self):
+        """The browser's own back button: the entry before the current one."""
+        history = self.call("Page.getNavigationHistory", session=True)
+        entry = history["entries"][history["currentIndex"] - 1]
+        self.call("Page.navigateToHistoryEntry", {"entryId": entry["id"]}, session=True)
+
+    def screenshot(self, path):
+        import base64
+        data = self.call("Page.captureScreenshot", {"format": "png"}, session=True)["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
     def dialogs(self):
         return [e for e in self.events if e.get("method") == "Page.javascriptDialogOpening"]
 

@@ -22,8 +22,9 @@ class Bbs:
         open(cfg, "w", encoding="latin-1").write(text)
         self.nodeinfo = os.path.join(self.dir, "NODEINFO.DAT")
 
-    def set_node(self, n, status=None, caller=None, page=None):
-        """Writes fields of node n in place: status code, caller name (CP437 bytes), paging flag."""
+    def set_node(self, n, status=None, caller=None, page=None, level=None, overdue=False):
+        """Writes fields of node n in place: status code, caller name (CP437 bytes), paging
+        flag, security level; overdue: due off yesterday, so a caller on line is hung."""
         with open(self.nodeinfo, "r+b") as f:
             f.seek(n * RECORD)
             rec = bytearray(f.read(RECORD))
@@ -33,11 +34,15 @@ class Bbs:
                 now = datetime.datetime.now()
                 day = (now.date() - datetime.date(1900, 1, 1)).days
                 rec[122:128] = struct.pack("<Hi", day, now.hour * 3600 + now.minute * 60)
-                rec[134:140] = struct.pack("<Hi", day + 1, 0)
+                rec[134:140] = struct.pack("<Hi", day - 1 if overdue else day + 1, 0)
             if caller is not None:
                 name = caller.encode("cp437")[:25]
                 rec[15] = len(name)
                 rec[16:16 + 25] = name.ljust(25, b" ")
+            if level is not None:
+                text = level.encode("cp437")[:10]
+                rec[0] = len(text)
+                rec[1:11] = text.ljust(10, b" ")
             if page is not None:  # flag 11, paging the sysop
                 rec[143] = rec[143] | 0x04 if page else rec[143] & ~0x04
             f.seek(n * RECORD)

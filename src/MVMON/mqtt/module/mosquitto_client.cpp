@@ -260,6 +260,9 @@ void MosquittoClient::Connected(int rc) {
                              v5_ ? MQTT_SUB_OPT_RETAIN_AS_PUBLISHED : 0, nullptr);
   }
   std::string line = "MQTT: connected to " + options_.url + " as " + prefix_;
+  if (!subscribe_.empty())
+    line += "; commands taken on " + prefix_ + "/" + subscribe_ +
+            " from whoever may publish there: the broker's ACL decides who may command nodes";
   if (dropped)
     line += "; " + std::to_string(dropped) + " change event(s) were dropped while the broker was away";
   Log(line);
