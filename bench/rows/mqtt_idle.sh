@@ -39,7 +39,7 @@ done
 plain=$(t list-panes -t plain -F '#{pane_pid}')
 linked=$(t list-panes -t linked -F '#{pane_pid}')
 for p in "$plain" "$linked"; do
-  [ "$(readlink "/proc/$p/exe")" = "$build/MVMON" ] || { echo "mqtt idle: a console did not start"; exit 1; }
+  [ "$(readlink "/proc/$p/exe")" = "$(readlink -f "$build/MVMON")" ] || { echo "mqtt idle: a console did not start"; exit 1; }
 done
 sleep 5  # the first passes, the connect and the whole retained state sent
 cpu() { awk '{print $1}' "/proc/$1/schedstat"; }

@@ -10,7 +10,9 @@ namespace platform {
 const void* LoadModule(const std::string& file, int abi, std::string& error) {
   using Entry = const void* (*)(int);
   std::string tried;
-  for (const std::string& dir : {ProgramDir(nullptr), std::string(MV_LIBDIR) + "/"}) {
+  // A staged or moved install keeps lib/ beside bin/.
+  const std::string programDir = ProgramDir(nullptr);
+  for (const std::string& dir : {programDir, programDir + "../lib/mvmon/", std::string(MV_LIBDIR) + "/"}) {
     const std::string path = dir + file;
     if (::access(path.c_str(), F_OK) != 0) {
       tried += (tried.empty() ? "" : ", ") + path;

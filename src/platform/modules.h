@@ -9,8 +9,9 @@ namespace platform {
 
 // The factory that module `file` ("mvmon-mqtt.so") gives for interface version `abi`. Found by
 // full path only, never on the library search path: beside the program (the build tree), then
-// in the installed library folder. Null with `error` set when it is missing, cannot be loaded
-// or is of another version. The module stays loaded until the process ends.
+// in lib/mvmon beside the program's bin/ folder, then in the installed library folder. Null with `error` set
+// when it is missing, cannot be loaded or is of another version. The module stays loaded until the process
+// ends.
 const void* LoadModule(const std::string& file, int abi, std::string& error);
 
 }  // namespace platform

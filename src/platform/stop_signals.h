@@ -9,9 +9,9 @@ namespace platform {
 // the handlers of signals.h.
 bool WaitForTermination(double seconds);
 
-enum class Wakeup { kTimedOut, kTerminate, kReload, kReadable };
+enum class Wakeup { kTimedOut, kTerminate, kReload };
 // The same wait, ended early by a SIGHUP too once CatchReloadSignal has run: kReload, the
-// request taken; and by the descriptor given (not -1) becoming readable: kReadable.
-Wakeup WaitForSignal(double seconds, int descriptor = -1);
+// request taken. A descriptor given (not -1) that becomes readable ends it with kTimedOut.
+Wakeup WaitForSignal(double seconds, int fd = -1, int fd2 = -1);
 
 }  // namespace platform

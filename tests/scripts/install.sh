@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary DESTDIR: the programs, screen libraries, man pages and
-# README land where they belong, the installed MVMON --version runs, and an installed
-# console on a BBS folder without screen libraries finds them in share/mvmon. Each man
-# page renders without a warning.
+# README land where they belong, the installed MVMON --version runs, an installed console
+# on a BBS folder without screen libraries finds them in share/mvmon, and its --serve finds
+# the web server module in lib/mvmon. Each man page renders without a warning.
 set -euo pipefail
 . "$(dirname "$0")/lib/tmux.bash"
 tmux_test "$1" mvmon-install
@@ -11,7 +11,7 @@ stage=$dir
 
 DESTDIR="$stage" cmake --install "$build" >/dev/null
 root="$stage$prefix"
-for f in bin/MVMON bin/MVFRONT bin/bbs-sim lib/mvmon/mvmon-mqtt.so share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
+for f in bin/MVMON bin/MVFRONT bin/bbs-sim lib/mvmon/mvmon-mqtt.so lib/mvmon/mvmon-serve.so share/mvmon/MVMON.SLB share/mvmon/MVFRONT.SLB \
   share/man/man1/MVMON.1.gz share/man/man1/MVFRONT.1.gz share/man/man1/bbs-sim.1.gz share/man/man5/MVMON.CFG.5.gz \
   share/doc/mvmon/README.md share/doc/mvmon/copyright lib/systemd/system/mvmon-watch@.service; do
   [ -f "$root/$f" ] || fail "$f not installed"
@@ -37,4 +37,9 @@ wait_for "Node List" 10 || fail "the installed console shows no node list"
 t send-keys F10
 for _ in $(seq 1 50); do [ -f "$bbs/exit" ] && break; sleep 0.1; done
 [ "$(cat "$bbs/exit" 2>/dev/null)" = "EXIT=0" ] || fail "installed console: $(cat "$bbs/exit" 2>/dev/null)"
+
+# The installed --serve finds its module in lib/mvmon.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+(cd "$bbs" && timeout 3 "$root/bin/MVMON" --serve "$port" 2>"$stage/serve.err") || true
+grep -q "serving the status page" "$stage/serve.err" || fail "installed --serve: $(cat "$stage/serve.err")"
 echo "install: ok"

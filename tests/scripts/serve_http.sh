@@ -40,6 +40,20 @@ def loopback(bbs):
         status, h, body = request(a, port, path="/status.json")
         doc = json.loads(body)
         check(doc["version"] == 2 and len(doc["nodes"]) == 40, "/status.json is the --status --json document")
+        bbs.set_node(7, status=3, caller="Fresh Caller")
+        for _ in range(30):  # each reading's document, made when asked for, never an older one
+            time.sleep(0.1)
+            node7 = json.loads(request(a, port, path="/status.json")[2])["nodes"][6]
+            page = request(a, port)[2]
+            if node7["caller"] == "Fresh Caller" and b"Fresh Caller" in page:
+                break
+        check(node7["caller"] == "Fresh Caller" and b"Fresh Caller" in page,
+              f"/status.json and / follow the readings ({node7['caller']!r})")
+        status, h, body = request(a, port, path="/status.json?pretty")
+        pretty, compact = json.loads(body), json.loads(request(a, port, path="/status.json")[2])
+        for doc in (pretty, compact):
+            doc.pop("generated")  # a reading may come between the two
+        check(pretty == compact and b'\n  "nodes": [' in body, "/status.json?pretty is the same document, indented")
         status, h, body = request(a, port, "HEAD", "/")
         check(status == 200 and body == b"", "HEAD / has no body")
         for path in ("/nothing", "/index.html", "/../MVMON.CFG", "/NODEINFO.DAT", "/status.json/x"):

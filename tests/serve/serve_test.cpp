@@ -1,5 +1,6 @@
 // The pieces of --serve that take outside input: the listen address, the token file, the
-// Host header, the token comparison, the hub's limits, and the escaping of BBS texts.
+// Host header, the token comparison, the event clients' limits, the pretty status document
+// and the escaping of BBS texts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,8 +8,8 @@
 #include <fstream>
 #include <optional>
 
-#include "MVMON/serve/serve_http.h"
-#include "MVMON/serve/serve_hub.h"
+#include "MVMON/serve/http/event_streams.h"
+#include "MVMON/serve/http/request_checks.h"
 #include "MVMON/serve/serve_options.h"
 #include "MVMON/serve/serve_query.h"
 #include "MVMON/serve/serve_view.h"
@@ -78,7 +79,8 @@ TEST(ServeToken, FileChecks) {
   EXPECT_FALSE(ReadTokenFile(dir.string(), token, error));  // a folder
 }
 
-TEST(ServeHttp, HostNamesAndTokens) {
+TEST(ServeHttp, HostNamesTokensAndCookies) {
+  using namespace web;
   EXPECT_EQ(HostName("127.0.0.1:8080"), "127.0.0.1");
   EXPECT_EQ(HostName("LocalHost"), "localhost");
   EXPECT_EQ(HostName("[::1]:80"), "::1");
@@ -89,6 +91,41 @@ TEST(ServeHttp, HostNamesAndTokens) {
   EXPECT_FALSE(ConstantTimeEqual("secret-secret-16", "secret-secret-17"));
   EXPECT_FALSE(ConstantTimeEqual("", "x"));
   EXPECT_FALSE(ConstantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+  EXPECT_EQ(CookieValue("a=1; mvmon_token=abc; b=2", "mvmon_token"), "abc");
+  EXPECT_EQ(CookieValue("mvmon_tokenx=abc;mvmon_token=def", "mvmon_token"), "def");
+  EXPECT_EQ(CookieValue("mvmon_token", "mvmon_token"), "");
+  EXPECT_EQ(Hex("\x01\xfe"), "01fe");
+}
+
+// The pretty document is the compact one as the JSON library lays it out with two spaces.
+TEST(ServeHttp, PrettyStatusIsTheCompactOneLaidOut) {
+  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(
+      R"({"a":[],"b":{},"c":[1,{"d":"x,y:{[\"\\"}],"e":null,"f":[[[]]],"g":"\u00e9"})");
+  EXPECT_EQ(web::PrettyJson(doc.dump()), doc.dump(2));
+}
+
+TEST(ServeHttp, EventClientsLimitAndSlowClients) {
+  web::EventStreams streams(2, 100);
+  const auto text = [](std::string s) { return std::make_shared<const std::string>(std::move(s)); };
+  const auto a = streams.Join({text("wel"), text("come")});
+  const auto b = streams.Join({text("welcome")});
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(streams.Join({text("welcome")}), nullptr);  // a third is one too many
+  char buf[256];
+  EXPECT_EQ(std::string(buf, web::EventStreams::Take(*a, buf, 5)), "welco");
+  EXPECT_EQ(std::string(buf, web::EventStreams::Take(*a, buf, sizeof buf)), "me");
+  EXPECT_EQ(web::EventStreams::Take(*a, buf, sizeof buf), 0u);
+  const auto message = text(std::string(60, 'x'));
+  EXPECT_TRUE(streams.Publish(message).empty());
+  EXPECT_EQ(web::EventStreams::Take(*a, buf, sizeof buf), 60u);
+  const auto dropped = streams.Publish(message);  // b has read nothing: 127 bytes queued
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0], b);
+  EXPECT_TRUE(b->dropped && b->queue.empty());
+  EXPECT_EQ(streams.Clients().size(), 1u);
+  EXPECT_NE(streams.Join({text("again")}), nullptr);  // its place is free
+  streams.Leave(a.get());
+  EXPECT_EQ(streams.Clients().size(), 1u);
 }
 
 TEST(ServeHttp, QueryValuesArePercentDecodedWithPlusKept) {
@@ -110,28 +147,6 @@ TEST(ServeHttp, QueryValuesArePercentDecodedWithPlusKept) {
       {"/", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(QueryValue(c.target, "token"), c.token) << c.target;
-}
-
-TEST(ServeHub, LimitAndSlowClients) {
-  EventHub hub(2, 100);
-  const auto a = hub.Join("welcome");
-  const auto b = hub.Join("welcome");
-  EXPECT_TRUE(a && b);
-  EXPECT_EQ(hub.Join("welcome"), nullptr);  // a third is one too many
-  std::string message;
-  ASSERT_EQ(hub.Next(*a, 0, message), EventHub::Wait::kMessage);
-  EXPECT_EQ(message, "welcome");
-  EXPECT_EQ(hub.Publish(std::string(60, 'x')), 0u);
-  ASSERT_EQ(hub.Next(*a, 0, message), EventHub::Wait::kMessage);
-  EXPECT_EQ(hub.Publish(std::string(60, 'y')), 1u);  // b has read nothing: 127 bytes queued
-  EXPECT_EQ(hub.Next(*b, 0, message), EventHub::Wait::kClosed);
-  EXPECT_EQ(hub.Clients(), 1u);
-  EXPECT_NE(hub.Join("again"), nullptr);  // its place is free
-  EXPECT_EQ(hub.Next(*a, 0, message), EventHub::Wait::kMessage);
-  EXPECT_EQ(hub.Next(*a, 0.01, message), EventHub::Wait::kTimeout);
-  hub.Shutdown();
-  EXPECT_EQ(hub.Next(*a, 1, message), EventHub::Wait::kClosed);
-  EXPECT_EQ(hub.Join("late"), nullptr);
 }
 
 TEST(ServeView, BbsTextsAreEscapedAndRowsMadeOnChange) {

@@ -48,7 +48,7 @@ struct Reader {
     const mvmon::LoopWait wait = [&](double seconds, int) {
       if (beforeWait) beforeWait(waits++);
       if (a.times.size() >= readings) return platform::Wakeup::kTerminate;
-      if (tc.vm.changes->Pending()) return platform::Wakeup::kReadable;  // a node wrote
+      if (tc.vm.changes->Pending()) return platform::Wakeup::kTimedOut;  // a node wrote: at once
       tc.vm.clock->Advance(seconds);
       return platform::Wakeup::kTimedOut;
     };

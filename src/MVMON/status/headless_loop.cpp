@@ -70,7 +70,7 @@ platform::Wakeup HeadlessLoop::WaitUntil(double until) {
     const double left = (changeDue_ >= 0 ? std::min(until, changeDue_) : until) - Seconds();
     if (left <= 0) return platform::Wakeup::kTimedOut;
     const platform::Wakeup w = io_.wait(busy ? std::min(left, kBusyPoll) : left, descriptor);
-    if (w != platform::Wakeup::kTimedOut && w != platform::Wakeup::kReadable) return w;
+    if (w != platform::Wakeup::kTimedOut) return w;
   }
 }
 

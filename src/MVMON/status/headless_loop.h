@@ -32,8 +32,8 @@ class ReadingSink {
 };
 using SinkFactory = std::function<std::unique_ptr<ReadingSink>()>;
 
-// How the loop's waits pass: the real one waits for a signal or the descriptor given (-1 none)
-// to be readable (platform::WaitForSignal), a test's moves a virtual clock on.
+// How the loop's waits pass: the real one waits for a signal or the file changes' descriptor
+// given (-1 none) to be readable (platform::WaitForSignal), a test's moves a virtual clock on.
 using LoopWait = std::function<platform::Wakeup(double seconds, int descriptor)>;
 
 struct HeadlessIo {
