@@ -104,10 +104,22 @@ def ranges(port):
     _, _, plain = request("127.0.0.1", port, path="/status.json", headers={"Authorization": "Bearer " + TOKEN})
     spec = "bytes=" + ",".join(["0-"] * 2700)
     got = []
-    for _ in range(20):
-        status, _, body = request("127.0.0.1", port, path="/status.json",
-                                  headers={"Authorization": "Bearer " + TOKEN, "Range": spec}, timeout=10)
-        got.append((status, len(body)))
+    for _ in range(20):  # each answer read up to twice the body, for 5 s at the most
+        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+        s.sendall((f"GET /status.json HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nConnection: close\r\n"
+                   f"Authorization: Bearer {TOKEN}\r\nRange: {spec}\r\n\r\n").encode())
+        data, end = b"", time.time() + 5
+        while len(data) < 2 * len(plain) and time.time() < end:
+            try:
+                chunk = s.recv(65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            data += chunk
+        s.close()
+        head, _, body = data.partition(b"\r\n\r\n")
+        got.append((int(head.split()[1]) if head else 0, len(body)))
     check(all(s == 200 for s, _ in got), f"Range is ignored: every answer 200 ({sorted(set(s for s, _ in got))})")
     check(max(n for _, n in got) <= len(plain) * 1.1, f"Range: at most the body once ({max(n for _, n in got)} bytes for {len(plain)})")
     status, _, _ = request("127.0.0.1", port, path="/status.json", headers={"Range": spec})
