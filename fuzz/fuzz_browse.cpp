@@ -1,6 +1,7 @@
 // Random file contents through the file viewer with a fixed round of movement keys. The
 // viewer must not crash, must end on the Escape at the end of the script, and must not
 // touch the screen outside its window.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::Platform& pf = *vm.platform;
   for (std::uint8_t k : kScript) vm.terminal->Extended(k);
   vm.terminal->Keys("\x1b");
-  pf.video.cells.fill({'#', 0x5A});
+  std::fill(pf.video.cells.begin(), pf.video.cells.end(), platform::Cell{'#', 0x5A});
   // The first byte also picks the tab width (0 falls back to the default) and a window.
   const int pick = size > 0 ? data[0] : 0;
   const common::BrowseWindow w{1 + pick % 5, 2 + pick % 7, 20 + pick % 9, 70 + pick % 15, 30, pick % 17};

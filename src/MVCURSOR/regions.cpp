@@ -41,27 +41,30 @@ RegionResult FromTable(const KeyOf (&table)[N], int index) {
 
 }  // namespace
 
-std::vector<Region> RegionsFor(int viewMode) {
+// The rows below the list or the chat lines move down with a taller frame; the list's rows
+// reach its right border.
+std::vector<Region> RegionsFor(int viewMode, const console::Frame& f) {
   std::vector<Region> r;
+  const int down = f.Extra(), right = f.width - 1;
   switch (viewMode) {
     case console::kViewNodeList:
-      for (int k = 1; k <= console::kListRows; ++k) r.push_back({k + 5, 2, k + 5, 79});
-      r.push_back({5, 2, 5, 79});
-      r.push_back({22, 2, 22, 79});
-      AddKeyBar(r, 24);
-      AddCells(r, 23, {{3, 9}, {33, 33}, {35, 35}, {37, 40}, {42, 45}, {47, 50}, {52, 54}});
+      for (int k = 1; k <= f.listRows; ++k) r.push_back({k + 5, 2, k + 5, right});
+      r.push_back({5, 2, 5, right});
+      r.push_back({22 + down, 2, 22 + down, right});
+      AddKeyBar(r, 24 + down);
+      AddCells(r, 23 + down, {{3, 9}, {33, 33}, {35, 35}, {37, 40}, {42, 45}, {47, 50}, {52, 54}});
       break;
     case console::kViewStats:
-      AddKeyBar(r, 24);
+      AddKeyBar(r, 24 + down);
       break;
     case console::kViewDetail:
-      AddKeyBar(r, 25);
+      AddKeyBar(r, 25 + down);
       AddCells(r, 5, {{4, 9}, {11, 20}, {22, 27}});
-      AddCells(r, 24, {{3, 9}, {41, 41}, {43, 43}, {45, 48}, {50, 53}, {55, 58}, {60, 62}, {60, 62}});
+      AddCells(r, 24 + down, {{3, 9}, {41, 41}, {43, 43}, {45, 48}, {50, 53}, {55, 58}, {60, 62}, {60, 62}});
       break;
     case console::kViewChat:
-      AddKeyBar(r, 25);
-      AddCells(r, 24, {{21, 26}, {28, 33}, {35, 37}, {39, 41}, {43, 48}, {50, 54}});
+      AddKeyBar(r, 25 + down);
+      AddCells(r, 24 + down, {{21, 26}, {28, 33}, {35, 37}, {39, 41}, {43, 48}, {50, 54}});
       break;
     default:
       break;
@@ -71,7 +74,7 @@ std::vector<Region> RegionsFor(int viewMode) {
 
 void BuildRegions(console::Console& con) {
   con.state.regions.clear();
-  if (con.state.mousePresent) con.state.regions = RegionsFor(con.state.viewMode);
+  if (con.state.mousePresent) con.state.regions = RegionsFor(con.state.viewMode, con.state.frame);
 }
 
 int HitRegion(const std::vector<Region>& regions, int row, int col) {
@@ -86,14 +89,15 @@ int HitRegion(const console::Console& con, int row, int col) {
   return HitRegion(con.state.regions, row, col);
 }
 
-RegionResult RegionKey(int viewMode, int region) {
+RegionResult RegionKey(int viewMode, int region, int listRows) {
   switch (viewMode) {
     case console::kViewNodeList:
-      if (region >= 1 && region <= console::kListRows) return {0, 0, region};
-      if (region == 17) return {sc::kUp, 0, 0};
-      if (region == 18) return {sc::kDown, 0, 0};
-      if (region >= 19 && region <= 28) return FunctionKey(region - 18);
-      return FromTable(kNodeListHints, region - 29);
+      // The list's rows, then up and down, the key bar and the hints.
+      if (region >= 1 && region <= listRows) return {0, 0, region};
+      if (region == listRows + 1) return {sc::kUp, 0, 0};
+      if (region == listRows + 2) return {sc::kDown, 0, 0};
+      if (region >= listRows + 3 && region <= listRows + 12) return FunctionKey(region - listRows - 2);
+      return FromTable(kNodeListHints, region - listRows - 13);
     case console::kViewStats:
       return region >= 1 && region <= 10 ? FunctionKey(region) : RegionResult{};
     case console::kViewDetail:

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "MVCURSOR/region.h"
-
-namespace console {
-struct Console;
-}
+#include "console/console.h"
 
 namespace mvcursor {
 
@@ -19,15 +16,15 @@ struct RegionResult {
   int selectedRow = 0;  // list row selected by the click, 0 when none
 };
 
-// The region table of a view (empty for the configuration editor).
-std::vector<Region> RegionsFor(int viewMode);
+// The region table of a view (empty for the configuration editor), in its frame.
+std::vector<Region> RegionsFor(int viewMode, const console::Frame& frame = {});
 void BuildRegions(console::Console& con);
 // Number (1-based) of the first region holding the cell, 0 when none.
 int HitRegion(const std::vector<Region>& regions, int row, int col);
 int HitRegion(const console::Console& con, int row, int col);
 // The key a region of the view stands for; a row of the node list is its row, which the
 // console moves the cursor to.
-RegionResult RegionKey(int viewMode, int region);
+RegionResult RegionKey(int viewMode, int region, int listRows = console::kListRows);
 // show = false hides the pointer (counting); true undoes every hide.
 void MousePointer(console::Console& con, bool show);
 

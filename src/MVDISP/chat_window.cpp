@@ -26,7 +26,6 @@ constexpr int kTitleCol = 4;
 constexpr int kHeaderRightCol = 70;
 constexpr std::size_t kNameAt = 2, kNameWidth = 15, kTextLengthAt = 17, kTextAt = 18;
 constexpr char kCreatedText[] = "File created by Morvane! System Monitor";
-constexpr int kPage = kChatWindowLines - 1;
 
 std::string Rule(int n) {
   return std::string(static_cast<std::size_t>(n), '\xC4');
@@ -38,8 +37,12 @@ std::string NodeNumberText(int n) {
 
 }  // namespace
 
-std::int32_t LastPageStart(std::int32_t lineCount) {
-  return std::max<std::int32_t>(lineCount - kPage, 1);
+int ChatWindowLines(const console::Console& con) {
+  return kChatWindowLines + std::max(con.state.frame.Extra(), 0);
+}
+
+std::int32_t LastPageStart(std::int32_t lineCount, int windowLines) {
+  return std::max<std::int32_t>(lineCount - (windowLines - 1), 1);
 }
 
 std::string ChatFileName(const console::Console& con, int chatNode) {
@@ -143,7 +146,10 @@ void BuildChatLines(console::Console& con, ChatWindow& w) {
   const int node = con.state.ChatNode;
   w.title = node == 0 ? "Watching Group Chat" + Rule(9)
                       : "Watching Node" + NodeNumberText(node) + " Chat" + Rule(11);
-  for (int k = 0; k < kChatWindowLines; ++k) {
+  const int shown = ChatWindowLines(con);
+  w.lines.assign(static_cast<std::size_t>(shown), {});
+  w.attrs.assign(static_cast<std::size_t>(shown), 0);
+  for (int k = 0; k < shown; ++k) {
     const std::int32_t m = w.firstShown + k;
     std::string record(kChatRecordLength, '\0');
     std::int32_t recno = m;
@@ -157,6 +163,14 @@ void BuildChatLines(console::Console& con, ChatWindow& w) {
   }
 }
 
+void FitChatLines(console::Console& con, ChatWindow& w) {
+  if (static_cast<int>(w.lines.size()) == ChatWindowLines(con)) return;
+  // A taller window shows the last page as far as it followed the end before.
+  if (con.state.ChatMode != mvmon::kChatViewLog)
+    w.firstShown = LastPageStart(w.lineCount, ChatWindowLines(con));
+  BuildChatLines(con, w);
+}
+
 void SetChatHeader(ChatWindow& w, const std::string& header, const std::string& right) {
   w.header = header;
   w.headerRight = right;
@@ -167,7 +181,7 @@ void DrawChatLines(console::Console& con, const ChatWindow& w) {
   if (!w.headerRight.empty())
     common::FastPrint(con.pf, w.headerRight, kHeaderRow, kHeaderRightCol, con.colours.window);
   if (!w.title.empty()) common::FastPrint(con.pf, w.title, kTitleRow, kTitleCol, con.colours.window);
-  for (int k = 0; k < kChatWindowLines; ++k) {
+  for (int k = 0; k < static_cast<int>(w.lines.size()); ++k) {
     const auto i = static_cast<std::size_t>(k);
     const std::string text = w.lines[i].empty() ? std::string(kChatLineWidth, ' ') : w.lines[i];
     common::FastPrint(con.pf, text, kChatFirstRow + k, 2, w.attrs[i] == 0 ? kChatSysopAttr : w.attrs[i]);
@@ -176,7 +190,7 @@ void DrawChatLines(console::Console& con, const ChatWindow& w) {
 
 void DrawChatRow(console::Console& con, int row, std::string_view text) {
   constexpr int kWidth = 75, kAttr = 15;
-  common::FastPrint(con.pf, common::Pad(text, kWidth), row, 2, kAttr);
+  common::FastPrint(con.pf, common::Pad(text, kWidth), row + con.state.frame.Extra(), 2, kAttr);
 }
 
 void DrawChatView(console::Console& con) {
@@ -189,29 +203,32 @@ void DrawChatView(console::Console& con) {
 
 void TakeLastChatLines(console::Console& con, ChatWindow& w) {
   w.lineCount = ChatFileLines(con, w);
-  w.firstShown = LastPageStart(w.lineCount);
+  w.firstShown = LastPageStart(w.lineCount, ChatWindowLines(con));
   BuildChatLines(con, w);
 }
 
 console::Redraw ChatScroll(console::Console& con, ChatWindow& w, std::uint8_t scan) {
-  enum class To { kStep, kFirst, kLast };
+  enum class To { kStep, kPage, kFirst, kLast };
   // Keys that look towards the end of the file read its length anew.
   static constexpr struct {
     std::uint8_t scan;
     To to;
     int step;
     bool recount;
-  } kMoves[] = {{sc::kPgUp, To::kStep, -kPage, false}, {sc::kPgDn, To::kStep, kPage, true},
-                {sc::kUp, To::kStep, -1, false},       {sc::kDown, To::kStep, 1, true},
-                {sc::kHome, To::kFirst, 0, false},     {sc::kEnd, To::kLast, 0, true}};
+  } kMoves[] = {{sc::kPgUp, To::kPage, -1, false}, {sc::kPgDn, To::kPage, 1, true},
+                {sc::kUp, To::kStep, -1, false},   {sc::kDown, To::kStep, 1, true},
+                {sc::kHome, To::kFirst, 0, false}, {sc::kEnd, To::kLast, 0, true}};
   const auto* move =
       std::find_if(std::begin(kMoves), std::end(kMoves), [&](const auto& m) { return m.scan == scan; });
   if (move == std::end(kMoves)) return console::Redraw::kNothing;
   if (move->recount) w.lineCount = ChatFileLines(con, w);
+  // A page is one line less than the window shows.
+  const int page = ChatWindowLines(con) - 1;
   std::int64_t first = move->to == To::kFirst  ? 1
-                       : move->to == To::kLast ? std::int64_t{w.lineCount} - kPage
+                       : move->to == To::kLast ? std::int64_t{w.lineCount} - page
+                       : move->to == To::kPage ? std::int64_t{w.firstShown} + move->step * page
                                                : std::int64_t{w.firstShown} + move->step;
-  first = std::min<std::int64_t>(first, std::int64_t{w.lineCount} - kPage);
+  first = std::min<std::int64_t>(first, std::int64_t{w.lineCount} - page);
   w.firstShown = static_cast<std::int32_t>(std::max<std::int64_t>(first, 1));
   BuildChatLines(con, w);
   return console::Redraw::kView;

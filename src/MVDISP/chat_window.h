@@ -25,8 +25,10 @@ inline constexpr int kChatLineWidth = 77;
 inline constexpr int kChatNodeAttr = 14;   // a caller's line
 inline constexpr int kChatSysopAttr = 15;  // the console's own line
 
+// The window's lines in the frame on show: fifteen, more in a taller one.
+int ChatWindowLines(const console::Console& con);
 // The first shown line that puts the last record on the bottom line (at least 1).
-std::int32_t LastPageStart(std::int32_t lineCount);
+std::int32_t LastPageStart(std::int32_t lineCount, int windowLines = kChatWindowLines);
 
 // BBS directory + "CHAT.nnn", or "CHAT.GRP" for node 0.
 std::string ChatFileName(const console::Console& con, int chatNode);
@@ -58,15 +60,18 @@ ChatLine FormatChatRecord(std::span<const std::uint8_t> record);
 
 // The header of row 4, and what covers its right end at column 70, for the view's drawing.
 void SetChatHeader(ChatWindow& w, const std::string& header, const std::string& right = {});
-// The title of row 5 and the fifteen lines from firstShown, for the view's drawing.
+// The title of row 5 and the window's lines from firstShown, for the view's drawing.
 void BuildChatLines(console::Console& con, ChatWindow& w);
+// Builds the lines again when the frame now shows another number of them.
+void FitChatLines(console::Console& con, ChatWindow& w);
 // Writes the header, the title and the fifteen lines at rows 4-20 (the view's part of
 // ShowView), so that the chat screen comes back whole after help or a frame redraw.
 void DrawChatLines(console::Console& con, const ChatWindow& w);
 
 inline constexpr int kChatEchoRow = 22;    // the last line the sysop sent
 inline constexpr int kChatTypingRow = 23;  // the line the sysop is typing
-// Writes text over one of the two rows below the window.
+// Writes text over one of the two rows below the window (its row on the classic screen,
+// moved down with a taller frame).
 void DrawChatRow(console::Console& con, int row, std::string_view text);
 // The chat view's part of ShowView: the window, and the last line sent and the typing line
 // while the sysop takes part.

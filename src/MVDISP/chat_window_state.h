@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mvdisp {
 
@@ -16,8 +17,9 @@ struct ChatWindow {
   std::string header;           // row 4: what the sysop does with the chat
   std::string headerRight;      // over row 4 from column 70 (blanks in a live chat)
   std::string title;            // row 5: whose chat it is
-  std::array<std::string, kChatWindowLines> lines{};
-  std::array<int, kChatWindowLines> attrs{};
+  // As many as the window shows: kChatWindowLines, more in a taller frame.
+  std::vector<std::string> lines = std::vector<std::string>(kChatWindowLines);
+  std::vector<int> attrs = std::vector<int>(kChatWindowLines);
 };
 
 }  // namespace mvdisp

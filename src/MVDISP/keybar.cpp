@@ -64,14 +64,15 @@ void DrawKeyBar(console::Console& con) {
     return;
   }
   const KeyBarSet& set = KeyBarFor(s.viewMode, alt, s.ChatMode == mvmon::kChatJoined);
+  const int row = set.row + s.frame.Extra();  // at the bottom of a taller frame
   // While the system is being brought down, F6 brings it back up wherever it is "Down ".
   const bool upLabel = set.labels[5] == kDownLabel && s.SystemDownState == console::SystemDown::kRequested;
   mvcursor::MousePointer(con, false);
   for (int f = 1; f <= 10; ++f) {
     const std::string_view text = upLabel && f == 6 ? kUpLabel : set.labels[static_cast<std::size_t>(f - 1)];
     const std::string label = " " + common::Pad(text, 5);
-    common::FastPrint(con.pf, std::to_string(f), set.row, 8 * f - 7, con.colours.value);
-    common::FastPrint(con.pf, f < 10 ? label : label.substr(0, 5), set.row, f < 10 ? 8 * f - 6 : 75,
+    common::FastPrint(con.pf, std::to_string(f), row, 8 * f - 7, con.colours.value);
+    common::FastPrint(con.pf, f < 10 ? label : label.substr(0, 5), row, f < 10 ? 8 * f - 6 : 75,
                       con.colours.field);
   }
   mvcursor::MousePointer(con, true);

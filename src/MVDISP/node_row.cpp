@@ -14,15 +14,20 @@ int CodeColour(const std::array<int, N>& table, int code) {
                                                          : mvinit::kListColour;
 }
 
-RowCell Cell(ListColumn c, std::string_view text, int attr) {
-  const std::size_t width = static_cast<std::size_t>(kListPlaces[c].width);
+using Places = std::array<ColumnPlace, kListColumns>;
+
+RowCell MakeCell(const Places& places, ListColumn c, std::string_view text, int attr) {
+  const std::size_t width = static_cast<std::size_t>(places[c].width);
   return {common::Pad(text.substr(0, std::min(width, text.size())), width), attr};
 }
 
 }  // namespace
 
 NodeRow ListRow(int n, const mvfile::NodeState& node, const mvfile::NodeTexts& t, const mvinit::Colours& cc,
-                bool vipAlarmOn, bool stale) {
+                bool vipAlarmOn, bool stale, const Places& places) {
+  const auto Cell = [&places](ListColumn c, std::string_view text, int attr) {
+    return MakeCell(places, c, text, attr);
+  };
   NodeRow row;
   for (std::size_t c = 0; c < kListColumns; ++c)
     row[c] = Cell(static_cast<ListColumn>(c), "", mvinit::kListColour);

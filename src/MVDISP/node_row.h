@@ -44,7 +44,9 @@ using NodeRow = std::array<RowCell, kListColumns>;
 // The row of node n from its state and texts: a node the file holds no whole record for shows
 // only its number; one whose record could not be read now shows what was last read (nothing
 // when it never was) in grey. The VIP colour blinks while the VIP alarm is on.
+// The cells are as wide as the places say (a larger screen shows more of the texts).
 NodeRow ListRow(int n, const mvfile::NodeState& node, const mvfile::NodeTexts& texts,
-                const mvinit::Colours& colours, bool vipAlarmOn, bool stale);
+                const mvinit::Colours& colours, bool vipAlarmOn, bool stale,
+                const std::array<ColumnPlace, kListColumns>& places = kListPlaces);
 
 }  // namespace mvdisp

@@ -16,7 +16,6 @@ namespace {
 
 using console::Console;
 
-constexpr int kShadowLastRow = 23;  // rows 24 and 25 hold the key bar and hints
 constexpr int kEnterCode = 13;
 constexpr int kEscapeCode = 27;
 constexpr std::size_t kMenuMaxWidth = 75;  // the widest box that stays inside columns 1-80
@@ -33,14 +32,17 @@ struct MenuBox {
 // The box is as wide as its widest line, the title and the prompt included (a short list
 // such as "No Caller's Chat Status" would leave them running over the frame), and no wider
 // than the screen holds.
-MenuBox MakeMenuBox(std::span<const std::string> items, std::string_view title, std::string_view prompt) {
+// Centred over the frame: a wider one moves it right by half its extra columns.
+MenuBox MakeMenuBox(std::span<const std::string> items, std::string_view title, std::string_view prompt,
+                    const console::Frame& frame) {
+  const int shift = (frame.width - platform::kScreenCols) / 2;
   MenuBox b;
   b.n = static_cast<int>(items.size());
   b.rows = std::min(b.n, kMenuMaxRows);
   b.width =
       static_cast<int>(std::min({std::max({items[0].size(), title.size(), prompt.size()}), kMenuMaxWidth}));
-  b.left = 39 - b.width / 2;
-  b.right = b.width / 2 + 43;
+  b.left = 39 - b.width / 2 + shift;
+  b.right = b.width / 2 + 43 + shift;
   return b;
 }
 
@@ -109,14 +111,14 @@ std::vector<std::string> ItemsAtWidth(std::span<const std::string> items, int wi
 }  // namespace
 
 void StoreScreen(Console& con, int restoreSlot, int saveSlot, ScreenRect& rect) {
-  rect.row2 = std::min(rect.row2 + 1, platform::kScreenRows);
-  rect.col2 = std::min(rect.col2 + 1, platform::kScreenCols);
+  rect.row2 = std::min(rect.row2 + 1, con.pf.video.rows);
+  rect.col2 = std::min(rect.col2 + 1, con.pf.video.cols);
   const int slot = saveSlot != 0 ? saveSlot : restoreSlot;
   if (slot < 1 || slot > kScreenSlots) return;
   console::SavedScreen& saved = con.state.screenSlots[static_cast<std::size_t>(slot - 1)];
   mvcursor::MousePointer(con, false);
   if (saveSlot != 0) {
-    saved.cells.reserve(static_cast<std::size_t>(platform::kScreenRows) * platform::kScreenCols);
+    saved.cells.reserve(con.pf.video.cells.size());
     common::SaveBox(con.pf, rect.row1, rect.col1, rect.row2, rect.col2, saved.cells);
     saved.row1 = rect.row1;
     saved.col1 = rect.col1;
@@ -134,9 +136,11 @@ void DrawWindow(platform::Platform& pf, int row1, int col1, int row2, int col2, 
   common::ClearBox(pf, row1, col1, row2, col2, attr);
   common::DrawBox(pf, row1, col1, row2, col2, std::abs(style), attr);
   if (style < 1) return;
-  if (row1 + 1 <= kShadowLastRow && row2 + 1 <= kShadowLastRow && col2 + 1 <= platform::kScreenCols)
+  // The last two rows hold the key bar and the hints.
+  const int lastRow = pf.video.rows - 2, lastCol = pf.video.cols;
+  if (row1 + 1 <= lastRow && row2 + 1 <= lastRow && col2 + 1 <= lastCol)
     common::PaintBox(pf, row1 + 1, col2 + 1, row2 + 1, col2 + 1, kShadowAttr);
-  if (row2 + 1 <= kShadowLastRow && col1 + 1 <= platform::kScreenCols)
+  if (row2 + 1 <= lastRow && col1 + 1 <= lastCol)
     common::PaintBox(pf, row2 + 1, col1 + 1, row2 + 1, col2, kShadowAttr);
 }
 
@@ -145,7 +149,7 @@ void PopupMenu(Console& con, std::span<const std::string> items, std::string_vie
   if (items.empty()) return;
   ScreenRect whole;
   StoreScreen(con, 0, kSlotMenu, whole);
-  const MenuBox box = MakeMenuBox(items, title, prompt);
+  const MenuBox box = MakeMenuBox(items, title, prompt, con.state.frame);
   const int menuColour =
       con.state.viewMode == console::kViewNodeList ? con.colours.field : con.colours.window;
   DrawMenuBox(con, box, title, prompt, menuColour);

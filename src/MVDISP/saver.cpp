@@ -131,11 +131,15 @@ void DrawBox(Console& con) {
   // Seeded from the time of day each time, so the box lands somewhere new at every move.
   std::mt19937 rng(static_cast<std::uint32_t>(con.pf.clock().Ticks()));
   std::uniform_real_distribution<double> random(0.0, 1.0);
-  const int top = std::max(static_cast<int>(random(rng) * kTopRows) - n + 1, kFirstTop);
-  const int left = static_cast<int>(random(rng) * kLeftCols) + 1;
+  // A larger screen gives the box as much more room to wander.
+  const platform::VideoMemory& v = con.pf.video;
+  const int topRows = kTopRows + v.rows - platform::kScreenRows,
+            leftCols = kLeftCols + v.cols - platform::kScreenCols;
+  const int top = std::max(static_cast<int>(random(rng) * topRows) - n + 1, kFirstTop);
+  const int left = static_cast<int>(random(rng) * leftCols) + 1;
   mvcursor::MousePointer(con, false);
   common::ClearScreen(con.pf);
-  common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, m.screenAttr);
+  common::ClearBox(con.pf, 1, 1, v.rows, v.cols, m.screenAttr);
   DrawWindow(con.pf, top, left, top + n + 1, left + kBoxWidth, common::kBoxSingle, m.boxAttr);
   st.clockRow = top;
   st.clockCol = left + kClockOffset;
@@ -162,7 +166,7 @@ void Start(Console& con) {
     con.state.SaverActive = true;
     st.lastMove.reset();
     mvcursor::MousePointer(con, false);
-    common::SaveBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, st.saved);
+    common::SaveBox(con.pf, 1, 1, con.pf.video.rows, con.pf.video.cols, st.saved);
     st.cursorRow = con.pf.video.cursorRow;
     st.cursorCol = con.pf.video.cursorCol;
     mvcursor::MousePointer(con, true);
@@ -181,7 +185,7 @@ void Stop(Console& con) {
   if (!con.state.SaverActive) return;
   SaverState& st = con.saverState;
   mvcursor::MousePointer(con, false);
-  common::RestoreBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, st.saved);
+  common::RestoreBox(con.pf, 1, 1, con.pf.video.rows, con.pf.video.cols, st.saved);
   common::Locate(con.pf, st.cursorRow, st.cursorCol);
   mvcursor::MousePointer(con, true);
   con.state.LastActivityTime = Now(con);

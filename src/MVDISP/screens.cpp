@@ -3,6 +3,9 @@
 #include <string>
 
 #include "MVCURSOR/regions.h"
+#include "MVDISP/chat_window.h"
+#include "MVDISP/frame.h"
+#include "MVDISP/views.h"
 #include "common/format.h"
 #include "common/input.h"
 #include "common/screen.h"
@@ -54,7 +57,7 @@ void PrepareMouse(Console& con) {
     common::FastPrint(pf, "[Previous]", 5, 11, con.colours.window);
     common::FastPrint(pf, "[Quit]", 5, 22, con.colours.window);
   }
-  common::MouseLimits(pf, 1, 1, platform::kScreenRows, platform::kScreenCols);
+  common::MouseLimits(pf, 1, 1, pf.video.rows, pf.video.cols);
   common::MouseShape(pf, kPointerScreenMask, kPointerCursorMask);
   mvcursor::MousePointer(con, true);
 }
@@ -86,17 +89,34 @@ void ShowFrameTexts(Console& con) {
 // A folder without a library costs a look at its time, not a listing (the file services
 // remember what an unchanged folder holds).
 bool ShowLibraryScreen(Console& con, std::string_view name) {
-  for (const std::string& file : con.pf.AssetPaths("MVMON.SLB"))
-    if (common::SlbShowFile(con.pf, con.state.screenLibraries[file], file, 0, 0, name) == common::kSlbOk)
-      return true;
-  return false;
+  console::Frame frame;
+  return ShowFrameScreen(con, name, frame);
 }
+
+namespace {
+
+// The node list's frame changed (another screen size): the cursor is brought onto its rows.
+void TakeListFrame(Console& con) {
+  console::ConsoleState& s = con.state;
+  if (s.viewMode != console::kViewNodeList || s.helpShown || s.listFrame == s.frame) return;
+  s.listFrame = s.frame;
+  Cursor c{s.cursorRow, s.currentNode, s.firstNode};
+  FixCursor(c, con.nodes.MaxNode(), s.listFrame.listRows);
+  s.cursorRow = c.cursorRow;
+  s.currentNode = c.currentNode;
+  s.firstNode = c.firstNode;
+}
+
+}  // namespace
 
 void ShowScreen(Console& con) {
   mvcursor::MousePointer(con, false);
-  mvcursor::BuildRegions(con);
   const bool splash = !con.state.splashShown;
-  ShowLibraryScreen(con, ScreenName(con.state));
+  console::Frame frame;
+  if (ShowFrameScreen(con, ScreenName(con.state), frame)) con.state.frame = frame;
+  TakeListFrame(con);
+  mvcursor::BuildRegions(con);
+  if (con.state.viewMode == console::kViewChat && !splash) FitChatLines(con, con.chat.window);
   if (splash) {
     ShowSplash(con);
     ShowScreen(con);

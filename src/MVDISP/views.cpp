@@ -5,7 +5,9 @@
 #include <string>
 
 #include "MVDISP/chat_window.h"
+#include "MVDISP/frame.h"
 #include "MVDISP/keybar.h"
+#include "MVDISP/log_pane.h"
 #include "MVDISP/node_row.h"
 #include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
@@ -25,19 +27,26 @@ int NodeCount(const console::Console& con) {
 
 void ShowListRow(console::Console& con, int n, int row) {
   const mvfile::NodeEntry& e = con.nodes[n];
-  const NodeRow cells = ListRow(n, e.model, e, con.colours, con.settings.callerAlarm.on, e.stale);
+  const auto places = ListPlaces(con.state.frame);
+  const NodeRow cells = ListRow(n, e.model, e, con.colours, con.settings.callerAlarm.on, e.stale, places);
   for (std::size_t c = 0; c < kListColumns; ++c)
-    FastPrint(con.pf, cells[c].text, row, kListPlaces[c].col, cells[c].attr);
+    FastPrint(con.pf, cells[c].text, row, places[c].col, cells[c].attr);
 }
 
 // The frame's "more" mark below the list, only while there are nodes below it to scroll to.
 void ShowMoreMark(console::Console& con, int nodes) {
-  constexpr int kRow = kListFirstRow + kListRows, kCol = 36, kAttr = 23;
+  constexpr int kCol = 36, kAttr = 23;
   constexpr std::string_view kMore = " \x1F more \x1F ";
-  if (nodes > kListRows)
-    FastPrint(con.pf, kMore, kRow, kCol, kAttr);
+  const int rows = con.state.frame.listRows, row = kListFirstRow + rows;
+  if (nodes > rows)
+    FastPrint(con.pf, kMore, row, kCol, kAttr);
   else
-    FastPrint(con.pf, std::string(kMore.size(), '\xC4'), kRow, kCol, mvinit::kListColour);
+    FastPrint(con.pf, std::string(kMore.size(), '\xC4'), row, kCol, mvinit::kListColour);
+}
+
+// The right end of the list's rows: the frame's last column but one.
+int RowEnd(const console::Console& con) {
+  return con.state.frame.width - 1;
 }
 
 // The node on the list's place `i` (1 at the top), the list wrapping round after the last.
@@ -54,14 +63,15 @@ void MarkCursorRow(console::Console& con) {
   const int row = con.state.cursorRow + kListFirstRow - 1;
   const int n = con.state.currentNode;
   const bool stale = n >= 1 && n <= NodeCount(con) && con.nodes[n].stale;
-  common::PaintBox(con.pf, row, 2, row, 79, stale ? con.colours.staleBar : con.colours.highlight);
+  common::PaintBox(con.pf, row, 2, row, RowEnd(con), stale ? con.colours.staleBar : con.colours.highlight);
 }
 
 void ShowNodeList(console::Console& con) {
   const int n = NodeCount(con);
   ShowMoreMark(con, n);
-  for (int i = 1; i <= std::min(kListRows, n); ++i) ShowListPlace(con, i);
+  for (int i = 1; i <= std::min(con.state.frame.listRows, n); ++i) ShowListPlace(con, i);
   MarkCursorRow(con);
+  if (con.state.frame.logPaneCol != 0) ShowLogPane(con);
 }
 
 // A number's place: its field (col, width), the column its digits end at when they are
@@ -174,13 +184,13 @@ void StopSaver(console::Console& con) {
 void UnmarkRow(console::Console& con) {
   if (con.state.viewMode == console::kViewDetail) return;
   const int row = con.state.cursorRow + kListFirstRow - 1;
-  common::PaintBox(con.pf, row, 2, row, 79, mvinit::kListColour);
+  common::PaintBox(con.pf, row, 2, row, RowEnd(con), mvinit::kListColour);
 }
 
-void FixCursor(Cursor& c, int n) {
-  c.cursorRow = std::min(std::clamp(c.cursorRow, 1, kListRows), std::max(n, 1));
+void FixCursor(Cursor& c, int n, int rows) {
+  c.cursorRow = std::min(std::clamp(c.cursorRow, 1, rows), std::max(n, 1));
   if (c.currentNode < 1) c.currentNode += n;
-  if (c.currentNode > n && n > kListRows) c.currentNode -= n;
+  if (c.currentNode > n && n > rows) c.currentNode -= n;
   // A list that shrank (a reload with a smaller MAXNODE) keeps the cursor on a real node.
   c.currentNode = std::clamp(c.currentNode, 1, std::max(n, 1));
   c.firstNode =
@@ -188,15 +198,15 @@ void FixCursor(Cursor& c, int n) {
   c.firstNode = std::max(c.firstNode, 1);
 }
 
-Cursor MoveCursor(Cursor c, std::uint8_t scan, int n) {
-  const bool shortList = n <= kListRows;
+Cursor MoveCursor(Cursor c, std::uint8_t scan, int n, int rows) {
+  const bool shortList = n <= rows;
   switch (scan) {
     case platform::scan::kHome:
       c.cursorRow = 1;
       c.currentNode = 1;
       break;
     case platform::scan::kEnd:
-      c.cursorRow = kListRows;
+      c.cursorRow = rows;
       c.currentNode = n;
       break;
     case platform::scan::kUp:
@@ -211,11 +221,11 @@ Cursor MoveCursor(Cursor c, std::uint8_t scan, int n) {
       break;
     case platform::scan::kPgUp:
       c.cursorRow = 1;
-      c.currentNode = shortList ? 1 : c.currentNode - 15;
+      c.currentNode = shortList ? 1 : c.currentNode - (rows - 1);
       break;
     case platform::scan::kPgDn:
-      c.cursorRow = kListRows;
-      c.currentNode = shortList ? n : c.currentNode + 15;
+      c.cursorRow = rows;
+      c.currentNode = shortList ? n : c.currentNode + (rows - 1);
       break;
     default:
       break;
@@ -236,8 +246,9 @@ console::Redraw CursorKey(console::Console& con, std::uint8_t scan) {
   const bool list = s.viewMode == console::kViewNodeList || s.viewMode == console::kViewDetail;
   if (!list || !IsListKey(scan)) return console::Redraw::kNothing;
   UnmarkRow(con);
-  Cursor c = MoveCursor({s.cursorRow, s.currentNode, s.firstNode}, scan, NodeCount(con));
-  FixCursor(c, NodeCount(con));
+  const int rows = s.listFrame.listRows;
+  Cursor c = MoveCursor({s.cursorRow, s.currentNode, s.firstNode}, scan, NodeCount(con), rows);
+  FixCursor(c, NodeCount(con), rows);
   const int leftRow = s.cursorRow;
   const bool samePage = s.viewMode == console::kViewNodeList && c.firstNode == s.firstNode;
   s.cursorRow = c.cursorRow;

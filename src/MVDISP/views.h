@@ -23,9 +23,9 @@ struct Cursor {
   int currentNode = 1;
   int firstNode = 1;
 };
-// Brings the cursor back into range for a list of nodeCount nodes.
-void FixCursor(Cursor& c, int nodeCount);
+// Brings the cursor back into range for a list of nodeCount nodes on `rows` list rows.
+void FixCursor(Cursor& c, int nodeCount, int rows = kListRows);
 // The cursor after one list key (Home, End, Up, Down, PgUp, PgDn), before FixCursor.
-Cursor MoveCursor(Cursor c, std::uint8_t scan, int nodeCount);
+Cursor MoveCursor(Cursor c, std::uint8_t scan, int nodeCount, int rows = kListRows);
 
 }  // namespace mvdisp

@@ -37,7 +37,7 @@ std::string NumText(long long value) {
 }  // namespace
 
 [[noreturn]] void FileSharingMissing(console::Console& con) {
-  common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, 7);
+  common::ClearBox(con.pf, 1, 1, con.pf.video.rows, con.pf.video.cols, 7);
   con.pf.speaker().Play(con.tunes.systemDown);
   common::FastPrint(con.pf, "DOS SHARE or Novell File Sharing must be loaded", 1, 1, 7);
   common::WaitKey(con.pf, kNoSharingWait);

@@ -6,7 +6,7 @@
 namespace mvinit {
 
 void ClearStartScreen(console::Console& con) {
-  common::ClearBox(con.pf, 1, 1, platform::kScreenRows, platform::kScreenCols, kMessageAttr);
+  common::ClearBox(con.pf, 1, 1, con.pf.video.rows, con.pf.video.cols, kMessageAttr);
 }
 
 void ShowStartMessage(console::Console& con, std::string_view text) {

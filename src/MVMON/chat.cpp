@@ -99,7 +99,7 @@ console::Redraw OpenLiveChat(console::Console& con, const MenuItem& item) {
   mvdisp::SetChatHeader(w, item.ownNode ? "Live! Node" + NodeText(s.ChatNode) : "Live! Group       ",
                         Blanks(8));
   w.lineCount = mvdisp::ChatFileLines(con, w);
-  w.firstShown = mvdisp::LastPageStart(w.lineCount);
+  w.firstShown = mvdisp::LastPageStart(w.lineCount, mvdisp::ChatWindowLines(con));
   mvdisp::BuildChatLines(con, w);
   if (item.mode == kChatJoined) SendChatLine(con, con.settings.helloChat);
   return kChatScreen;
@@ -217,7 +217,7 @@ void ChatFollow(console::Console& con) {
     return;
   }
   if (!(grew || reopened) || con.state.ChatMode == kChatViewLog) return;
-  w.firstShown = mvdisp::LastPageStart(count);
+  w.firstShown = mvdisp::LastPageStart(count, mvdisp::ChatWindowLines(con));
   mvdisp::BuildChatLines(con, w);
   mvdisp::ShowView(con);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MVCURSOR/regions.h"
+#include "MVDISP/frame.h"
 #include "MVDISP/screens.h"
 #include "MVMON/home_dir.h"
 #include "common/browse.h"
@@ -28,14 +29,16 @@ bool EnterDir(Console& con, const std::string& dir) {
 
 void ShowViewer(Console& con, std::string_view fileName, int mode) {
   mvcursor::MousePointer(con, false);
-  mvdisp::ShowLibraryScreen(con, "ACTIVITY");
+  console::Frame frame;
+  mvdisp::ShowFrameScreen(con, "ACTIVITY", frame);
   const std::string title =
       mode == kMonitorLogMode ? std::string("Viewing MVMON System Log ")
                               : "Viewing Log for node: " + std::string(fileName.substr(fileName.size() - 3));
   common::FastPrint(con.pf, title, 5, 4, con.colours.window);
   common::StuffKeys(con.pf, common::ExtendedKeyText(platform::scan::kEnd));
   // A log that cannot be opened shows nothing and leaves the stuffed End behind.
-  if (common::BrowseFile(con.pf, fileName, {6, 2, 23, 78, kViewerAttr, kTabWidth}).error != 0)
+  // A taller frame shows more of the log.
+  if (common::BrowseFile(con.pf, fileName, {6, 2, 23 + frame.Extra(), 78, kViewerAttr, kTabWidth}).error != 0)
     con.pf.keys.Clear();
 }
 

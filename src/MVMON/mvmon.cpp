@@ -10,6 +10,7 @@
 
 #include "MVCONFIG/config_editor.h"
 #include "MVCURSOR/regions.h"
+#include "MVDISP/frame.h"
 #include "MVDISP/keybar.h"
 #include "MVDISP/saver.h"
 #include "MVDISP/screens.h"
@@ -63,7 +64,7 @@ bool SelectListRow(Console& con, int row) {
   console::ConsoleState& s = con.state;
   mvdisp::UnmarkRow(con);
   mvdisp::Cursor c{row, row + s.firstNode - 1, s.firstNode};
-  mvdisp::FixCursor(c, n);
+  mvdisp::FixCursor(c, n, s.listFrame.listRows);
   s.cursorRow = c.cursorRow;
   s.currentNode = c.currentNode;
   s.firstNode = c.firstNode;
@@ -82,7 +83,7 @@ void Click(Console& con, const platform::MousePress& press) {
   }
   const int region = mvcursor::HitRegion(con, press.row, press.col);
   if (region == 0) return;
-  mvcursor::RegionResult r = mvcursor::RegionKey(s.viewMode, region);
+  mvcursor::RegionResult r = mvcursor::RegionKey(s.viewMode, region, s.frame.listRows);
   if (r.selectedRow != 0 && !SelectListRow(con, r.selectedRow)) r = {};
   s.keyWaiting = {r.ascii, r.scan};
   // The click's key replaces whatever waits in the buffer, and so does the Enter of a
@@ -183,7 +184,7 @@ bool Switches(Console& con) {
     if (s.SystemDownState == console::SystemDown::kNormal) {
       if (const ActionResult r = StartSystemDown(con); !r.ok()) LogAction(con, "/D: every node down now", r);
     } else if (s.SystemDownState == console::SystemDown::kAllDown) {
-      common::ClearBox(con.pf, 1, 1, 25, 80, 7);
+      common::ClearBox(con.pf, 1, 1, con.pf.video.rows, con.pf.video.cols, 7);
       return false;
     }
   }
@@ -191,6 +192,15 @@ bool Switches(Console& con) {
     if (const ActionResult r = BringAllNodesUp(con); !r.ok()) LogAction(con, "/U: every node up", r);
   s.firstPass = false;
   return true;
+}
+
+// The terminal took another size: the screen is laid out for it and drawn whole at once.
+void FitToTerminal(Console& con) {
+  if (!mvdisp::FitScreen(con)) return;
+  // The saver's copy is of the old screen: the view comes back instead.
+  if (con.state.SaverActive) mvdisp::Saver(con, false);
+  con.state.SaverActive = false;
+  DrawAgain(con, console::Redraw::kScreen);
 }
 
 // The one place the up-calls are set; one a test has set already stays.
@@ -209,6 +219,7 @@ void StartConsole(Console& con, AlarmCommand* alarm) {
   console::ConsoleState& s = con.state;
   s.version = console::kVersion;
   s.displayType = mvinit::SetColours(con);
+  mvdisp::FitScreen(con);
   mvinit::SetStartupState(con);
   mvinit::LoadConfiguration(con);
   ClaimBbsAtStart(con);
@@ -223,6 +234,7 @@ void StartConsole(Console& con, AlarmCommand* alarm) {
 bool MainLoopPass(Console& con) {
   console::ConsoleState& s = con.state;
   if (!Switches(con)) return false;
+  FitToTerminal(con);
   PeriodicTasks(con, TasksCaller::kMainLoop);
   if (!PeekInput(con, s.keyWaiting)) s.keyWaiting = {};
   if (s.keyWaiting.ascii == 0xE0) s.keyWaiting.ascii = 0;
@@ -258,7 +270,8 @@ const char* SignalName(int sig) {
 }
 
 int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions& status,
-                  const MqttOptions& mqttOptions, const MqttModule* mqttModule, bool force) {
+                  const MqttOptions& mqttOptions, const MqttModule* mqttModule, bool force,
+                  const console::ScreenOptions& screen) {
   std::unique_ptr<platform::Platform> pf;
   try {
     pf = platform::MakeTerminalPlatform(options);
@@ -274,6 +287,7 @@ int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions&
   {
     Console con(*pf);
     con.bbsClaim.force = force;
+    con.state.screenOptions = screen;
     std::unique_ptr<AlarmCommand> alarm;
     if (!status.alarmCommand.empty()) {
       alarm =
@@ -327,6 +341,11 @@ int MvmonMain(int argc, char** argv) {
     std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", mqtt.error.c_str());
     return common::kExitUsage;
   }
+  console::ScreenOptions screen;
+  if (const std::string error = ScreenOptionsFrom(args, screen); !error.empty()) {
+    std::fprintf(stderr, "MVMON: %s (MVMON --help lists the options)\n", error.c_str());
+    return common::kExitUsage;
+  }
   const bool force = args.Has("--force");
   if (force && (serve.serve || status.status || status.watch)) {
     std::fprintf(stderr, "MVMON: --force works with the console only (MVMON --help lists the options)\n");
@@ -348,7 +367,7 @@ int MvmonMain(int argc, char** argv) {
                                : SinkFactory());
   options.arguments = args.words;
   options.poll = status.poll;
-  return RunOnTerminal(options, status, mqtt, mqttModule, force);
+  return RunOnTerminal(options, status, mqtt, mqttModule, force, screen);
 }
 
 }  // namespace mvmon

@@ -1,6 +1,7 @@
 #include "MVMON/options.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "MVMON/mqtt/mqtt_options.h"
 #include "MVMON/status/status_options.h"
@@ -38,6 +39,20 @@ std::string UsageText() {
   text += kMqttUsage;
   text += common::kExitCodeHelp;
   return text;
+}
+
+std::string ScreenOptionsFrom(const common::ParsedArguments& args, console::ScreenOptions& out) {
+  out.logBeside = args.Has("--log-beside");
+  if (!args.Has("--size")) return {};
+  const std::string v = args.Value("--size");
+  int cols = 0, rows = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(v.c_str(), "%d%c%d%c", &cols, &x, &rows, &rest) != 3 || (x != 'x' && x != 'X') ||
+      cols < platform::kScreenCols || rows < platform::kScreenRows)
+    return "--size takes COLSxROWS, at least 80x25 (" + v + ")";
+  out.maxCols = std::min(cols, platform::kMaxScreenCols);
+  out.maxRows = std::min(rows, platform::kMaxScreenRows);
+  return {};
 }
 
 bool HasSwitch(const std::vector<std::string>& arguments, std::string_view name) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/options.h"
+#include "console/console.h"
 
 namespace mvmon {
 
@@ -17,6 +18,8 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--sound", "", "NAME", "speaker backend: auto, pcspkr, console, alsa, bell or silent"},
     {"--force", "", "", "start even when another console runs on this BBS"},
     {"--poll", "", "", "read NODEINFO.DAT every REFRESH seconds only, every record each time"},
+    {"--size", "", "COLSxROWS", "the largest screen to lay out (80x25: the classic screen on any terminal)"},
+    {"--log-beside", "", "", "show MVMON.LOG beside the node list wherever it fits (else from 160 columns)"},
     {"--status", "", "", "print every node and the system totals once, then end"},
     {"--watch", "", "", "print one line per change until SIGTERM or SIGINT (SIGHUP: read MVMON.CFG again)"},
     {"--json", "", "", "with --status one JSON document, with --watch one JSON object a line"},
@@ -32,6 +35,9 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--mqtt-auth", "", "FILE", "with --mqtt: user:password for the broker, a file only you can read"},
     {"--mqtt-cafile", "", "FILE", "with mqtts://: the CA certificate the broker's must be signed by"},
 };
+
+// The screen options of the command line; an error text for a bad --size.
+std::string ScreenOptionsFrom(const common::ParsedArguments& args, console::ScreenOptions& out);
 
 // The whole usage text of --help.
 std::string UsageText();

@@ -17,7 +17,7 @@ void Quit(console::Console& con) {
   mvfile::LogUnwritten(con, "On-exit settings", budget);
   ReleaseBbsClaim(con);
   mvcursor::MousePointer(con, false);
-  common::ClearBox(con.pf, 1, 1, 25, 80, 7);
+  common::ClearBox(con.pf, 1, 1, con.pf.video.rows, con.pf.video.cols, 7);
   con.state.quitRequested = true;
 }
 

@@ -24,12 +24,21 @@ void RaiseForCommand(console::Console& con, const mvfile::PassReport& report) {
   if (report.systemDown) RaiseOccasion(*con.alarmCommand, {"systemdown", 0, "", "Every node is down"});
 }
 
+// Row 1 says what the bring-down is at: the pass that finds every node down says so at once.
+// Under help or the saver the frame comes back whole later, and the editor has no such row.
+void ShowSystemDown(console::Console& con, const mvfile::PassReport& report) {
+  const console::ConsoleState& s = con.state;
+  if (report.systemDown && !s.helpShown && !s.SaverActive && s.viewMode != console::kViewConfig)
+    mvdisp::ShowFrameTexts(con);
+}
+
 }  // namespace
 
 mvfile::PassReport RefreshNodes(console::Console& con, mvfile::PassWrites* writes) {
   ChangesReadByPass(con);
   mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
   CarryOutPass(con, report);
+  ShowSystemDown(con, report);
   RaiseForCommand(con, report);
   if (con.mqtt) con.mqtt->Publish(con, report);
   return report;

@@ -264,8 +264,8 @@ struct OpenFile {
 
 BrowseResult BrowseFile(platform::Platform& pf, std::string_view dosName, const BrowseWindow& window) {
   BrowseResult result;
-  const int row1 = std::max(window.row1, 1), row2 = std::min(window.row2, platform::kScreenRows);
-  const int col1 = std::max(window.col1, 1), col2 = std::min(window.col2, platform::kScreenCols);
+  const int row1 = std::max(window.row1, 1), row2 = std::min(window.row2, pf.video.rows);
+  const int col1 = std::max(window.col1, 1), col2 = std::min(window.col2, pf.video.cols);
   if (row1 > row2 || col1 > col2) return result;
   platform::DosFiles& files = pf.files();
   int handle = -1;

@@ -184,10 +184,10 @@ void MouseHide(platform::Platform& pf) {
 void MouseLimits(platform::Platform& pf, int row1, int col1, int row2, int col2) {
   platform::MouseState& m = pf.mouse;
   if (!m.present) return;
-  m.minRow = std::clamp(std::min(row1, row2), 1, platform::kScreenRows);
-  m.maxRow = std::clamp(std::max(row1, row2), 1, platform::kScreenRows);
-  m.minCol = std::clamp(std::min(col1, col2), 1, platform::kScreenCols);
-  m.maxCol = std::clamp(std::max(col1, col2), 1, platform::kScreenCols);
+  m.minRow = std::clamp(std::min(row1, row2), 1, pf.video.rows);
+  m.maxRow = std::clamp(std::max(row1, row2), 1, pf.video.rows);
+  m.minCol = std::clamp(std::min(col1, col2), 1, pf.video.cols);
+  m.maxCol = std::clamp(std::max(col1, col2), 1, pf.video.cols);
   m.row = std::clamp(m.row, m.minRow, m.maxRow);
   m.col = std::clamp(m.col, m.minCol, m.maxCol);
 }

@@ -47,7 +47,7 @@ void Draw(platform::Platform& pf, std::span<const std::string> items, const Geom
     const int item = top + slot;
     const long row = l.row + slot % g.rows;
     const long col = l.col + static_cast<long>(slot / g.rows) * g.pitch;
-    if (row > platform::kScreenRows || col > platform::kScreenCols) continue;
+    if (row > pf.video.rows || col > pf.video.cols) continue;
     const std::string& text = item <= g.count ? items[item - 1] : blank;
     FastPrint(pf, text, static_cast<int>(row), static_cast<int>(col),
               item == cur ? l.attrHigh : l.attrNormal);

@@ -12,7 +12,7 @@ using platform::Cell;
 using platform::VideoMemory;
 
 void Put(VideoMemory& video, int row, int col, std::uint8_t ch, int attr) {
-  if (!VideoMemory::Inside(row, col)) return;
+  if (!video.Inside(row, col)) return;
   Cell& cell = video.at(row, col);
   cell.ch = ch;
   if (attr != kKeepAttr) cell.attr = static_cast<std::uint8_t>(attr);
@@ -24,14 +24,13 @@ struct Span {
   bool Empty() const { return row1 > row2 || col1 > col2; }
 };
 
-Span Clip(int row1, int col1, int row2, int col2) {
-  return {std::max(row1, 1), std::max(col1, 1), std::min(row2, platform::kScreenRows),
-          std::min(col2, platform::kScreenCols)};
+Span Clip(const VideoMemory& video, int row1, int col1, int row2, int col2) {
+  return {std::max(row1, 1), std::max(col1, 1), std::min(row2, video.rows), std::min(col2, video.cols)};
 }
 
 template <typename F>
 void ForEachCell(VideoMemory& video, int row1, int col1, int row2, int col2, F&& f) {
-  const Span s = Clip(row1, col1, row2, col2);
+  const Span s = Clip(video, row1, col1, row2, col2);
   if (s.Empty()) return;
   for (int r = s.row1; r <= s.row2; ++r)
     for (int c = s.col1; c <= s.col2; ++c) f(video.at(r, c));
@@ -58,11 +57,11 @@ BoxChars StyleChars(int style) {
 }  // namespace
 
 void FastPrint(platform::Platform& pf, std::string_view text, int row, int col, int attr) {
-  if (row < 1 || row > platform::kScreenRows) return;
+  if (row < 1 || row > pf.video.rows) return;
   // Only the part of the text that falls on the row is walked.
   const long first = std::max(1L, static_cast<long>(col));
-  const long end = std::min(static_cast<long>(col) + static_cast<long>(text.size()),
-                            static_cast<long>(platform::kScreenCols) + 1);
+  const long end =
+      std::min(static_cast<long>(col) + static_cast<long>(text.size()), static_cast<long>(pf.video.cols) + 1);
   if (first >= end) return;
   Cell* cell = &pf.video.at(row, static_cast<int>(first));
   const char* from = text.data() + (first - col);
@@ -80,14 +79,12 @@ void DrawBox(platform::Platform& pf, int row1, int col1, int row2, int col2, int
   const BoxChars b = StyleChars(style);
   VideoMemory& v = pf.video;
   // Only the part of each line that can be on the screen is walked.
-  const int cFrom = std::clamp(col1, 0, platform::kScreenCols) + 1,
-            cTo = std::min(col2, platform::kScreenCols + 1);
+  const int cFrom = std::clamp(col1, 0, v.cols) + 1, cTo = std::min(col2, v.cols + 1);
   for (int c = cFrom; c < cTo; ++c) {
     Put(v, row1, c, b.across, attr);
     Put(v, row2, c, b.across, attr);
   }
-  const int rFrom = std::clamp(row1, 0, platform::kScreenRows) + 1,
-            rTo = std::min(row2, platform::kScreenRows + 1);
+  const int rFrom = std::clamp(row1, 0, v.rows) + 1, rTo = std::min(row2, v.rows + 1);
   for (int r = rFrom; r < rTo; ++r) {
     Put(v, r, col1, b.down, attr);
     Put(v, r, col2, b.down, attr);
@@ -115,7 +112,7 @@ void SaveBox(platform::Platform& pf, int row1, int col1, int row2, int col2, Scr
   buffer.clear();
   if (row1 > row2 || col1 > col2) return;
   // Bounded by the screen so that absurd coordinates cannot ask for a huge buffer.
-  const Span s = Clip(row1, col1, row2, col2);
+  const Span s = Clip(pf.video, row1, col1, row2, col2);
   if (s.Empty()) return;
   for (int r = s.row1; r <= s.row2; ++r)
     for (int c = s.col1; c <= s.col2; ++c) buffer.push_back(pf.video.at(r, c));
@@ -130,23 +127,23 @@ void RestoreBox(platform::Platform& pf, int row1, int col1, int row2, int col2, 
 
 std::string ReadScreen(const platform::Platform& pf, int row, int col, int length) {
   std::string out;
-  length = std::min(length, platform::kScreenCols);
+  length = std::min(length, pf.video.cols);
   for (int i = 0; i < length; ++i) {
     const long c = col + static_cast<long>(i);
-    const bool inside = c >= 1 && c <= platform::kScreenCols && VideoMemory::Inside(row, 1);
+    const bool inside = c >= 1 && c <= pf.video.cols && pf.video.Inside(row, 1);
     out += inside ? static_cast<char>(pf.video.at(row, static_cast<int>(c)).ch) : ' ';
   }
   return out;
 }
 
 void ClearScreen(platform::Platform& pf, int attr) {
-  ClearBox(pf, 1, 1, platform::kScreenRows, platform::kScreenCols, attr);
+  ClearBox(pf, 1, 1, pf.video.rows, pf.video.cols, attr);
   Locate(pf, 1, 1);
 }
 
 void Locate(platform::Platform& pf, int row, int col) {
-  pf.video.cursorRow = std::clamp(row, 1, platform::kScreenRows);
-  pf.video.cursorCol = std::clamp(col, 1, platform::kScreenCols);
+  pf.video.cursorRow = std::clamp(row, 1, pf.video.rows);
+  pf.video.cursorCol = std::clamp(col, 1, pf.video.cols);
 }
 
 void ShowCursor(platform::Platform& pf, bool visible) {
@@ -157,12 +154,12 @@ void PrintLine(platform::Platform& pf, std::string_view text, int attr) {
   VideoMemory& v = pf.video;
   FastPrint(pf, text, v.cursorRow, v.cursorCol, attr);
   v.cursorCol = 1;
-  if (v.cursorRow < platform::kScreenRows) {
+  if (v.cursorRow < v.rows) {
     ++v.cursorRow;
     return;
   }
-  std::copy(v.cells.begin() + platform::kScreenCols, v.cells.end(), v.cells.begin());
-  ClearBox(pf, platform::kScreenRows, 1, platform::kScreenRows, platform::kScreenCols, 7);
+  std::copy(v.cells.begin() + v.cols, v.cells.end(), v.cells.begin());
+  ClearBox(pf, v.rows, 1, v.rows, v.cols, 7);
 }
 
 int VideoType(platform::Platform& pf) {

@@ -238,8 +238,7 @@ int SlbDraw(platform::VideoMemory& video, const SlbScreen& screen, int row, int 
   if (screen.width == 0 || screen.height == 0) return kSlbOk;
   const int top = row != 0 ? row : screen.row;
   const int left = col != 0 ? col : screen.col;
-  if (!platform::VideoMemory::Inside(top, left) ||
-      !platform::VideoMemory::Inside(top + screen.height - 1, left + screen.width - 1)) {
+  if (!video.Inside(top, left) || !video.Inside(top + screen.height - 1, left + screen.width - 1)) {
     return kSlbBadScreen;
   }
   for (int r = 0; r < screen.height; ++r) {
@@ -345,30 +344,36 @@ int ReadCopy(platform::Platform& pf, std::string_view fileName, SlbCopy& copy) {
   return kSlbOk;
 }
 
-int ShowThroughWindow(platform::Platform& pf, std::string_view fileName, int row, int col,
-                      std::string_view name) {
+int LoadThroughWindow(platform::Platform& pf, std::string_view fileName, std::string_view name,
+                      SlbScreen& out) {
   ScreenLibrary lib;
   if (const int r = SlbOpen(pf, lib, fileName); r != kSlbOk) return r;
-  const int result = SlbShow(pf, lib, row, col, name);
+  WindowReader window(pf.files(), lib.handle);
+  const int result = SlbLoad(std::ref(window), lib.directoryOffset, name, out);
   SlbClose(pf, lib);
   return result;
 }
 
 }  // namespace
 
-int SlbShowFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName, int row, int col,
-                std::string_view name) {
+int SlbLoadFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName, std::string_view name,
+                SlbScreen& out) {
   fileName = fileName.substr(0, fileName.find('\0'));
   platform::FileStamp now;
   const bool current = !copy.file.empty() && copy.file == fileName && pf.files().Stamp(fileName, now) == 0 &&
                        now == copy.stamp;
   if (!current) {
     const int r = ReadCopy(pf, fileName, copy);
-    if (r == kTooBigToKeep) return ShowThroughWindow(pf, fileName, row, col, name);
+    if (r == kTooBigToKeep) return LoadThroughWindow(pf, fileName, name, out);
     if (r != kSlbOk) return r;
   }
+  return SlbLoadFromBytes(copy.bytes, name, out);
+}
+
+int SlbShowFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName, int row, int col,
+                std::string_view name) {
   SlbScreen screen;
-  if (const int r = SlbLoadFromBytes(copy.bytes, name, screen); r != kSlbOk) return r;
+  if (const int r = SlbLoadFile(pf, copy, fileName, name, screen); r != kSlbOk) return r;
   return SlbDraw(pf.video, screen, row, col);
 }
 

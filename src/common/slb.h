@@ -74,6 +74,9 @@ int SlbClose(platform::Platform& pf, ScreenLibrary& lib);
 // file cannot be read, else SlbShow's.
 int SlbShowFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName, int row, int col,
                 std::string_view name);
+// The same look-up without drawing: the screen decoded into out.
+int SlbLoadFile(platform::Platform& pf, SlbCopy& copy, std::string_view fileName, std::string_view name,
+                SlbScreen& out);
 
 // The pieces of SlbShow, for tools and tests that hold a library in memory.
 // True when header is a library header; sets the directory offset.

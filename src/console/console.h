@@ -37,9 +37,34 @@ inline constexpr int kViewDetail = 2;
 inline constexpr int kViewChat = 3;
 inline constexpr int kViewConfig = 4;
 
-// The node list's rows on the screen: 16 nodes from row 6.
+// The node list's rows on the classic screen: 16 nodes from row 6.
 inline constexpr int kListRows = 16;
 inline constexpr int kListFirstRow = 6;
+
+// Where the view on show has its parts. The classic 80x25 screen's places, unless its frame
+// was stretched to a larger terminal: taller by `Extra()` rows (the rows below the list or
+// the chat lines move down by as many), wider at the name and From columns of the node list.
+struct Frame {
+  int rows = platform::kScreenRows;  // the frame's last row
+  int width = platform::kScreenCols;
+  int listRows = kListRows;
+  int nameWidth = 19, fromWidth = 17;
+  int logPaneCol = 0;  // the monitor log beside the node list from this column; 0 none
+  int Extra() const { return rows - platform::kScreenRows; }
+  bool operator==(const Frame&) const = default;
+};
+
+// How much of a larger terminal the console takes: --size, --log-beside.
+struct ScreenOptions {
+  int maxCols = platform::kMaxScreenCols, maxRows = platform::kMaxScreenRows;
+  bool logBeside = false;  // the log pane on any screen with room for it, not only from 160 columns
+};
+
+// The monitor log's last lines as the pane beside the node list last read them.
+struct LogPane {
+  platform::FileStamp stamp;
+  std::vector<std::string> lines;
+};
 
 // A rectangle of the screen saved under a window, restored where it was.
 struct SavedScreen {
@@ -113,6 +138,10 @@ struct ConsoleState {
   int ChatMode = mvmon::kChatViewLog;
   int ChatNode = 0;                       // 0 = group chat
   std::vector<mvcursor::Region> regions;  // of the view on show
+  Frame frame;                            // of the view on show
+  Frame listFrame;                        // of the node list when it was last shown
+  ScreenOptions screenOptions;
+  LogPane logPane;
   // Screens saved under windows: slot 1 dialogs and the saver, 2 menus, 3 the editor.
   std::array<SavedScreen, 3> screenSlots{};
   double lastMenuMouseTime = 0;  // the menus take one mouse code per half second

@@ -67,6 +67,8 @@ void Platform::Take(const std::vector<InputEvent>& events) {
       case InputEvent::Kind::kAlt:
         keyboard.altDown = e.alt;
         break;
+      case InputEvent::Kind::kResize:
+        break;
       case InputEvent::Kind::kFiles:
         fileChanges |= e.files;
         break;

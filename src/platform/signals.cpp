@@ -60,6 +60,12 @@ void CatchTerminationSignals() {
   for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
 }
 
+void NoteHangUp() {
+  if (gSignal != 0 || gBegun) return;
+  gSignal = SIGHUP;
+  Wake();
+}
+
 int TerminationSignal() {
   return gSignal;
 }

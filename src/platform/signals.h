@@ -26,6 +26,10 @@ int TerminationWakeFd();
 // Called from the handler, before a second signal ends the process: must be
 // async-signal-safe. The terminal backend gives the terminal back with it.
 void SetEmergencyRestore(void (*restore)());
+// The terminal has gone without a SIGHUP reaching this process (it hung up while another
+// process group had it, as a shell the program ran does): noted as a SIGHUP, so the program
+// ends as it would on one.
+void NoteHangUp();
 // Forgets a noted signal (tests that raise one).
 void ClearTermination();
 

@@ -14,7 +14,7 @@ namespace platform {
 class FileChanges;
 
 struct InputEvent {
-  enum class Kind { kKey, kMouse, kAlt, kFiles } kind = Kind::kKey;
+  enum class Kind { kKey, kMouse, kAlt, kResize, kFiles } kind = Kind::kKey;
   Key key;                            // kKey (pasted text too, one key a character)
   int col = 0, row = 0, buttons = 0;  // kMouse: 1-based cell, current button bits
   bool alt = false;                   // kAlt: Alt pressed (true) or released
@@ -45,6 +45,12 @@ class Terminal {
   virtual bool ReportsAlt() const = 0;
   // The window cannot show the whole screen (a message asks for a larger one).
   virtual bool TooSmall() const { return false; }
+  // The window's size in cells, for a program that lays its screen out to fit; a terminal
+  // that cannot show more than the classic screen says 80x25.
+  virtual void Size(int& cols, int& rows) const {
+    cols = kScreenCols;
+    rows = kScreenRows;
+  }
   // Sends everything again, the terminal's content being unknown.
   virtual void Repaint() {}
 

@@ -1,6 +1,7 @@
 // The screen renderer: video memory to escape sequences, sending only what changed.
 #include "platform/terminal_render.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <utility>
@@ -162,19 +163,19 @@ void ScreenRenderer::SetAttr(std::uint8_t attr, std::string& out) {
   sgrKnown_ = true;
 }
 
-void ScreenRenderer::MoveTo(int row, int col, const std::array<Cell, kScreenRows * kScreenCols>& want,
-                            std::string& out) {
+void ScreenRenderer::MoveTo(int row, int col, const std::vector<Cell>& want, std::string& out) {
   if (row == curRow_ && col == curCol_) return;
   if (row == curRow_ && curCol_ > 0 && col > curCol_ && caps_.seq.ansiCursor) {
     // A short gap of unchanged cells in the current colours is cheaper to write again.
     const int gap = col - curCol_;
     bool cheap = gap <= 3 && sgrKnown_ && lineDrawing_ != 1;
     for (int c = curCol_; cheap && c < col; ++c) {
-      const Cell& cell = want[(row - 1) * kScreenCols + c - 1];
+      const Cell& cell = want[static_cast<std::size_t>((row - 1) * videoCols_ + c - 1)];
       cheap = cell.attr == sgrAttr_ && cell.ch >= 0x20 && cell.ch < 0x7F;
     }
     if (cheap) {
-      for (int c = curCol_; c < col; ++c) out += static_cast<char>(want[(row - 1) * kScreenCols + c - 1].ch);
+      for (int c = curCol_; c < col; ++c)
+        out += static_cast<char>(want[static_cast<std::size_t>((row - 1) * videoCols_ + c - 1)].ch);
     } else {
       out += "\x1b[";
       if (gap > 1) Number(out, gap);
@@ -238,13 +239,19 @@ const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseSta
     full_ = true;  // the screen comes back whole once the window is large enough
     return out;
   }
+  if (video.cols != videoCols_ || video.rows != videoRows_) {
+    videoCols_ = video.cols;
+    videoRows_ = video.rows;
+    shown_.assign(video.cells.size(), Cell{});
+    full_ = true;
+  }
   // What each cell is to show: the mouse pointer applied, hidden in the blink's off phase;
   // video memory itself when neither applies.
-  const bool pointer = mouse.Visible() && VideoMemory::Inside(mouse.row, mouse.col);
+  const bool pointer = mouse.Visible() && video.Inside(mouse.row, mouse.col);
   if (pointer || !caps_.blink) wanted_ = video.cells;
-  const std::array<Cell, kScreenRows* kScreenCols>& want = pointer || !caps_.blink ? wanted_ : video.cells;
+  const std::vector<Cell>& want = pointer || !caps_.blink ? wanted_ : video.cells;
   if (pointer) {
-    Cell& c = wanted_[(mouse.row - 1) * kScreenCols + mouse.col - 1];
+    Cell& c = wanted_[static_cast<std::size_t>((mouse.row - 1) * video.cols + mouse.col - 1)];
     const std::uint16_t word =
         static_cast<std::uint16_t>(((c.attr << 8 | c.ch) & mouse.screenMask) ^ mouse.cursorMask);
     c = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
@@ -265,11 +272,15 @@ const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseSta
     cursorShown_ = -1;
     lineDrawing_ = -1;
   }
-  for (int row = 1; row <= kScreenRows; ++row) {
+  // A terminal made smaller than the screen shows its top-left part until the program fits
+  // the screen to it again.
+  const int rows = std::min(video.rows, rows_), cols = std::min(video.cols, cols_);
+  const std::size_t rowBytes = static_cast<std::size_t>(cols) * sizeof(Cell);
+  for (int row = 1; row <= rows; ++row) {
     // Most frames change a cell or two: a row shown exactly as wanted is passed over whole.
-    const std::size_t first = static_cast<std::size_t>(row - 1) * kScreenCols;
-    if (!full_ && std::memcmp(&shown_[first], &want[first], kScreenCols * sizeof(Cell)) == 0) continue;
-    for (int col = 1; col <= kScreenCols; ++col) {
+    const std::size_t first = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(video.cols);
+    if (!full_ && std::memcmp(&shown_[first], &want[first], rowBytes) == 0) continue;
+    for (int col = 1; col <= cols; ++col) {
       const std::size_t i = first + static_cast<std::size_t>(col - 1);
       const Cell w = want[i];
       if (!full_ && (shown_[i] == w || LooksSame(shown_[i], w))) continue;
@@ -283,13 +294,16 @@ const std::string& ScreenRenderer::Draw(const VideoMemory& video, const MouseSta
         Glyph(w.ch, out);
       shown_[i] = w;
       // Past the last column terminals disagree on where the cursor is.
-      if (++curCol_ > kScreenCols) curRow_ = curCol_ = 0;
+      if (++curCol_ > cols) curRow_ = curCol_ = 0;
     }
   }
   full_ = false;
   // Never left in the line-drawing set between frames: a signal or a program may come next.
   if (lineDrawing_ == 1) LineDrawing(false, out);
-  const int visible = video.cursorVisible && VideoMemory::Inside(video.cursorRow, video.cursorCol) ? 1 : 0;
+  const int visible = video.cursorVisible && video.Inside(video.cursorRow, video.cursorCol) &&
+                              video.cursorRow <= rows && video.cursorCol <= cols
+                          ? 1
+                          : 0;
   if (visible) MoveTo(video.cursorRow, video.cursorCol, want, out);
   if (visible != cursorShown_) out += visible ? caps_.seq.showCursor : caps_.seq.hideCursor;
   cursorShown_ = visible;

@@ -51,8 +51,11 @@ class ScreenRenderer {
   explicit ScreenRenderer(TerminalCaps caps = {});
 
   const TerminalCaps& caps() const { return caps_; }
-  // The terminal's size; a change repaints everything. Below 80x25 only a message shows.
+  // The terminal's size; a change repaints everything. Below 80x25 only a message shows; a
+  // terminal smaller than video memory shows its top-left part until the program fits it.
   void SetSize(int cols, int rows);
+  int Cols() const { return cols_; }
+  int Rows() const { return rows_; }
   bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
   // The terminal's content is unknown (after another program had it): repaint everything.
   void Invalidate() {
@@ -78,7 +81,7 @@ class ScreenRenderer {
   const Sgr& SgrOf(std::uint8_t attr) const { return sgrOf_[attr]; }
   bool LooksSame(const Cell& shown, const Cell& want) const;
   void SetAttr(std::uint8_t attr, std::string& out);
-  void MoveTo(int row, int col, const std::array<Cell, kScreenRows * kScreenCols>& want, std::string& out);
+  void MoveTo(int row, int col, const std::vector<Cell>& want, std::string& out);
   std::string TooSmallMessage() const;
   void Glyph(std::uint8_t ch, std::string& out);
   void LineDrawing(bool on, std::string& out);
@@ -97,9 +100,10 @@ class ScreenRenderer {
   bool messageShown_ = false;
   bool blinkHidden_ = false;
   bool hasBlinking_ = false;
-  std::array<Cell, kScreenRows * kScreenCols> shown_{};   // what the terminal shows (after masks, blink)
-  std::array<Cell, kScreenRows * kScreenCols> wanted_{};  // the frame with the pointer or the blink applied
-  int curRow_ = 0, curCol_ = 0;                           // 0: unknown
+  std::vector<Cell> shown_;            // what the terminal shows (after masks, blink)
+  std::vector<Cell> wanted_;           // the frame with the pointer or the blink applied
+  int videoCols_ = 0, videoRows_ = 0;  // the size of video memory last drawn
+  int curRow_ = 0, curCol_ = 0;        // 0: unknown
   bool sgrKnown_ = false;
   std::uint8_t sgrAttr_ = 0;
   Sgr sgr_;

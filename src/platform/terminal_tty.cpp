@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -267,6 +268,13 @@ void TtyTerminal::UpdateSize() {
     renderer_.SetSize(ws.ws_col, ws.ws_row);
 }
 
+// Cursor moves from a terminfo table cover the classic screen only.
+void TtyTerminal::Size(int& cols, int& rows) const {
+  const bool any = renderer_.caps().seq.ansiCursor;
+  cols = any ? renderer_.Cols() : std::min(renderer_.Cols(), kScreenCols);
+  rows = any ? renderer_.Rows() : std::min(renderer_.Rows(), kScreenRows);
+}
+
 void TtyTerminal::Send(const std::string& bytes) {
   if (!bytes.empty()) WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
@@ -294,8 +302,14 @@ void TtyTerminal::ReadInput(double now, std::vector<InputEvent>& events) {
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), now, events);
     TakeKittyAnswer();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    inputClosed_ = true;  // hung up: keep running, but stop polling a dead descriptor
+    HungUp();
   }
+}
+
+// A terminal in raw mode reads end-of-file or an error only once it has hung up.
+void TtyTerminal::HungUp() {
+  inputClosed_ = true;  // a dead descriptor is not polled again
+  NoteHangUp();
 }
 
 void TtyTerminal::PollConsoleAlt(std::vector<InputEvent>& events) {
@@ -372,6 +386,9 @@ bool TtyTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent
       UpdateSize();
       renderer_.Invalidate();
       Redraw();
+      InputEvent resized;
+      resized.kind = InputEvent::Kind::kResize;
+      events.push_back(resized);  // the program may lay its screen out again
     }
     if (revents[0] & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadInput(Monotonic(), events);
     if (revents[3] & EPOLLIN) TakeFileChanges(events);
@@ -418,7 +435,9 @@ void TtyTerminal::AwaitKey() {
   do ready = poll(&p, 1, -1);
   while (ready < 0 && errno == EINTR);
   char buf[256];
-  while (ready > 0 && read(STDIN_FILENO, buf, sizeof buf) > 0) ready = poll(&p, 1, kKeyTailMillis);
+  ssize_t got = 0;
+  while (ready > 0 && (got = read(STDIN_FILENO, buf, sizeof buf)) > 0) ready = poll(&p, 1, kKeyTailMillis);
+  if (ready > 0 && (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))) HungUp();
   tcsetattr(STDIN_FILENO, TCSANOW, &gTty.saved);
 }
 

@@ -32,6 +32,7 @@ class TtyTerminal final : public Terminal {
   bool HasMouse() const override { return mouse_; }
   bool ReportsAlt() const override { return kitty_ || linuxConsole_; }
   bool TooSmall() const override { return renderer_.TooSmall(); }
+  void Size(int& cols, int& rows) const override;
   void Repaint() override;
 
  private:
@@ -40,6 +41,7 @@ class TtyTerminal final : public Terminal {
   void SetTakeoverSequences();
   void TakeKittyAnswer();
   void UpdateSize();
+  void HungUp();
   void Redraw();
   void ReadInput(double now, std::vector<InputEvent>& events);
   void PollConsoleAlt(std::vector<InputEvent>& events);

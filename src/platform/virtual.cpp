@@ -118,8 +118,9 @@ void VirtualTerminal::AwaitKey() {
   throw ScriptEnded{};
 }
 
-void VirtualTerminal::Render(const VideoMemory&, const MouseState&) {
+void VirtualTerminal::Render(const VideoMemory& video, const MouseState& mouse) {
   ++renders;
+  if (onRender) onRender(video, mouse);
 }
 
 void VirtualTerminal::Call(std::function<void()> action) {
@@ -153,12 +154,6 @@ bool VirtualTerminal::RunInstantSteps(std::vector<InputEvent>& events, std::size
     return true;
   }
   return false;
-}
-
-void VirtualTerminal::Poll(std::vector<InputEvent>& events) {
-  if (steps_.empty() || steps_.front().call || steps_.front().seconds > 0 || steps_.front().cols > 0) return;
-  events.insert(events.end(), steps_.front().events.begin(), steps_.front().events.end());
-  steps_.pop_front();
 }
 
 bool VirtualTerminal::Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) {
@@ -244,7 +239,7 @@ VirtualMachine MakeVirtualMachine(const std::string& workDir, DriveMap drives,
 
 std::string RowText(const VideoMemory& video, int row, int col, int length) {
   std::string out;
-  for (int c = col; c < col + length && VideoMemory::Inside(row, c); ++c)
+  for (int c = col; c < col + length && video.Inside(row, c); ++c)
     out += static_cast<char>(video.at(row, c).ch);
   return out;
 }

@@ -44,8 +44,8 @@ class VirtualTerminal final : public Terminal {
 
   void Render(const VideoMemory& video, const MouseState& mouse) override;
   bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
-  // Input scripted now (no pause before it) arrives; nothing else happens.
-  void Poll(std::vector<InputEvent>& events) override;
+  // The script's input arrives in its waits only.
+  void Poll(std::vector<InputEvent>&) override {}
   void Suspend() override { ++suspends; }
   void Resume() override {}
   void Say(std::string_view text) override { said.emplace_back(text); }
@@ -59,9 +59,16 @@ class VirtualTerminal final : public Terminal {
   bool HasMouse() const override { return mouse; }
   bool ReportsAlt() const override { return false; }
   bool TooSmall() const override { return cols < kScreenCols || rows < kScreenRows; }
+  void Size(int& c, int& r) const override {
+    c = cols;
+    r = rows;
+  }
   void Repaint() override { ++repaints; }
 
   bool StepsLeft() const { return !steps_.empty(); }
+
+  // Each frame the program shows, as a real terminal would get it.
+  std::function<void(const VideoMemory&, const MouseState&)> onRender;
 
   bool colour = true;
   bool mouse = true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -87,7 +88,7 @@ TEST_F(Browse, ShortFileFillsTheRestWithBlanks) {
   vm.terminal->Extended(scan::kEnd);
   vm.terminal->Extended(scan::kDown);
   vm.terminal->Extended(scan::F(1));
-  pf.video.cells.fill({'#', 7});
+  std::ranges::fill(pf.video.cells, platform::Cell{'#', 7});
   const BrowseResult r = View("only\r\n");
   EXPECT_EQ(r.key, (platform::Key{0, scan::F(1)}));
   EXPECT_EQ(Row(6, 6), "only  ");
@@ -170,7 +171,7 @@ TEST_F(Browse, HugeFileWithoutLineEndsAndAHugeLog) {
 
 TEST_F(Browse, MissingFileEndsAtOnceAndTakesNoKey) {
   StuffKeys(pf, ExtendedKeyText(scan::kEnd));
-  pf.video.cells.fill({'#', 7});
+  std::ranges::fill(pf.video.cells, platform::Cell{'#', 7});
   const BrowseResult r = BrowseFile(pf, "C:\\NOPE\\ACTIVITY.001", kLogWindow);
   EXPECT_NE(r.error, 0);
   EXPECT_EQ(Row(6), std::string(9, '#'));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/virtual.h"
 
 namespace common {
@@ -14,7 +16,7 @@ struct Screen : ::testing::Test {
   platform::VirtualMachine vm = platform::MakeVirtualMachine("/tmp");
   platform::Platform& pf = *vm.platform;
   const Cell& at(int r, int c) { return pf.video.at(r, c); }
-  void Fill(std::uint8_t ch, std::uint8_t attr) { pf.video.cells.fill(Cell{ch, attr}); }
+  void Fill(std::uint8_t ch, std::uint8_t attr) { std::ranges::fill(pf.video.cells, Cell{ch, attr}); }
 };
 
 TEST_F(Screen, BoxStylesDrawTheirFrameOnly) {

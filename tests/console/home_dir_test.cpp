@@ -15,6 +15,7 @@
 
 #include "MVDISP/screens.h"
 #include "common/format.h"
+#include "support/screen_sources.h"
 #include "support/test_bbs.h"
 
 namespace {
@@ -89,21 +90,14 @@ TEST(HomeFolder, ScreenLibraryAtHomeThenBesideTheProgramThenInstalled) {
 // A library at home built from the console's own screens with the node list and the
 // statistics marked as its own and the node detail left out.
 void WriteHomeLibraryWithoutDetail(const TestBbs& bbs) {
-  testing_support::TempDir sources;
-  std::string names;
-  for (const auto& entry : fs::directory_iterator(std::string(MV_SOURCE_DIR) + "/screens/mvmon")) {
-    const std::string name = entry.path().filename().string();
-    if (name == "nodedetail.scr") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Node List", "Home List"},
-                                   {"System Statistics", "Homely Statistics"}})
-      if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
-    sources.Write(name, text);
-    names += " " + sources.File(name);
-  }
-  const std::string cmd = std::string(MV_BUILD_DIR) + "/slbmake -o " + bbs.dir.File("MVMON.SLB") + names;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  testing_support::BuildScreenLibrary(
+      bbs.dir.File("MVMON.SLB"), [](const std::string& name, std::string& text) {
+        if (name == "nodedetail.scr") return false;
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"Node List", "Home List"},
+                                       {"System Statistics", "Homely Statistics"}})
+          if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+        return true;
+      });
 }
 
 // A screen the home library lacks comes from the next library for that screen alone: every

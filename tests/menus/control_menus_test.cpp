@@ -180,6 +180,23 @@ TEST(SystemControlMenu, WholeSystemItemsAskFirst) {
   }
 }
 
+// Every node is down already: the refresh after the item finds the system down, and row 1
+// says so at once, not "Bringing Down" until the next whole redraw.
+TEST(SystemControlMenu, RowOneSaysSystemIsDownWhenEveryNodeIsDownAlready) {
+  for (int item : {4, 5}) {
+    TestBbs bbs(3);
+    mvfile::NodeRecord down;
+    down.statusCode = mvfile::kStatusDown;
+    for (int n = 1; n <= 3; ++n) bbs.WriteNode(n, down);
+    TestConsole tc(bbs);
+    SystemMenu(*tc.vm.terminal, item);
+    tc.vm.terminal->Keys("Y");
+    tc.Run();
+    ASSERT_EQ(tc.con->state.SystemDownState, console::SystemDown::kAllDown) << item;
+    EXPECT_EQ(tc.Row(1, 23, 14), "System is Down") << item;
+  }
+}
+
 TEST(ConfirmBox, AsksWithTheVipTuneInAWindow) {
   TestBbs bbs(3);
   TestConsole tc(bbs);

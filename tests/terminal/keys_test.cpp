@@ -25,6 +25,9 @@ std::string Words(const std::vector<InputEvent>& events) {
       case InputEvent::Kind::kMouse:
         out += "m" + std::to_string(e.col) + "," + std::to_string(e.row) + "," + std::to_string(e.buttons);
         break;
+      case InputEvent::Kind::kResize:
+        out += "r";
+        break;
       case InputEvent::Kind::kFiles:
         out += "f" + std::to_string(e.files);
         break;
