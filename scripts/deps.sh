@@ -7,8 +7,9 @@ set -euo pipefail
 build=(cmake ninja-build g++ make pkgconf libncurses-dev libasound2-dev nlohmann-json3-dev
   libmicrohttpd-dev libmosquitto-dev)
 # Tests: GoogleTest and Benchmark; tmux, python3 and procps (pgrep) for the terminal and
-# process tests; the broker and clients, openssl, curl, strace and chromium for the network
-# tests, python3-prometheus-client to parse /metrics, wrk for the web server's benchmarks; man-db and groff for the man pages; dpkg-dev and lintian for the package test.
+# process tests; the broker and clients, openssl, curl, strace, chromium,
+# python3-prometheus-client (to parse /metrics) and wrk (the web server's benchmarks) for the
+# network tests; man-db and groff for the man pages; dpkg-dev and lintian for the package test.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 procps mosquitto mosquitto-clients
   openssl curl strace wrk chromium python3-prometheus-client man-db groff-base dpkg-dev lintian)
 wanted=("${build[@]}")
