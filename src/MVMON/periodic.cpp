@@ -154,6 +154,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.alarmCommand) con.alarmCommand->Poll();
   if (con.mqtt && caller == TasksCaller::kMainLoop) RunRemoteCommands(con, *con.mqtt);
+  if (con.web && caller == TasksCaller::kMainLoop) RunWebCommands(con, *con.web);
   // Called again inside a pass (before every node): the pass under way is the refresh. A key
   // that came in meanwhile is answered first (but for the first pass, which it would show):
   // the main loop comes back at once for the pass.

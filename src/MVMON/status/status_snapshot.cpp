@@ -154,6 +154,7 @@ int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snaps
   if (memory && atOpen.taken && ReadWhole(out))
     memory->whole = mvfile::WholeRead{atOpen.stamp, atOpen.startNs, nodes};
   mvfile::MirrorChats(out.nodes);
+  out.seconds = mvfile::Since(host.clock, start);
   return 0;
 }
 

@@ -34,6 +34,7 @@ struct Snapshot {
   mvfile::SystemRecord system;
   std::vector<NodeState> nodes;  // nodes 1..MAXNODE in order
   bool complete = true;          // false when the deadline ended the reading early
+  double seconds = 0;            // how long the reading took
 };
 
 // What a reader keeps of its last whole reading: a reading of a file proven unchanged since
