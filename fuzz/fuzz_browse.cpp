@@ -31,7 +31,7 @@ constexpr std::uint8_t kScript[] = {scan::kEnd,  scan::kUp,   scan::kPgUp, scan:
 }  // namespace
 
 // Seeds for the replay driver: log lines, mixed line ends and tabs, a line wider than the screen.
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   using namespace std::string_literals;
   const std::string seeds[] = {
       "12-22-2026 13:40:00 MVMON Started\r\n12-22-2026 13:41:07 Node 3 HUNG\r\n",

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   return 0;
 }
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
   std::vector<std::uint8_t> file(40 * 78, ' ');
   for (std::size_t r = 0; r < 40; ++r) {

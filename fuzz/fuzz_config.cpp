@@ -33,7 +33,7 @@ std::vector<std::uint8_t> Bytes(std::uint16_t cfgLength, std::uint16_t bbsLength
 
 }  // namespace
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   const std::string cfg =
       "MVLOGDIR=C:\\\r\nMVDIR=C:\\\r\nMAXNODE=12\r\nPROG=Ed;EDIT\r\nSYSNAME=Jo USER\r\n;x=y\r\n"
       "EVENT=NIGHTLY             01-01-199402:0003:00DYYYYYYY  MAINT.BAT\r\nUPBELL=on\r\nSAVER=1E3\r\n";

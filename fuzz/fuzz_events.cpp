@@ -10,7 +10,7 @@
 #include "MVINIT/config_parse.h"
 #include "MVMON/event_runner.h"
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   const std::string cfg =
       "01-31-2027MAXNODE=4\r\nEVENT=NIGHTLY             01-01-199402:0003:00D1 1 1 1  MAINT.BAT\r\n"
       "EVENT=MONTHLY                       02:0003:00M       31REBOOT\r\n;EVENT=OLD\nEVENT=SHORT\r";

@@ -21,7 +21,7 @@ std::vector<std::uint8_t> Seed(std::string_view text) {
 
 }  // namespace
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   return {Seed("; loader\r\nMVDIR=C:\\BBS\r\nWAITTIME=2\r\n"),
           Seed("MVDIR=\nWAITTIME=1E3\rmvdir=x\x1aWAITTIME=9"), Seed("WAITTIME=-2.5D2;MVDIR=;\r\n")};
 }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   return 0;
 }
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   const std::string_view seeds[] = {
       "MNL16CL16GMB",         "MNL32CL32DL32EL32FL32GL32AL32BMB",
       "MNL32CL32BL32CL32BMB", "MNL16C>L16C<L16E>L16C<L16CMB",

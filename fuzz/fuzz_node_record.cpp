@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   return 0;
 }
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
   std::vector<std::uint8_t> file(3 * mvfile::kNodeRecordLength, 0);
   seeds.push_back(file);

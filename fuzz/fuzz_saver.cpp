@@ -30,7 +30,7 @@ std::string Record(const std::string& head, const std::string& lines) {
 
 }  // namespace
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   const std::string a = Record("12-24     12-26     22:00     112 79  1", "Merry Christmas   ");
   const std::string b =
       Record("01-01-202612-31-202608:0017:30  0  0  0", std::string(40, 'x') + "second line");

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // A library of two screens, one per stream method mix, as a start for mutation.
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   std::vector<std::uint8_t> b(common::kSlbSignature.begin(), common::kSlbSignature.end());
   b.push_back(common::kSlbSignatureEnd);
   const std::vector<std::uint8_t> dir{0, 0, 0, 0};

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   return 0;
 }
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
   std::vector<std::uint8_t> file(4 * mvfile::kNodeRecordLength, 0);
   mvfile::NodeRecord caller;

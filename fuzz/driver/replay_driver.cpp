@@ -15,7 +15,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) std::vector<std::vector<std::uint8_t>> MvFuzzSeeds();
+__attribute__((weak)) std::vector<std::vector<std::uint8_t>> MvFuzzSeeds();
 
 namespace {
 

@@ -227,6 +227,30 @@ TEST(UserControlMenu, TimeEditorShowsTheDueOffAndItsHints) {
   EXPECT_EQ(s.tc->vm.platform->video.at(8, 20).ch, 0xDA);
 }
 
+// Stepped back below midnight, the time is the last minutes of the day before, on the screen
+// and in the stamp.
+TEST(UserControlMenu, DueOffTimeBelowMidnightIsTheDayBefore) {
+  mvfile::NodeRecord r = Caller("ADA LOVELACE");
+  r.dueOffStamp = {mvfile::StoredDay(Today()), 120};  // 00:02:00
+  Scene shown(r);
+  UserMenu(shown.term(), 2);
+  shown.term().Extended(sc::kPgDn);
+  shown.tc->Run();  // ends in the editor
+  EXPECT_EQ(shown.tc->Row(9, 22, 34), "Time Due off: 23:57:00, 12-21-2026");
+
+  Scene s(r);
+  UserMenu(s.term(), 2);
+  s.term().Extended(sc::kPgDn);
+  s.term().Keys("\r");
+  s.tc->Run();
+  ExpectOnlyChanged(s.before, s.After(), 1, off::kDueOffStamp, 6, "below midnight");
+  const std::string after = s.After();
+  const std::size_t at = mvfile::kNodeRecordLength + off::kDueOffStamp;
+  EXPECT_EQ(static_cast<std::uint8_t>(after[at]) | static_cast<std::uint8_t>(after[at + 1]) << 8,
+            Today() - 1 + mvfile::kStoredDayOffset);
+  EXPECT_EQ(Seconds(after, 1), 23u * 3600 + 57 * 60);
+}
+
 TEST(UserControlMenu, AnUnreadableDueOffTimeStartsFromNow) {
   mvfile::NodeRecord r = Caller("ADA LOVELACE");
   r.dueOffStamp = {mvfile::StoredDay(Today()), 90000};  // shows as "INVLD"

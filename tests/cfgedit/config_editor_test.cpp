@@ -168,7 +168,10 @@ TEST(ConfigEditor, NumberItemsKeepTheirLimits) {
     std::string line;
   } cases[] = {
       {"g0\r", "MAXNODE=1\r\n"}, {"g50\r", "MAXNODE=3\r\n"}, {"g2\r", "MAXNODE=2\r\n"},
-      {"h0\r", "REFRESH=1\r\n"}, {"i5\r", "SAVER=10\r\n"},   {"i45\r", "SAVER=45\r\n"},
+      {"g1\r", "MAXNODE=1\r\n"}, {"g3\r", "MAXNODE=3\r\n"},  {"g4\r", "MAXNODE=3\r\n"},
+      {"h0\r", "REFRESH=1\r\n"}, {"h1\r", "REFRESH=1\r\n"},  {"h2\r", "REFRESH=2\r\n"},
+      {"i5\r", "SAVER=10\r\n"},  {"i45\r", "SAVER=45\r\n"},  {"i9\r", "SAVER=10\r\n"},
+      {"i10\r", "SAVER=10\r\n"}, {"i11\r", "SAVER=11\r\n"},
   };
   for (const auto& c : cases) {
     EditorRun run;

@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "MVMON/mqtt/mqtt_link.h"
+#include "MVMON/mqtt/mqtt_options.h"
 #include "MVMON/mqtt/mqtt_publish.h"
+#include "MVMON/options.h"
 #include "broker.h"
 #include "support/held_lock.h"
 #include "support/test_bbs.h"
@@ -281,6 +283,37 @@ TEST_F(MqttConsole, AWrongPasswordIsOneLineThatDoesNotShowIt) {
   EXPECT_EQ(log[0].find(kUser), std::string::npos);
 }
 
+// The password of the --mqtt-auth file reaches the broker as written: it connects, and the
+// same password one byte off at its start, middle or end, or one byte short or over, does not.
+TEST_F(MqttConsole, OnlyTheExactPasswordOfTheAuthFileConnects) {
+  Broker broker(kUser, kPassword);
+  const std::string right = kPassword;
+  std::vector<std::string> passwords = {right, right.substr(0, right.size() - 1), right + "x"};
+  for (const std::size_t at : {std::size_t{0}, right.size() / 2, right.size() - 1}) {
+    std::string p = right;
+    p[at] = p[at] == 'X' ? 'Y' : 'X';
+    passwords.push_back(p);
+  }
+  testing_support::TempDir dir;
+  std::vector<std::unique_ptr<mvmon::MqttClient>> clients;
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    const std::string file = "auth" + std::to_string(i);
+    dir.Write(file, std::string(kUser) + ":" + passwords[i] + "\n");
+    ::chmod(dir.File(file).c_str(), 0600);
+    const std::vector<std::string> words = {"--mqtt", broker.Url(), "--mqtt-auth", dir.File(file)};
+    mvmon::MqttOptions o = mvmon::MqttOptionsFrom(common::ParseArguments(mvmon::kOptions, words), "bbs");
+    ASSERT_EQ(o.error, "") << passwords[i];
+    o.prefix = Topic(std::to_string(i));  // a client of its own on the broker
+    clients.push_back(MqttModule().Connect(o, [](std::string_view) {}));
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!clients[0]->Connected() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(clients[0]->Connected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the others' answers have come
+  for (std::size_t i = 1; i < clients.size(); ++i) EXPECT_FALSE(clients[i]->Connected()) << passwords[i];
+}
+
 TEST_F(MqttConsole, ABrokerThatGoesAwayCostsOneLineAndTheStateComesBack) {
   Broker broker;
   TestBbs bbs(2);
@@ -497,6 +530,34 @@ TEST_F(MqttConsole, RetainedAndUnknownCommandsAreIgnored) {
   EXPECT_NE(log.find("ignored 'down' on " + Topic("node/9/set") + ": no such node"), std::string::npos)
       << log;
   EXPECT_TRUE(sub.WaitFor([](const auto& m) { return Has(m, Topic("node/2/result"), "ignored"); }));
+}
+
+// A retained logoff is never carried out, not even as the node's only command, while the same
+// command sent live after it is; the highest node takes commands and the one past it none.
+TEST_F(MqttConsole, ARetainedLogoffIsIgnoredAndTheLiveOneAfterItRuns) {
+  Broker broker(kUser, kPassword);
+  TestBbs bbs(3);
+  bbs.WriteNode(3, Caller("DAVE"));
+  Start(bbs, broker, true);
+  ASSERT_TRUE(RunUntil([&] { return link->Connected(); }));
+  RunUntil([] { return false; }, 1);
+  const std::string before = bbs.dir.Read("NODEINFO.DAT");
+  Subscriber sub(broker.Port(), Topic("node/+/result"), kUser, kPassword);
+  sub.Publish(Topic("node/3/set"), "logoff", true);
+  ASSERT_TRUE(RunUntil(
+      [&] { return bbs.Log().find("ignored the retained command 'logoff'") != std::string::npos; }, 10))
+      << bbs.Log();
+  RunUntil([] { return false; }, 1);
+  EXPECT_EQ(bbs.dir.Read("NODEINFO.DAT"), before);
+  EXPECT_EQ(tc->con->nodes[3].DownRequest, mvfile::kNoRequest);
+
+  sub.Publish(Topic("node/4/set"), "logoff", false);
+  sub.Publish(Topic("node/3/set"), "logoff", false);
+  ASSERT_TRUE(RunUntil([&] { return bbs.ReadNode(3).flags[mvfile::kFlagLogoffCaller]; }, 10)) << bbs.Log();
+  EXPECT_EQ(tc->con->nodes[3].DownRequest, mvfile::kLogoffNow);
+  EXPECT_NE(bbs.Log().find("ignored 'logoff' on " + Topic("node/4/set") + ": no such node"),
+            std::string::npos)
+      << bbs.Log();
 }
 
 }  // namespace

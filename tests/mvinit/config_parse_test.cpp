@@ -53,9 +53,9 @@ TEST(ConfigText, MaxNodeLimits) {
     const char* text;
     int maxNode;
   } cases[] = {
-      {"MAXNODE=300", 254},  {"MAXNODE=0", 254},     {"REFRESH=3", 254}, {"MAXNODE=20 ; twenty", 20},
-      {";MAXNODE=20", 254},  {"MAXNODE=254", 254},   {"MAXNODE=1", 1},   {"MAXNODE=-3", 254},
-      {"MAXNODE=many", 254}, {"MAXNODE=99999", 254},
+      {"MAXNODE=300", 254},  {"MAXNODE=0", 254},     {"REFRESH=3", 254},   {"MAXNODE=20 ; twenty", 20},
+      {";MAXNODE=20", 254},  {"MAXNODE=254", 254},   {"MAXNODE=1", 1},     {"MAXNODE=-3", 254},
+      {"MAXNODE=many", 254}, {"MAXNODE=99999", 254}, {"MAXNODE=253", 253}, {"MAXNODE=255", 254},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.text).maxNode, c.maxNode) << c.text;
 }

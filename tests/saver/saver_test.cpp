@@ -402,6 +402,33 @@ TEST(SaverTable, MessagesRotateWithTheirLooksAndIntervals) {
   EXPECT_EQ(tc.Row(box.row + 1, box.left + 1, 18), "Welcome to the BBS");
 }
 
+// A message shows through its last day and its last minute, and not a minute after. The
+// virtual clock is at noon on 12-22-2026.
+TEST(SaverTable, AMessageShowsUntilTheEndOfItsLastDayAndHour) {
+  struct Case {
+    const char* name;
+    std::string record;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"last day, short", Record("12-20", "12-22", "", "", "", {"On the day"}), true},
+      {"last day, full", Record("12-01-2026", "12-22-2026", "", "", "", {"On the day"}), true},
+      {"the day before was the last", Record("12-01-2026", "12-21-2026", "", "", "", {"On the day"}), false},
+      {"last minute", Record("", "", "11:00", "12:00", "", {"On the day"}), true},
+      {"the minute before was the last", Record("", "", "11:00", "11:59", "", {"On the day"}), false},
+  };
+  for (const Case& c : cases) {
+    TestBbs bbs(1);
+    bbs.dir.Write("SAVER.TBL", c.record);
+    TestConsole tc(bbs);
+    IdleIntoSaver(tc);
+    ASSERT_EQ(Now(tc).substr(0, 5), "12:00") << c.name;
+    const BoxAt box = FindBox(tc);
+    ASSERT_NE(box.row, 0) << c.name;
+    EXPECT_EQ(tc.Row(box.row + 1, box.left + 1, 10) == "On the day", c.shown) << c.name;
+  }
+}
+
 TEST(SaverTable, NoValidRecordShowsTheDefaultLineInTheLastRecordsLooks) {
   TestBbs bbs(1);
   bbs.dir.Write("SAVER.TBL", Record("01-01-2020", "01-02-2020", "", "", "", {"Long ago"}) +

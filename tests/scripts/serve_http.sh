@@ -143,6 +143,12 @@ def slow_client(bbs, a, port, srv):
     good.close()
     stuck.close()
 
+def one_off(secret):
+    """The secret with one byte changed at its start, in its middle and at its end, then one byte short and one over."""
+    changed = [secret[:at] + ("X" if secret[at] != "X" else "Y") + secret[at + 1:]
+               for at in (0, len(secret) // 2, len(secret) - 1)]
+    return changed + [secret[:-1], secret + "x"]
+
 def token_bind(bbs):
     a = "127.0.0.2"
     port = free_port(a)
@@ -168,13 +174,14 @@ def token_bind(bbs):
             status, h, body = request(a, port, path=path_)
             check(status == 401 and token.encode() not in body, f"no token: {path_} is 401, not {status}")
             security_headers(h, f"401 {path_}")
-        for auth in ("Bearer wrong-token-0123456789", "Bearer " + token[:-1], "Bearer " + token + "x", token):
+        for auth in ["Bearer wrong-token-0123456789", token] + ["Bearer " + t for t in one_off(token)]:
             status, _, _ = request(a, port, path="/status.json", headers={"Authorization": auth})
             check(status == 401, f"Authorization '{auth}' is 401, not {status}")
         status, _, body = request(a, port, path="/status.json", headers={"Authorization": "Bearer " + token})
         check(status == 200 and json.loads(body)["version"] == 2, "the right bearer token reads /status.json")
-        status, _, _ = request(a, port, path="/?token=wrong")
-        check(status == 401, "a wrong ?token= is 401")
+        for wrong in ["wrong"] + one_off(token):
+            status, h, _ = request(a, port, path="/?token=" + wrong)
+            check(status == 401 and "set-cookie" not in h, f"?token={wrong} is 401 without a cookie, not {status}")
         for query, want in (("token=" + token.replace("+", "%20"), 401),
                             ("token=" + token.replace("+", "%2B").replace("/", "%2F"), 303),
                             ("view=1&token=" + token, 303), ("token=" + token.replace("==", "=%3"), 401)):
@@ -188,6 +195,10 @@ def token_bind(bbs):
         jar = cookie.split(";")[0]
         status, _, body = request(a, port, headers={"Cookie": jar})
         check(status == 200 and b'id="nodes"' in body, "the cookie opens the page")
+        name, value = jar.split("=", 1)
+        for wrong in one_off(value):
+            status, _, _ = request(a, port, path="/status.json", headers={"Cookie": f"{name}={wrong}"})
+            check(status == 401, f"the cookie {name}={wrong} is 401, not {status}")
         s, status, _ = open_events(a, port, headers={"Cookie": jar})
         check(status == 200, "the cookie opens /events")
         s.close()

@@ -128,6 +128,26 @@ TEST(ServeHttp, EventClientsLimitAndSlowClients) {
   EXPECT_EQ(streams.Clients().size(), 1u);
 }
 
+// One byte changed anywhere (in its low or its high bit), or a length one off, is another token.
+TEST(ServeHttp, ATokenDifferingInOneByteOrInLengthIsRefused) {
+  using web::ConstantTimeEqual;
+  const std::string secret = "s3cret-token-0123456789";
+  EXPECT_TRUE(ConstantTimeEqual(secret, std::string(secret)));
+  for (const std::size_t at : {std::size_t{0}, secret.size() / 2, secret.size() - 1}) {
+    for (const int bit : {0x01, 0x80}) {
+      std::string other = secret;
+      other[at] = static_cast<char>(other[at] ^ bit);
+      EXPECT_FALSE(ConstantTimeEqual(other, secret)) << at << " " << bit;
+      EXPECT_FALSE(ConstantTimeEqual(secret, other)) << at << " " << bit;
+    }
+  }
+  for (const std::string& other :
+       {secret.substr(0, secret.size() - 1), secret + "x", secret + '\0', std::string()}) {
+    EXPECT_FALSE(ConstantTimeEqual(other, secret)) << other.size();
+    EXPECT_FALSE(ConstantTimeEqual(secret, other)) << other.size();
+  }
+}
+
 TEST(ServeHttp, QueryValuesArePercentDecodedWithPlusKept) {
   const struct {
     const char* target;

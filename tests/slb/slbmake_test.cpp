@@ -131,6 +131,20 @@ TEST_F(Slbmake, RoundTripThroughTheReaderWithBothPackingMethods) {
   EXPECT_EQ(Methods(lib, RecordOffset(lib, 0)), (std::pair<int, int>{2, 1}));
 }
 
+// A palette of all twenty attributes: the first and the last index read back as theirs.
+TEST_F(Slbmake, AFullPaletteReadsBackToItsLastAttribute) {
+  std::string text = "screen full\npalette\nart\n" + std::string(20, 'x') + "\nend\n";
+  for (int i = 0; i < 20; ++i)
+    text += "fill 1 " + std::to_string(i + 1) + " 1 1 " + std::to_string(200 + i) + "\n";
+  ASSERT_EQ(Run({Source("full.scr", text)}), 0) << messages_;
+  const Bytes lib = Library();
+  ASSERT_EQ(lib[RecordOffset(lib, 0) + common::kSlbRecordHeadSize + 4], 1);  // palette stored
+  common::SlbScreen full;
+  ASSERT_EQ(common::SlbLoadFromBytes(lib, "FULL", full), 0);
+  ASSERT_EQ(full.cells.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(full.cells[static_cast<std::size_t>(i)].attr, 200 + i) << i;
+}
+
 TEST_F(Slbmake, RefusesBrokenSourcesWithTheFileAndLine) {
   struct Case {
     const char* what;

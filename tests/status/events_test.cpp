@@ -2,6 +2,8 @@
 // console's marks, and a node that cannot be read keeps its last values.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MVMON/status/status_events.h"
 #include "MVMON/status/status_json.h"
 
@@ -54,6 +56,71 @@ TEST(ChangeEvents, OneEventPerChange) {
   EXPECT_EQ(w.Next({Node(3, "CY"), Node(1), Node(0)}), (Kinds{"logoff 1", "logon 1", "logoff 2", "down 3"}));
   EXPECT_EQ(w.Next({Node(3, "CY"), Node(2), Node(0)}), (Kinds{"status 2"}));
   EXPECT_EQ(w.Next({Node(3, "CY"), Node(2), Node(0)}), Kinds{});
+}
+
+// Each field the events follow, changed alone between two readings: one event of its kind,
+// with the texts before and after.
+TEST(ChangeEvents, EachFieldChangedAloneIsItsOwnEvent) {
+  const auto chatting = [] {
+    NodeState n = Node(3, "ANN", 2);
+    n.record.chatCode = 3;
+    n.chatWith = 2;
+    return n;
+  };
+  using Change = std::function<void(NodeState&)>;
+  const struct {
+    const char* name;
+    NodeState was;
+    Change change;
+    Kinds kinds;
+    std::string before, after;
+  } cases[] = {
+      {"caller", chatting(), [](NodeState& n) { n.callerName = "BOB"; }, {"logoff 1", "logon 1"}, "", ""},
+      {"activity",
+       chatting(),
+       [](NodeState& n) { n.record.activityCode = 5; },
+       {"activity 1"},
+       "MSG",
+       "PCHAT"},
+      {"chat code",
+       chatting(),
+       [](NodeState& n) { n.record.chatCode = 1; },
+       {"chat 1"},
+       "INCH with node 2",
+       "UNAV with node 2"},
+      {"chat partner",
+       chatting(),
+       [](NodeState& n) { n.chatWith = 3; },
+       {"chat 1"},
+       "INCH with node 2",
+       "INCH with node 3"},
+      {"chat partner gone",
+       chatting(),
+       [](NodeState& n) { n.chatWith = 0; },
+       {"chat 1"},
+       "INCH with node 2",
+       "INCH"},
+      {"stored status down", Node(1), [](NodeState& n) { n = Node(0); }, {"down 1", "systemdown 0"}, "", ""},
+      {"stored status up", Node(0), [](NodeState& n) { n = Node(1); }, {"up 1"}, "", ""},
+      {"status", Node(2), [](NodeState& n) { n.status = 4; }, {"status 1"}, "SIGN", "CRSH"},
+  };
+  for (const auto& c : cases) {
+    Watch w;
+    NodeState now = c.was;
+    c.change(now);
+    w.Next({c.was});
+    Snapshot s;
+    s.taken = {{2026, 12, 22}, 12 * 3600.0};
+    now.number = 1;
+    s.nodes = {now};
+    const std::vector<ChangeEvent> events = w.detector.Next(s);
+    Kinds kinds;
+    for (const ChangeEvent& e : events) kinds.push_back(e.kind + " " + std::to_string(e.node));
+    EXPECT_EQ(kinds, c.kinds) << c.name;
+    if (events.size() != 1) continue;
+    EXPECT_EQ(events[0].before, c.before) << c.name;
+    EXPECT_EQ(events[0].after, c.after) << c.name;
+  }
 }
 
 TEST(ChangeEvents, APageIsOneEventWhileTheSameCallerStaysOnLine) {

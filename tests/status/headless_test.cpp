@@ -24,11 +24,14 @@ using testing_support::TestConsole;
 struct Recorder final : mvmon::ReadingSink {
   bool Take(const Snapshot& s, const std::vector<ChangeEvent>& events) override {
     times.push_back(s.taken.seconds);
-    for (const ChangeEvent& e : events) kinds.push_back(e.kind + " " + std::to_string(e.node));
+    for (const ChangeEvent& e : events) {
+      kinds.push_back(e.kind + " " + std::to_string(e.node));
+      texts.push_back(e.text);
+    }
     return true;
   }
   std::vector<double> times;
-  std::vector<std::string> kinds;
+  std::vector<std::string> kinds, texts;
 };
 
 // A reader over the console's virtual machine, its waits the virtual clock's; beforeWait runs
@@ -93,6 +96,25 @@ TEST(HeadlessLoop, ReadsEveryRefreshOnThePlatformsClockAndSaysAFileGoneInWords) 
   EXPECT_EQ(r.Err(), "MVMON: " + path +
                          " could not be opened (DOS error 53 (file not found)); trying again every 5 s\n" +
                          "MVMON: " + path + " can be read again\n");
+}
+
+// A caller in chat who changes partner keeps the chat code: the partner alone is the change.
+TEST(HeadlessLoop, AChatPartnerChangeIsAChatEvent) {
+  TestBbs bbs(3);
+  mvfile::NodeRecord ann = Caller("ANN");
+  ann.chatCode = 3;  // INCH
+  ann.chatWith = 2;
+  bbs.WriteNode(1, ann);
+  Reader r(bbs);
+  EXPECT_EQ(r.Run(2,
+                  [&](int waits) {
+                    if (waits != 0) return;
+                    ann.chatWith = 3;
+                    bbs.WriteNode(1, ann);
+                  }),
+            0);
+  EXPECT_EQ(r.a.kinds, std::vector<std::string>{"chat 1"});
+  EXPECT_EQ(r.a.texts, std::vector<std::string>{"Node 1: ANN chat INCH with node 2 -> INCH with node 3"});
 }
 
 TEST(HeadlessLoop, AReadingsLockWaitsPassOnThePlatformsClock) {

@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "MVFILE/node_model.h"
+#include "MVMON/status/status_json.h"
 #include "support/run_program.h"
 #include "support/test_bbs.h"
 
@@ -164,6 +168,62 @@ TEST_F(Status, JsonMatchesTheRecordsFieldByField) {
   EXPECT_EQ(blank["flags"], json({"Flag 6", "Flag 14"}));
 
   EXPECT_EQ(nodes[6]["state"], "partial");  // the file ends inside node 7's record
+}
+
+// The node's JSON, as every reader makes it from the record's bytes.
+json NodeJsonOf(const Rec& r) {
+  mvmon::NodeState n;
+  n.number = 1;
+  const mvfile::ConstRecordSpan bytes(reinterpret_cast<const std::uint8_t*>(r.b.data()), kLength);
+  mvfile::DeriveNode(n, bytes, mvinit::Settings{}, {{2026, 12, 22}, 12 * 3600.0});
+  return json::parse(mvmon::JsonText(mvmon::NodeJson(n)));
+}
+
+// Each field of the record changed alone (at its first or last byte) changes only its own
+// members of the node's JSON, numbers to the value of their bytes.
+TEST(StatusJson, EachRecordFieldChangedAloneChangesOnlyItsMembers) {
+  using Keys = std::set<std::string>;
+  const struct {
+    const char* name;
+    std::function<void(Rec&)> change;
+    Keys keys;
+    json value = nullptr;  // the new value of the first member, where it is a number
+  } cases[] = {
+      {"security level", [](Rec& r) { r.Str(0, "SYSOP"); }, {"secLevel"}},
+      {"chat code", [](Rec& r) { r.Byte(12, 3); }, {"chat"}},
+      {"activity code", [](Rec& r) { r.Byte(13, 5); }, {"activity"}},
+      {"fourth code", [](Rec& r) { r.Byte(14, 2); }, {"extra"}},
+      {"caller", [](Rec& r) { r.Str(15, "BOB"); }, {"caller"}},
+      {"from", [](Rec& r) { r.Str(41, "Shelbyville"); }, {"from"}},
+      {"activity text", [](Rec& r) { r.Str(67, "Chatting"); }, {"activityDesc"}},
+      {"speed, low byte", [](Rec& r) { r.Byte(118, 0x81); }, {"speed"}},
+      {"speed, high byte", [](Rec& r) { r.Byte(119, 0x71); }, {"speed"}, 0x7180},
+      {"speed 0", [](Rec& r) { r.U16(118, 0); }, {"speed", "local"}},
+      {"logged on, day", [](Rec& r) { r.U16(122, StoredToday(-1)); }, {"loggedOn"}},
+      {"logged on, seconds", [](Rec& r) { r.I32(124, 36001); }, {"loggedOn"}},
+      {"due off, day", [](Rec& r) { r.U16(134, StoredToday(2)); }, {"dueOff"}},
+      {"due off, seconds", [](Rec& r) { r.I32(136, 3601); }, {"dueOff"}},
+      {"chat partner", [](Rec& r) { r.U16(140, 3); }, {"chatWith"}, 3},
+      {"flag 1", [](Rec& r) { r.Byte(142, 0x0D); }, {"flags"}},
+      {"flag 11, paging", [](Rec& r) { r.Byte(143, 0x04); }, {"flags", "paging", "status"}},
+      {"flag 19", [](Rec& r) { r.Byte(144, 0x04); }, {"flags"}},
+      {"minutes left", [](Rec& r) { r.U16(150, 46); }, {"minutesLeft"}, 46},
+      {"total calls, top byte", [](Rec& r) { r.Byte(155, 1); }, {"totalCalls"}, (1 << 24) + 1234},
+  };
+  const Rec base = OnLine("ANN");
+  const json was = NodeJsonOf(base);
+  for (const auto& c : cases) {
+    Rec r = base;
+    c.change(r);
+    const json now = NodeJsonOf(r);
+    Keys changed;
+    for (const auto& [key, value] : was.items())
+      if (now[key] != value) changed.insert(key);
+    EXPECT_EQ(changed, c.keys) << c.name;
+    if (!c.value.is_null()) {
+      EXPECT_EQ(now[*c.keys.begin()], c.value) << c.name;
+    }
+  }
 }
 
 TEST_F(Status, NodesPastTheEndOfTheFileAreMissingNotBlank) {
