@@ -32,6 +32,7 @@
 #include "MVMON/serve/serve_main.h"
 #include "MVMON/status/status_main.h"
 #include "MVMON/system_control.h"
+#include "MVMON/web_link.h"
 #include "common/input.h"
 #include "common/screen.h"
 #include "console/console.h"
@@ -269,8 +270,14 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
+// The console's web page: its options and the server of the module, loaded already.
+struct WebStart {
+  const ServeOptions& options;
+  ServerHandle server;  // null: no page
+};
+
 int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions& status,
-                  const MqttOptions& mqttOptions, const MqttModule* mqttModule, bool force,
+                  const MqttOptions& mqttOptions, const MqttModule* mqttModule, WebStart web, bool force,
                   const console::ScreenOptions& screen) {
   std::unique_ptr<platform::Platform> pf;
   try {
@@ -296,13 +303,26 @@ int RunOnTerminal(const platform::PlatformOptions& options, const StatusOptions&
     }
     std::unique_ptr<MqttLink> mqtt;
     if (mqttModule) con.mqtt = (mqtt = std::make_unique<MqttLink>(*mqttModule, mqttOptions, con)).get();
-    try {
-      code = RunConsole(con, alarm.get());
-    } catch (const platform::ProgramExit& e) {
-      code = e.code;
-      message = con.settings.exitMessage;
-    } catch (const platform::Terminated& t) {
-      EndBySignal(con, t.signal);
+    std::unique_ptr<WebLink> page;
+    if (web.server) {
+      page = std::make_unique<WebLink>(web.options, con);
+      std::string error;
+      if (page->Start(std::move(web.server), error)) {
+        con.web = page.get();
+      } else {
+        code = common::kExitUsage;
+        message = "MVMON: " + error;
+      }
+    }
+    if (message.empty()) {  // not a page that could not listen
+      try {
+        code = RunConsole(con, alarm.get());
+      } catch (const platform::ProgramExit& e) {
+        code = e.code;
+        message = con.settings.exitMessage;
+      } catch (const platform::Terminated& t) {
+        EndBySignal(con, t.signal);
+      }
     }
   }
   pf.reset();  // restores the terminal
@@ -347,11 +367,12 @@ int MvmonMain(int argc, char** argv) {
     return common::kExitUsage;
   }
   const bool force = args.Has("--force");
-  if (force && (serve.serve || status.status || status.watch)) {
+  const bool headlessServe = serve.serve && !serve.control;
+  if (force && (headlessServe || status.status || status.watch)) {
     std::fprintf(stderr, "MVMON: --force works with the console only (MVMON --help lists the options)\n");
     return common::kExitUsage;
   }
-  if (serve.serve) return RunServe(serve, status, options.argv0);
+  if (headlessServe) return RunServe(serve, status, options.argv0);
   if (status.status) return RunStatus(status, options.argv0);
   const MqttModule* mqttModule = nullptr;
   if (mqtt.enabled) {
@@ -365,8 +386,16 @@ int MvmonMain(int argc, char** argv) {
     return RunWatch(status, options.argv0,
                     mqttModule ? SinkFactory([&] { return MakeMqttSink(*mqttModule, mqtt, StderrLine); })
                                : SinkFactory());
+  ServerHandle webServer;
+  if (serve.control) {
+    std::string error;
+    if (!(webServer = LoadWebServer(error))) {
+      std::fprintf(stderr, "MVMON: %s\n", error.c_str());
+      return common::kExitUsage;
+    }
+  }
   options.arguments = args.words;
-  return RunOnTerminal(options, status, mqtt, mqttModule, force, screen);
+  return RunOnTerminal(options, status, mqtt, mqttModule, {serve, std::move(webServer)}, force, screen);
 }
 
 }  // namespace mvmon

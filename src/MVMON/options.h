@@ -28,6 +28,8 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--alarm-timeout", "", "SECONDS", "kill an alarm command still running after SECONDS (30)"},
     {"--serve", "", "[ADDRESS:]PORT", "serve the live status page over HTTP (127.0.0.1 unless given)"},
     {"--token-file", "", "FILE", "with --serve: every request must carry the secret in FILE"},
+    {"--serve-control", "", "", "with --serve and --token-file: the console serves, node commands too"},
+    {"--serve-secure", "", "", "with --serve-control: the session cookie only over HTTPS (a TLS proxy)"},
     {"--mqtt", "", "URL", "publish to the broker at mqtt://HOST[:PORT] or mqtts://HOST[:PORT]"},
     {"--mqtt-prefix", "", "PREFIX", "with --mqtt: the topics' prefix (mvmon/<host name>)"},
     {"--mqtt-control", "", "", "with --mqtt: take node commands from <prefix>/node/<n>/set"},

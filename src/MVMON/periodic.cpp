@@ -150,6 +150,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   if (clockText != s.lastClockText) EverySecond(con, now, clockText, caller);
   if (con.alarmCommand) con.alarmCommand->Poll();
   if (con.mqtt && caller == TasksCaller::kMainLoop) RunRemoteCommands(con, *con.mqtt);
+  if (con.web && caller == TasksCaller::kMainLoop) RunWebCommands(con, *con.web);
   // Called again inside a pass (before every node): the pass under way is the refresh.
   if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
     s.LastRefreshTime = now.seconds;

@@ -7,6 +7,7 @@
 #include "MVMON/alarm/alarm_command.h"
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/node_control.h"
+#include "MVMON/web_link.h"
 #include "common/screen.h"
 #include "console/console.h"
 
@@ -39,6 +40,7 @@ mvfile::PassReport RefreshNodes(console::Console& con, mvfile::PassWrites* write
   ShowSystemDown(con, report);
   RaiseForCommand(con, report);
   if (con.mqtt) con.mqtt->Publish(con, report);
+  if (con.web) con.web->Publish(con, report);
   return report;
 }
 

@@ -6,6 +6,7 @@
 #include "MVMON/action_log.h"
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/node_control.h"
+#include "MVMON/web_link.h"
 #include "common/files.h"
 #include "console/console.h"
 #include "console/monitor_log.h"
@@ -33,6 +34,20 @@ const CommandEntry* FindCommand(std::string_view payload) {
   return nullptr;
 }
 
+// Carries the command out and logs it as "<from>: down on node 3 (<where>)"; what to answer.
+struct Outcome {
+  bool ok;
+  std::string text;
+};
+Outcome Carry(Console& con, const CommandEntry& command, int node, std::string_view from,
+              const std::string& where) {
+  const ActionResult result = ActionResult::OnNode(node, command.run(con, node));
+  const std::string done = std::string(command.name) + " on node " + std::to_string(node);
+  LogAction(con, std::string(from) + ": " + done + " (" + where + ")", result);
+  if (result.ok()) return {true, done};
+  return {false, done + " failed (" + common::DosErrorText(result.error) + ")"};
+}
+
 void Run(Console& con, MqttLink& link, const NodeCommand& c) {
   const CommandEntry* command = c.cut ? nullptr : FindCommand(c.payload);
   if (!command) {
@@ -40,17 +55,29 @@ void Run(Console& con, MqttLink& link, const NodeCommand& c) {
                                    ": not one of down, down-after-logoff, reboot, up, logoff");
     return link.Answer(c.node, c.shown, "ignored", "not a command");
   }
-  const ActionResult result = ActionResult::OnNode(c.node, command->run(con, c.node));
-  const std::string done = std::string(command->name) + " on node " + std::to_string(c.node);
-  LogAction(con, "MQTT: " + done + " (" + c.topic + ")", result);
-  if (result.ok()) return link.Answer(c.node, command->name, "done", done);
-  link.Answer(c.node, command->name, "failed", done + " failed (" + common::DosErrorText(result.error) + ")");
+  const Outcome o = Carry(con, *command, c.node, "MQTT", c.topic);
+  link.Answer(c.node, command->name, o.ok ? "done" : "failed", o.text);
 }
 
 }  // namespace
 
+std::vector<std::string> NodeCommandNames() {
+  std::vector<std::string> names;
+  for (const CommandEntry& c : kCommandTable) names.emplace_back(c.name);
+  return names;
+}
+
 void RunRemoteCommands(Console& con, MqttLink& link) {
   for (const NodeCommand& c : link.TakeCommands(con)) Run(con, link, c);
+}
+
+void RunWebCommands(Console& con, WebLink& link) {
+  for (const WebCommand& c : link.TakeCommands()) {
+    const CommandEntry* command = FindCommand(c.name);  // the gate let only these names in
+    if (!command || c.node < 1 || c.node > con.settings.maxNode) continue;
+    const Outcome o = Carry(con, *command, c.node, "Web", "session " + c.session);
+    link.Answer(c, o.ok, o.text);
+  }
 }
 
 }  // namespace mvmon

@@ -24,6 +24,7 @@
 namespace mvmon {
 class AlarmCommand;
 class MqttLink;
+class WebLink;
 }  // namespace mvmon
 
 namespace console {
@@ -199,6 +200,7 @@ struct Console {
   // Owned by the program's start; null when not asked for.
   mvmon::AlarmCommand* alarmCommand = nullptr;  // --alarm-command
   mvmon::MqttLink* mqtt = nullptr;              // --mqtt: the broker link
+  mvmon::WebLink* web = nullptr;                // --serve-control: the web page
 };
 
 // The time of day, as every timer of the console reads it.

@@ -51,12 +51,13 @@ LAYOUT = """(() => {
   return out;
 })()"""
 
-def check_layout(size):
+def check_layout(size, width):
     got = browser.evaluate(LAYOUT)
-    check(got["scroll"] <= got["width"], f"{size}: no sideways scroll ({got['scroll']} > {got['width']})")
+    # A phone widens its layout for a page too wide, so the screen's own width is the measure.
+    check(got["scroll"] <= width and got["width"] == width, f"{size}: no sideways scroll ({got['scroll']}, {got['width']})")
     check(len(got["rows"]) == 12, f"{size}: every node has a row: {sorted(got['rows'])}")
     for n, row in got["rows"].items():
-        inside = all(c["shown"] and c["left"] >= 0 and c["right"] <= got["width"] + 0.5 for c in row["cells"])
+        inside = all(c["shown"] and c["left"] >= 0 and c["right"] <= width + 0.5 for c in row["cells"])
         check(inside, f"{size}: node {n}'s number, status and caller are on screen: {row['cells']}")
         want = alarmed.get(int(n), "")
         check(row["alarms"] == want, f"{size}: node {n} is marked with {want!r}: {row['alarms']!r}")
@@ -72,7 +73,7 @@ def centre(node, column=6):
 def detail_field(name):
     return browser.evaluate(f"document.querySelector('#detail [data-field={name}]').textContent")
 
-def check_detail(size, node, open_row):
+def check_detail(size, width, node, open_row):
     browser.wait_for(f"document.getElementById('n{node}').cells[6].textContent.startsWith('Caller Number {node:02}')")
     browser.evaluate(f"document.getElementById('n{node}').scrollIntoView()")
     x, y = centre(node)
@@ -83,7 +84,7 @@ def check_detail(size, node, open_row):
           f"{size}: the detail is node {node}'s")
     check(detail_field("name") == f"Caller Number {node:02}" and detail_field("level") == "NORMAL"
           and detail_field("status") == "LOGG", f"{size}: the detail shows the caller's fields: {detail_field('name')!r} {detail_field('level')!r} {detail_field('status')!r}")
-    check(browser.evaluate("document.documentElement.scrollWidth <= innerWidth"), f"{size}: the detail fits the width")
+    check(browser.evaluate(f"document.documentElement.scrollWidth <= {width}"), f"{size}: the detail fits the width")
     flags = browser.evaluate("Array.from(document.querySelectorAll('#detail [data-flag]')).map(d => d.textContent)")
     check(len(flags) == 18 and set(flags) <= {"True", "False"}, f"{size}: the detail shows the 18 flags: {flags}")
     bbs.set_node(node, caller="Someone Else")
@@ -104,7 +105,7 @@ try:
                                            "1280x900": (1280, 900, False, lambda x, y: browser.click(x, y))}.items():
         browser.navigate(url, width=w, height=h, mobile=mobile)
         check(browser.wait_for("document.getElementById('live').textContent === 'live'"), f"{size}: the page connects")
-        got = check_layout(size)
+        got = check_layout(size, w)
         if w == 1280:
             table = browser.evaluate("document.getElementById('nodes').getBoundingClientRect().width")
             check(table >= 0.9 * w, f"{size}: the table uses the desktop's width: {table}")
@@ -114,7 +115,7 @@ try:
               f"{size}: the banner names the alarmed nodes: {banner!r}")
         if shots:
             browser.screenshot(f"{shots}/list-{size}.png")
-        check_detail(size, 3, open_row)
+        check_detail(size, w, 3, open_row)
         if shots:
             browser.evaluate("document.getElementById('n4').click()")
             browser.wait_for("!document.getElementById('detail').hidden")

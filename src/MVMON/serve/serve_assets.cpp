@@ -122,6 +122,58 @@ const char* const kPageScript = R"JS('use strict';
   events.addEventListener('view', (e) => apply(JSON.parse(e.data)));
   events.onopen = () => { live.textContent = 'live'; };
   events.onerror = () => { live.textContent = 'reconnecting'; };
+
+  // The node commands (served by the console with --serve-control): each asked again, sent
+  // with the session's CSRF token, its result shown when the console has carried it out.
+  const commands = byId('commands');
+  if (commands) {
+    let csrf = '';
+    let asked = null;
+    const sent = new Set();
+    const say = (text) => { byId('command-result').textContent = text; };
+    const session = async () => {
+      if (csrf) return csrf;
+      const r = await fetch('control/session');
+      if (!r.ok) throw new Error('the console gave no session (' + r.status + ')');
+      csrf = (await r.json()).csrf;
+      return csrf;
+    };
+    commands.addEventListener('click', (e) => {
+      const button = e.target.closest('button[data-command]');
+      if (!button || !shown) return;
+      asked = {node: shown, command: button.dataset.command, label: button.textContent};
+      byId('confirm-text').textContent = asked.label + ' on node ' + asked.node + '?';
+      byId('confirm').hidden = false;
+    });
+    byId('confirm-no').addEventListener('click', () => { asked = null; byId('confirm').hidden = true; });
+    byId('confirm-yes').addEventListener('click', async () => {
+      const a = asked;
+      asked = null;
+      byId('confirm').hidden = true;
+      if (!a) return;
+      try {
+        const r = await fetch('control/command', {
+          method: 'POST',
+          headers: {'Content-Type': 'application/x-www-form-urlencoded', 'X-CSRF-Token': await session()},
+          body: 'node=' + a.node + '&command=' + encodeURIComponent(a.command)});
+        const answer = await r.json().catch(() => ({text: String(r.status)}));
+        if (r.status === 202) {
+          sent.add(answer.id);
+          say(a.label + ' on node ' + a.node + ': sent');
+        } else {
+          if (r.status === 403) csrf = '';
+          say(a.label + ' on node ' + a.node + ': refused, ' + answer.text);
+        }
+      } catch (err) {
+        say(a.label + ' on node ' + a.node + ': ' + (err.message || err));
+      }
+    });
+    events.addEventListener('command', (e) => {
+      const result = JSON.parse(e.data);
+      if (sent.delete(result.id)) say(result.text);
+    });
+    window.addEventListener('popstate', () => { byId('confirm').hidden = true; });
+  }
 })();
 )JS";
 
@@ -152,6 +204,12 @@ table#nodes { border-collapse: collapse; width: 100%; }
 .counters td { background: #00aaaa; color: #000000; padding: 0 1ch; text-align: right; }
 #back { font: inherit; background: #00aaaa; color: #000000; border: 0; padding: 0.4em 1em; margin: 0.6em 0;
   cursor: pointer; }
+#commands { display: flex; flex-wrap: wrap; gap: 0.5em; }
+#commands button, #confirm button { font: inherit; background: #aaaaaa; color: #000000; border: 0;
+  padding: 0.5em 0.8em; cursor: pointer; }
+#confirm { background: #aa0000; color: #ffff55; padding: 0.4em 0.8em; margin: 0.6em 0; }
+#confirm p { margin: 0 0 0.4em; }
+#command-result { color: #55ff55; }
 #detail.alarm h2 { background: #aa0000; color: #ffff55; padding: 0 0.3em; }
 .fields { display: grid; grid-template-columns: repeat(auto-fill, minmax(17em, 1fr)); gap: 0.15em 2em;
   margin: 0; }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MVMON/serve/web_request.h"
+
 namespace mvmon::web {
 
 inline constexpr int kModuleAbi = 1;
@@ -24,6 +26,7 @@ struct Content {
   Text page;                  // "/"
   Text status;                // "/status.json", compact
   std::vector<Text> welcome;  // what a new event client is sent first, in pieces
+  Text metrics;               // "/metrics", the Prometheus text format
 };
 
 struct Config {
@@ -31,6 +34,7 @@ struct Config {
   int port = 0;
   bool loopback = true;            // only the Host names of the bound address and localhost are served
   std::string token;               // empty: no token asked for
+  bool secureCookies = false;      // served to browsers through a TLS proxy
   std::string_view script, style;  // the page's own, alive as long as the server
   std::size_t connectionMemory = 64 * 1024;  // a connection's request head and buffers
   unsigned connectionLimit = 512;
@@ -39,6 +43,8 @@ struct Config {
   std::size_t maxQueuedBytes = 1 << 20;  // an event client further behind is dropped
   // Makes the content of the last pass; called at the first request after a pass that needs it.
   std::function<Content()> content;
+  // Answers /control/...; without it those routes do not exist (404).
+  std::function<ControlAnswer(const ControlRequest&)> control;
 };
 
 class Server {

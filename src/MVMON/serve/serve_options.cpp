@@ -60,8 +60,13 @@ bool ReadTokenFile(const std::string& path, std::string& token, std::string& err
 ServeOptions ServeOptionsFrom(const common::ParsedArguments& args) {
   ServeOptions o;
   o.serve = args.Has("--serve");
-  if (args.Has("--token-file") && !o.serve) {
-    o.error = "--token-file works with --serve";
+  for (const char* name : {"--serve-control", "--token-file"})
+    if (args.Has(name) && !o.serve) {
+      o.error = std::string(name) + " works with --serve";
+      return o;
+    }
+  if (args.Has("--serve-secure") && !args.Has("--serve-control")) {
+    o.error = "--serve-secure works with --serve-control";
     return o;
   }
   if (!o.serve) return o;
@@ -76,7 +81,11 @@ ServeOptions ServeOptionsFrom(const common::ParsedArguments& args) {
   if (!ParseListenAddress(args.Value("--serve"), o, o.error)) return o;
   o.tokenFile = args.Value("--token-file");
   if (args.Has("--token-file") && !ReadTokenFile(o.tokenFile, o.token, o.error)) return o;
-  if (!o.loopback && o.token.empty())
+  o.control = args.Has("--serve-control");
+  o.secureCookie = args.Has("--serve-secure");
+  if (o.control && o.token.empty())
+    o.error = "--serve-control needs --token-file, on any address";
+  else if (!o.loopback && o.token.empty())
     o.error =
         "--serve on " + o.address + " needs --token-file (only 127.0.0.1, ::1 and localhost go without)";
   return o;

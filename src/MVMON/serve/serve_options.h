@@ -14,8 +14,10 @@ struct ServeOptions {
   int port = 0;
   bool loopback = true;  // 127.0.0.1, ::1 or localhost: the only binds that need no token
   std::string tokenFile;
-  std::string token;  // read at start; empty when no --token-file was given
-  std::string error;  // bad usage, for standard error (exit code 2)
+  std::string token;          // read at start; empty when no --token-file was given
+  bool control = false;       // --serve-control: the console on its terminal serves, commands too
+  bool secureCookie = false;  // --serve-secure
+  std::string error;          // bad usage, for standard error (exit code 2)
 };
 
 // Parses the options; reads and checks the token file when one is named.

@@ -117,8 +117,24 @@ void AppendCountersHtml(const char* id, const json& counters, std::string& out) 
   out += "</table>\n";
 }
 
+// The node commands, each asked again before it is sent.
+void AppendCommandsHtml(std::string& out) {
+  static const std::pair<const char*, const char*> kCommands[] = {{"down-after-logoff", "Down after log-off"},
+                                                                  {"down", "Down now"},
+                                                                  {"reboot", "Reboot"},
+                                                                  {"up", "Bring up"},
+                                                                  {"logoff", "Log the caller off"}};
+  out += "<h3>Commands</h3><div id=\"commands\">";
+  for (const auto& [name, label] : kCommands)
+    out += std::string("<button type=\"button\" data-command=\"") + name + "\">" + label + "</button>";
+  out +=
+      "</div>\n<div id=\"confirm\" hidden><p id=\"confirm-text\"></p><button type=\"button\" "
+      "id=\"confirm-yes\">Yes</button> <button type=\"button\" id=\"confirm-no\">No</button></div>\n"
+      "<p id=\"command-result\" role=\"status\"></p>\n";
+}
+
 // The node detail, filled by the script from the row's "detail"; the labels are the console's.
-void AppendDetailHtml(std::string& out) {
+void AppendDetailHtml(PageOptions options, std::string& out) {
   static const std::pair<const char*, const char*> kSections[][7] = {
       {{"status", "Status"}, {"chat", "Chat"}, {"activity", "Activity"}, {"extra", "Extra"}},
       {{"name", "Name"},
@@ -145,7 +161,9 @@ void AppendDetailHtml(std::string& out) {
     if (f != 6)  // as on the console, which has no place for it
       out += "<div><dt>" + HtmlEscaped(mvfile::NodeFlagName(f)) + "</dt><dd data-flag=\"" +
              std::to_string(f) + "\"></dd></div>";
-  out += "</dl>\n</section>\n";
+  out += "</dl>\n";
+  if (options.control) AppendCommandsHtml(out);
+  out += "</section>\n";
 }
 
 }  // namespace
@@ -217,7 +235,7 @@ json PageViewBuilder::Update(const Snapshot& s) {
   return changes;
 }
 
-std::string PageHtml(const json& view) {
+std::string PageHtml(const json& view, PageOptions options) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -242,7 +260,7 @@ std::string PageHtml(const json& view) {
          HtmlEscaped(view["reset"].get<std::string>()) + "</span></h3>";
   AppendCountersHtml("periods", view["periods"], out);
   out += "</section></div>\n</main>\n";
-  AppendDetailHtml(out);
+  AppendDetailHtml(options, out);
   out += "</body></html>\n";
   return out;
 }

@@ -44,9 +44,13 @@ class PageViewBuilder {
   bool changed_ = true;
 };
 
+struct PageOptions {
+  bool control = false;  // the detail offers the node commands
+};
+
 // The whole page for a view, every BBS text escaped; it loads its script and style from
 // the server.
-std::string PageHtml(const nlohmann::ordered_json& view);
+std::string PageHtml(const nlohmann::ordered_json& view, PageOptions options = {});
 
 std::string HtmlEscaped(std::string_view text);
 

@@ -111,6 +111,7 @@ int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snaps
   }
   host.files.Close(handle);
   mvfile::MirrorChats(out.nodes);
+  out.seconds = mvfile::Since(host.clock, start);
   return 0;
 }
 

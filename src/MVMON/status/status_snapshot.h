@@ -31,6 +31,7 @@ struct Snapshot {
   mvfile::SystemRecord system;
   std::vector<NodeState> nodes;  // nodes 1..MAXNODE in order
   bool complete = true;          // false when the deadline ended the reading early
+  double seconds = 0;            // how long the reading took
 };
 
 struct SnapshotLimits {

@@ -118,6 +118,8 @@ struct Connection {  // one TCP connection, for the request-head deadline
   double since = 0;  // when it opened or its last answer ended
   bool inRequest = false;
   bool cut = false;
+  std::string body;  // of the request under way, for a control route
+  bool bodyTooLarge = false;
 };
 
 class MhdServer final : public Server {
@@ -187,7 +189,7 @@ class MhdServer final : public Server {
     MHD_run(daemon_);
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
-    for (MHD_Response** r : {&page_, &status_, &pretty_, &script_, &style_}) {
+    for (MHD_Response** r : {&page_, &status_, &pretty_, &script_, &style_, &metrics_}) {
       if (*r) MHD_destroy_response(*r);
       *r = nullptr;
     }
@@ -201,6 +203,7 @@ class MhdServer final : public Server {
     Content content = config_.content();
     Replace(page_, content.page, "text/html; charset=utf-8");
     Replace(status_, content.status, "application/json");
+    if (content.metrics) Replace(metrics_, content.metrics, "text/plain; version=0.0.4; charset=utf-8");
     statusText_ = content.status;
     if (pretty_) MHD_destroy_response(pretty_);
     pretty_ = nullptr;  // made when asked for
@@ -253,14 +256,16 @@ class MhdServer final : public Server {
   MHD_Result TokenToCookie(MHD_Connection* c) const {
     MHD_Response* r = TextResponse(Shared("303 See Other\n"), "text/plain; charset=utf-8");
     MHD_add_response_header(r, "Location", "./");
-    MHD_add_response_header(
-        r, "Set-Cookie",
-        (std::string(kCookie) + "=" + cookie_ + "; Path=/; HttpOnly; SameSite=Strict").c_str());
+    MHD_add_response_header(r, "Set-Cookie",
+                            (std::string(kCookie) + "=" + cookie_ + "; Path=/; HttpOnly; SameSite=Strict" +
+                             (config_.secureCookies ? "; Secure" : ""))
+                                .c_str());
     return Answer(c, MHD_HTTP_SEE_OTHER, r);
   }
 
   MHD_Result Route(MHD_Connection* c, const Request& request, std::string_view url, bool head) {
-    if (url == "/" || url == "/status.json" || url == "/events") Freshen();
+    if (url == "/" || url == "/status.json" || url == "/events" || url == "/metrics") Freshen();
+    if (url == "/metrics" && metrics_) return MHD_queue_response(c, MHD_HTTP_OK, metrics_);
     if (url == "/") return MHD_queue_response(c, MHD_HTTP_OK, page_);
     if (url == "/status.json")
       return MHD_queue_response(c, MHD_HTTP_OK, QueryValue(request.target, "pretty") ? Pretty() : status_);
@@ -279,7 +284,7 @@ class MhdServer final : public Server {
   static void* Begin(void*, const char* uri, MHD_Connection*) { return new Request{uri ? uri : ""}; }
 
   static MHD_Result Access(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                           const char*, size_t* uploadSize, void** requestContext) {
+                           const char* uploadData, size_t* uploadSize, void** requestContext) {
     auto& self = *static_cast<MhdServer*>(cls);
     if (!*requestContext) *requestContext = new Request;
     auto& request = *static_cast<Request*>(*requestContext);
@@ -289,8 +294,13 @@ class MhdServer final : public Server {
       return MHD_YES;
     }
     if (!self.HostAllowed(c)) return Refuse(c, 421, "Misdirected Request");
+    if (IsControl(url)) {
+      if (!self.config_.control) return Refuse(c, MHD_HTTP_NOT_FOUND, "Not Found");  // no such route
+      if (*uploadSize) return TakeBody(c, uploadData, uploadSize);
+    }
     const bool head = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
-    if (!head && std::strcmp(method, MHD_HTTP_METHOD_GET) != 0)
+    const bool post = IsControl(url) && std::strcmp(method, MHD_HTTP_METHOD_POST) == 0;
+    if (!head && !post && std::strcmp(method, MHD_HTTP_METHOD_GET) != 0)
       return Refuse(c, MHD_HTTP_METHOD_NOT_ALLOWED, "Method Not Allowed");
     if (*uploadSize) return Refuse(c, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large");  // no route takes one
     if (!self.Authorised(c)) {
@@ -299,7 +309,41 @@ class MhdServer final : public Server {
         return self.TokenToCookie(c);
       return Refuse(c, MHD_HTTP_UNAUTHORIZED, "Unauthorized");
     }
+    if (IsControl(url)) return self.Control(c, url, method);
     return self.Route(c, request, url, head);
+  }
+
+  static bool IsControl(std::string_view url) { return url.substr(0, 9) == "/control/"; }
+
+  // A control request's body, a piece a call; one too long is answered when it is whole.
+  static MHD_Result TakeBody(MHD_Connection* c, const char* data, size_t* size) {
+    if (Connection* conn = Of(c)) {
+      if (conn->body.size() + *size > kMaxBody)
+        conn->bodyTooLarge = true;
+      else
+        conn->body.append(data, *size);
+    }
+    *size = 0;
+    return MHD_YES;
+  }
+
+  // The program answers the control routes itself.
+  MHD_Result Control(MHD_Connection* c, std::string_view url, const char* method) {
+    Connection* conn = Of(c);
+    if (!conn || conn->bodyTooLarge) return Refuse(c, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large");
+    const ControlRequest request{method,
+                                 std::string(url),
+                                 std::string(Header(c, MHD_HTTP_HEADER_HOST)),
+                                 std::string(Header(c, "Origin")),
+                                 std::string(Header(c, MHD_HTTP_HEADER_REFERER)),
+                                 std::string(Header(c, MHD_HTTP_HEADER_COOKIE)),
+                                 std::string(Header(c, "X-CSRF-Token")),
+                                 conn->body};
+    const ControlAnswer a = config_.control(request);
+    MHD_Response* r = TextResponse(Shared(a.body), a.type.c_str());
+    if (!a.setCookie.empty()) MHD_add_response_header(r, "Set-Cookie", a.setCookie.c_str());
+    if (a.code == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(r, "Allow", "GET, POST");
+    return Answer(c, static_cast<unsigned>(a.code), r);
   }
 
   struct StreamContext {
@@ -348,6 +392,8 @@ class MhdServer final : public Server {
     if (Connection* conn = Of(c)) {
       conn->inRequest = false;
       conn->since = Now();
+      conn->body.clear();
+      conn->bodyTooLarge = false;
     }
   }
 
@@ -356,7 +402,7 @@ class MhdServer final : public Server {
     auto& self = *static_cast<MhdServer*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       const int fd = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
-      self.connections_.push_back(Connection{fd, Now()});
+      self.connections_.push_back(Connection{fd, Now(), false, false, {}, false});
       *socketContext = &self.connections_.back();
       return;
     }
@@ -393,6 +439,7 @@ class MhdServer final : public Server {
   std::unique_ptr<EventStreams> streams_;
   std::list<Connection> connections_;  // a list: the connections keep pointers to their entries
   MHD_Daemon* daemon_ = nullptr;
+  MHD_Response* metrics_ = nullptr;
   MHD_Response *page_ = nullptr, *status_ = nullptr, *pretty_ = nullptr, *script_ = nullptr,
                *style_ = nullptr;
   Text statusText_;
