@@ -17,7 +17,7 @@ std::vector<std::uint8_t> Seed(std::string_view text) {
 
 }  // namespace
 
-extern "C" std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
+std::vector<std::vector<std::uint8_t>> MvFuzzSeeds() {
   return {Seed("/?token=ab+c%2Fd%3D%3d"), Seed("/?a=1&token=%&token=%4#x"), Seed("/?%74oken=%00%ff&&=&")};
 }
 

@@ -84,7 +84,7 @@ std::optional<common::SlbScreen> StretchScreen(const common::SlbScreen& s, const
   for (const StretchPlan::Widening& w : p.widenings) out.width += w.extra;
   out.cells.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   for (int r = 1; r <= s.height; ++r) {
-    const Cell* from = &s.cells[static_cast<std::size_t>((r - 1) * s.width)];
+    const Cell* from = &s.cells[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(s.width)];
     const bool table = r >= p.tableFirst && r <= p.tableLast;
     const int copies = r == p.bandLast ? 1 + p.extraRows : 1;
     for (int k = 0; k < copies; ++k) WidenRow(from, s.width, table, p, out.cells);

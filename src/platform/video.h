@@ -31,10 +31,9 @@ struct VideoMemory {
 
   bool Inside(int row, int col) const { return row >= 1 && row <= rows && col >= 1 && col <= cols; }
   // 1-based; callers check Inside() first.
-  Cell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))]; }
-  const Cell& at(int row, int col) const {
-    return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))];
-  }
+  Cell& at(int row, int col) { return cells[Index(row, col)]; }
+  const Cell& at(int row, int col) const { return cells[Index(row, col)]; }
+  std::size_t Index(int row, int col) const { return static_cast<std::size_t>(row - 1) * cols + (col - 1); }
   // Another size, every cell blank; a size outside the limits is brought inside them.
   void Resize(int newCols, int newRows);
 };
