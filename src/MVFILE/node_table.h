@@ -10,6 +10,7 @@
 
 #include "MVFILE/node_state.h"
 #include "MVFILE/record_types.h"
+#include "platform/files.h"
 
 namespace mvfile {
 
@@ -44,6 +45,14 @@ struct NodeEntry : AlarmMarks, NodeTexts {
   NodeState model;
 };
 
+// A reading that read every record whole: the stamp when it opened the file, the time it
+// started on the file system's clock (ns), the nodes it read.
+struct WholeRead {
+  platform::FileStamp stamp;
+  std::int64_t startNs = 0;
+  int nodes = -1;
+};
+
 // What the last refresh pass found of NODEINFO.DAT as a whole.
 struct NodeFileState {
   int nodesInFile = -1;            // node records the file held whole; -1 before the first pass
@@ -54,6 +63,10 @@ struct NodeFileState {
   std::uint64_t recordWrites = 0;  // records this console has written
   // The system record as the last pass that could read it found it; SystemStats holds its texts.
   std::optional<RecordBytes> systemRecord;
+  // The last pass that read every record whole, for the proof that the file has not changed.
+  std::optional<WholeRead> lastWholeRead;
+  std::uint64_t passes = 0;        // passes over the file that opened it
+  std::uint64_t provenPasses = 0;  // of those, passes that found it proven unchanged
 };
 
 struct NodeTable {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "MVFILE/alarms.h"
+#include "MVFILE/change_rules.h"
 #include "MVFILE/node_model.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/node_texts.h"
@@ -301,6 +302,8 @@ struct Pass {
                                                                    : RecordState::kMissing;
   }
 
+  bool allRead = true;  // every node's record the file holds was read
+
   void Node(int n, int limit) {
     NodeEntry& node = con.nodes[n];
     if (n < limit) Prefetch(con.nodes[n + 1]);
@@ -312,6 +315,7 @@ struct Pass {
     }
     if (rc != 0) {
       // Not granted: the node keeps what the last pass showed.
+      allRead = false;
       if (node.refusedPasses == 0) newlyLocked.push_back(n), lockError = rc;
       ++node.refusedPasses;
       node.stale = true;
@@ -331,6 +335,41 @@ struct Pass {
     HandleNode(con, n, written, dates, report.alarms);
   }
 };
+
+// Each node in turn, the second's work before the first and again in each new second (a
+// long lock wait), so the clock and the tunes go on through a long pass.
+template <typename NodeWork>
+void EachNode(console::Console& con, NodeWork&& work) {
+  const platform::Clock& clock = con.pf.clock();
+  double tasksSecond = -1;
+  for (int n = 1; n <= NodeLimit(con); ++n) {
+    const double now = clock.SecondsSinceMidnight();
+    if (!(now >= tasksSecond && now < tasksSecond + 1)) {
+      if (con.upCalls.periodicTasks) con.upCalls.periodicTasks();
+      tasksSecond = std::floor(now);
+    }
+    const int limit = NodeLimit(con);  // the periodic work may have changed the table
+    if (n > limit) break;
+    work(n, limit);
+  }
+}
+
+// A pass over a file proven unchanged: the records as the last pass read them, judged again
+// on the clock (hung, due off), with their alarms.
+void JudgeAgain(console::Console& con, PassReport& report) {
+  DateTexts dates;
+  EachNode(con, [&](int n, int) {
+    NodeEntry& node = con.nodes[n];
+    if (!node.absent && node.textsFrom) HandleNode(con, n, *node.textsFrom, dates, report.alarms);
+  });
+}
+
+void NoteSystemDown(console::Console& con, PassReport& report) {
+  if (con.state.SystemDownState != console::SystemDown::kNormal && EveryEntryDown(con)) {
+    report.systemDown = con.state.SystemDownState != console::SystemDown::kAllDown;
+    con.state.SystemDownState = console::SystemDown::kAllDown;
+  }
+}
 
 }  // namespace
 
@@ -352,6 +391,16 @@ PassReport RefreshNodeInfo(console::Console& con, PassWrites* writes) {
   const int opened = OpenNodeFile(con, path, end.handle);
   NoteOpen(con, path, opened);
   if (opened != 0) return {{}, false, !writes};
+  ++file.passes;
+  const OpenedStamp atOpen = StampOpened(con.pf.changes(), con.pf.files(), end.handle);
+  if (!writes && ProvenUnchanged(file.lastWholeRead, atOpen, NodeLimit(con))) {
+    ++file.provenPasses;
+    PassReport report;
+    JudgeAgain(con, report);
+    NoteSystemDown(con, report);
+    return report;
+  }
+  file.lastWholeRead.reset();
   Pass pass(con, end.handle, file.readOnly ? nullptr : writes);
   // Only whole records are records: the pass ends at the last one (a node file shorter than
   // MAXNODE, or one cut short while a node writes it).
@@ -360,28 +409,15 @@ PassReport RefreshNodeInfo(console::Console& con, PassWrites* writes) {
 
   if (NodeLimit(con) >= 1) Prefetch(con.nodes[1]);
   if (file.nodesInFile >= 0) pass.SystemRecord();
-  // The second's work once a pass, and again only in a new second (a long lock wait).
-  const platform::Clock& clock = con.pf.clock();
-  double tasksSecond = -1;
-  for (int n = 1; n <= NodeLimit(con); ++n) {
-    const double now = clock.SecondsSinceMidnight();
-    if (!(now >= tasksSecond && now < tasksSecond + 1)) {
-      if (con.upCalls.periodicTasks) con.upCalls.periodicTasks();
-      tasksSecond = std::floor(now);
-    }
-    const int limit = NodeLimit(con);  // the periodic work may have changed the table
-    if (n > limit) break;
-    pass.Node(n, limit);
-  }
+  EachNode(con, [&pass](int n, int limit) { pass.Node(n, limit); });
   // A read's sync is not needed; the writes reach the disk once, for a crash of this machine
   // (a node reading under its lock sees them without it).
   if (pass.wrote) CommitHandle(con, end.handle);
   LogLocked(con, path, pass.newlyLocked, pass.systemNewlyLocked, pass.lockError);
   PassReport& report = pass.report;
-  if (con.state.SystemDownState != console::SystemDown::kNormal && EveryEntryDown(con)) {
-    report.systemDown = con.state.SystemDownState != console::SystemDown::kAllDown;
-    con.state.SystemDownState = console::SystemDown::kAllDown;
-  }
+  NoteSystemDown(con, report);
+  if (atOpen.taken && !writes && pass.allRead && file.systemRefusedPasses == 0)
+    file.lastWholeRead = WholeRead{atOpen.stamp, atOpen.startNs, NodeLimit(con)};
   report.written = !writes || pass.writes;
   return report;
 }

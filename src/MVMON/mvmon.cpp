@@ -246,7 +246,7 @@ bool MainLoopPass(Console& con) {
 
 int RunLoop(Console& con) {
   while (MainLoopPass(con)) {
-    if (!con.pf.keys.HasAny()) con.pf.WaitInput(SecondsToNextWork(con));
+    if (!con.pf.keys.HasAny() && con.pf.fileChanges == 0) con.pf.WaitInputOrChange(SecondsToNextWork(con));
   }
   return 0;
 }
@@ -395,6 +395,7 @@ int MvmonMain(int argc, char** argv) {
     }
   }
   options.arguments = args.words;
+  options.poll = status.poll;
   return RunOnTerminal(options, status, mqtt, mqttModule, {serve, std::move(webServer)}, force, screen);
 }
 

@@ -17,6 +17,7 @@ inline constexpr common::OptionSpec kOptions[] = {
     {"--version", "", "", "print the version and end"},
     {"--sound", "", "NAME", "speaker backend: auto, pcspkr, console, alsa, bell or silent"},
     {"--force", "", "", "start even when another console runs on this BBS"},
+    {"--poll", "", "", "read NODEINFO.DAT every REFRESH seconds only, every record each time"},
     {"--size", "", "COLSxROWS", "the largest screen to lay out (80x25: the classic screen on any terminal)"},
     {"--log-beside", "", "", "show MVMON.LOG beside the node list wherever it fits (else from 160 columns)"},
     {"--status", "", "", "print every node and the system totals once, then end"},

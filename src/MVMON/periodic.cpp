@@ -13,6 +13,7 @@
 #include "MVMON/bbs_claim.h"
 #include "MVMON/chat.h"
 #include "MVMON/event_runner.h"
+#include "MVMON/file_wake.h"
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/node_control.h"
 #include "MVMON/redraw.h"
@@ -23,9 +24,6 @@
 
 namespace mvmon {
 namespace {
-
-// How long the clock's tick may wait for a refresh that falls due just after it.
-constexpr double kRefreshHoldsTick = 0.2;
 
 double Since(double now, double then) {
   return std::fabs(now - then);
@@ -87,6 +85,12 @@ void SoundAlarms(console::Console& con, double now, int seconds) {
     s.LastActivityTime = now;
     if (cfg.pageAlarm.on) speaker.Play(con.tunes.page);
   }
+}
+
+// A key waits to be answered: what the terminal holds is taken first.
+bool KeyWaiting(console::Console& con) {
+  if (!con.pf.keys.HasAny()) con.pf.TakeWaitingInput();
+  return con.pf.keys.HasAny();
 }
 
 // Keys and clicks count as activity wherever they were read, in a window too.
@@ -151,9 +155,14 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
   if (con.alarmCommand) con.alarmCommand->Poll();
   if (con.mqtt && caller == TasksCaller::kMainLoop) RunRemoteCommands(con, *con.mqtt);
   if (con.web && caller == TasksCaller::kMainLoop) RunWebCommands(con, *con.web);
-  // Called again inside a pass (before every node): the pass under way is the refresh.
-  if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh) {
-    s.LastRefreshTime = now.seconds;
+  // Called again inside a pass (before every node): the pass under way is the refresh. A key
+  // that came in meanwhile is answered first (but for the first pass, which it would show):
+  // the main loop comes back at once for the pass.
+  if (!s.refreshInProgress && Since(now.seconds, s.LastRefreshTime) > con.settings.refresh &&
+      !(caller == TasksCaller::kMainLoop && s.firstRefreshDone && KeyWaiting(con))) {
+    // The second the pass falls in, so that the passes stay on the clock's tick however late
+    // a wake-up or a pass is (REFRESH is whole seconds).
+    s.LastRefreshTime = con.settings.refresh > 0 ? std::floor(now.seconds) : now.seconds;
     KeepBbsClaim(con);
     if (s.firstRefreshDone)
       RefreshNodes(con);
@@ -161,6 +170,7 @@ void PeriodicTasks(console::Console& con, TasksCaller caller) {
       FirstRefresh(con);
     if (!s.SaverActive) mvdisp::ShowView(con);
   }
+  if (caller == TasksCaller::kMainLoop && !KeyWaiting(con)) FollowFileChanges(con);
 }
 
 void KeepAlive(console::Console& con) {
@@ -181,11 +191,11 @@ double SecondsToNextWork(console::Console& con) {
   const double toRefresh = con.settings.refresh - Since(now, con.state.LastRefreshTime);
   // REFRESH 0 refreshes on every pass; the floor keeps that from spinning a core.
   if (con.settings.refresh <= 0) return std::max(0.02, std::min(toNextSecond, toRefresh) + 0.002);
-  // One wake-up a second does the clock and the refresh. A refresh due before the tick
-  // waits for it; one due just after it holds the tick back until it is due, so that the
-  // passes stay on the tick instead of waking a second time. A little past the boundary,
-  // so the clock text has changed when the wait ends.
-  if (toRefresh > toNextSecond && toRefresh < toNextSecond + kRefreshHoldsTick) return toRefresh + 0.001;
+  // One wake-up a second does the clock and the refresh, which stays on the tick; a little
+  // past the boundary, so the clock text has changed when the wait ends.
+  if (toRefresh < 0) return 0;  // left for a key
+  const double change = SecondsToChangePass(con);
+  if (change >= 0 && change < toNextSecond) return change;
   return toNextSecond + 0.002;
 }
 

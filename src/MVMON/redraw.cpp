@@ -5,6 +5,7 @@
 #include "MVDISP/views.h"
 #include "MVFILE/node_model.h"
 #include "MVMON/alarm/alarm_command.h"
+#include "MVMON/file_wake.h"
 #include "MVMON/mqtt/mqtt_link.h"
 #include "MVMON/node_control.h"
 #include "MVMON/web_link.h"
@@ -35,6 +36,7 @@ void ShowSystemDown(console::Console& con, const mvfile::PassReport& report) {
 }  // namespace
 
 mvfile::PassReport RefreshNodes(console::Console& con, mvfile::PassWrites* writes) {
+  ChangesReadByPass(con);
   mvfile::PassReport report = mvfile::RefreshNodeInfo(con, writes);
   CarryOutPass(con, report);
   ShowSystemDown(con, report);

@@ -87,6 +87,21 @@ struct AlarmSwitch {
   bool on = true;
 };
 
+// A file the console is woken for when it changes: its DOS path as the settings give it and
+// the platform's id of the watch (-1 none; tried: not to be tried again until the next pass).
+struct FileWatch {
+  std::string dosPath;
+  int id = -1;
+  bool tried = false;
+};
+// The wake-ups by file changes: NODEINFO.DAT and the file the chat view follows; when the
+// first change no pass has read yet was seen (-1 none), when the last pass a change started ran.
+struct FileWake {
+  FileWatch nodeFile, chatFile;
+  double changeSeenAt = -1;
+  double lastChangePass = -1;
+};
+
 struct ConsoleState {
   std::string version = kVersion;
   int displayType = 0;
@@ -117,6 +132,7 @@ struct ConsoleState {
   std::string rowOneNotice;      // a failure the sysop must see: over row 1 until the next key
   bool logFailureShown = false;  // MVMON.LOG could not be written, and row 1 said so
   bool refreshInProgress = false;
+  FileWake wake;
   bool firstPass = true;
   bool splashShown = false;
   bool quitRequested = false;

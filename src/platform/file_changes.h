@@ -68,12 +68,14 @@ class VirtualFileChanges final : public FileChanges {
   // A writer (a node) wrote the file: its times move to the virtual now, and a wait sees the
   // change. Files not watched get their times all the same.
   void Wrote(const std::string& hostPath);
-  FileTimes times{true, 10'000'000};
+  // Inexact until a test that tells of every write makes them exact.
+  FileTimes times{false, 10'000'000};
 
   int Watch(const std::string& hostPath) override;
   void Forget(int id) override;
   int Descriptor() const override { return -1; }
   ChangeSet Take() override;
+  bool Pending() const { return pending_ != 0; }  // a wait on the descriptor would end
   bool Watches(std::uint64_t, std::uint64_t) const override { return false; }
   void BeforeOwnWrite() override {}
   void AfterOwnWrite(int) override {}

@@ -106,6 +106,12 @@ bool Platform::WaitInputOrChange(double maxSeconds) {
   return WaitInput(maxSeconds) || fileChanges != 0;
 }
 
+void Platform::TakeWaitingInput() {
+  events_.clear();
+  terminal_->Poll(events_);
+  Take(events_);
+}
+
 void Platform::Sleep(double seconds) {
   ThrowIfTerminated();
   terminal_->Render(video, mouse);

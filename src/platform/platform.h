@@ -70,6 +70,8 @@ class Platform {
   bool WaitInput(double maxSeconds);
   // The same, ended early by a change of a watched file too (the main loop's wait).
   bool WaitInputOrChange(double maxSeconds);
+  // Takes the input that has arrived, without waiting or showing the screen.
+  void TakeWaitingInput();
   // Lets time pass (input still reaches the key buffer).
   void Sleep(double seconds);
   // The mouse as the driver reports it: where it is and the buttons held now.

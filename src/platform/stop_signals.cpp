@@ -9,17 +9,17 @@
 
 namespace platform {
 
-Wakeup WaitForSignal(double seconds, int fd) {
+Wakeup WaitForSignal(double seconds, int fd, int fd2) {
   CatchTerminationSignals();
   const auto woken = [] {
     if (TerminationSignal() != 0) return Wakeup::kTerminate;
     return TakeReloadRequest() ? Wakeup::kReload : Wakeup::kTimedOut;
   };
   if (const Wakeup w = woken(); w != Wakeup::kTimedOut) return w;
-  pollfd wake[2] = {{TerminationWakeFd(), POLLIN, 0}, {fd, POLLIN, 0}};
+  pollfd wake[3] = {{TerminationWakeFd(), POLLIN, 0}, {fd, POLLIN, 0}, {fd2, POLLIN, 0}};
   const int ms = seconds > 0 ? static_cast<int>(std::ceil(seconds * 1000)) : 0;
   if (wake[0].fd < 0) return Wakeup::kTimedOut;
-  while (poll(wake, fd < 0 ? 1 : 2, ms) < 0 && errno == EINTR) {
+  while (poll(wake, 3, ms) < 0 && errno == EINTR) {
     if (TerminationSignal() != 0) break;
   }
   return woken();

@@ -12,6 +12,6 @@ bool WaitForTermination(double seconds);
 enum class Wakeup { kTimedOut, kTerminate, kReload };
 // The same wait, ended early by a SIGHUP too once CatchReloadSignal has run: kReload, the
 // request taken. A descriptor given (not -1) that becomes readable ends it with kTimedOut.
-Wakeup WaitForSignal(double seconds, int fd = -1);
+Wakeup WaitForSignal(double seconds, int fd = -1, int fd2 = -1);
 
 }  // namespace platform

@@ -30,6 +30,8 @@ class Terminal {
   // caller only sleeps: input is still taken (it goes to the key buffer) but the wait does
   // not end early. Returns false when nothing arrived.
   virtual bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) = 0;
+  // Appends the input that has arrived, without waiting.
+  virtual void Poll(std::vector<InputEvent>& events) { Wait(0, true, events); }
   // Hands the terminal to another program and takes it back (full redraw on Resume).
   virtual void Suspend() = 0;
   virtual void Resume() = 0;

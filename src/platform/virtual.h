@@ -44,6 +44,8 @@ class VirtualTerminal final : public Terminal {
 
   void Render(const VideoMemory& video, const MouseState& mouse) override;
   bool Wait(double maxSeconds, bool wantInput, std::vector<InputEvent>& events) override;
+  // The script's input arrives in its waits only.
+  void Poll(std::vector<InputEvent>&) override {}
   void Suspend() override { ++suspends; }
   void Resume() override {}
   void Say(std::string_view text) override { said.emplace_back(text); }

@@ -2,7 +2,9 @@
 // screen cells and the file bytes are what is checked.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "MVDISP/views.h"
 #include "MVFILE/node_record.h"
@@ -113,6 +115,35 @@ TEST(ConsoleTimers, RefreshIsDueOnlyPastItsInterval) {
   tc.vm.clock->Set(day, 43235.0 + 1 / 18.2);
   mvmon::PeriodicTasks(*tc.con, mvmon::TasksCaller::kMainLoop);
   EXPECT_EQ(tc.Row(6, 32, 10), "LATE COMER");
+}
+
+// The passes stay on the clock's tick, however late each wake-up is, and a key typed as a
+// pass falls due is answered before it.
+TEST(ConsoleTimers, PassesStayOnTheTickAndAKeyComesFirst) {
+  TestBbs bbs(2, "REFRESH=1\r\nSAVER=600\r\n");
+  TestConsole tc(bbs);
+  console::Console& con = *tc.con;
+  std::vector<double> starts;
+  std::vector<int> nodeAtStart;
+  con.upCalls.periodicTasks = [&] {
+    if (con.state.refreshInProgress && (starts.empty() || Now(con) - starts.back() > 0.5)) {
+      starts.push_back(Now(con));
+      nodeAtStart.push_back(con.state.currentNode);
+    }
+    mvmon::PeriodicTasks(con, mvmon::TasksCaller::kRefresh);
+  };
+  tc.vm.terminal->stepSeconds = 0;
+  ASSERT_EQ(tc.vm.clock->SecondsSinceMidnight(), 43200.0);
+  tc.vm.terminal->Pass(121.001);
+  tc.vm.terminal->Extended(sc::kDown);  // in the millisecond after the tick, before the pass
+  tc.vm.terminal->Pass(1);
+  tc.Run();
+  ASSERT_GE(starts.size(), 100u);
+  for (const double t : starts) EXPECT_LT(t - std::floor(t), 0.01) << t;
+  ASSERT_EQ(nodeAtStart.size(), starts.size());
+  // The pass of 12:02:01 waited for the key; the one before it had none to wait for.
+  EXPECT_EQ(nodeAtStart[nodeAtStart.size() - 3], 1);
+  EXPECT_EQ(nodeAtStart[nodeAtStart.size() - 2], 2);
 }
 
 // REFRESH=0: one pass after another, and the periodic work inside a pass (before a node

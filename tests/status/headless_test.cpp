@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "MVFILE/change_rules.h"
 #include "MVMON/status/headless_loop.h"
 #include "MVMON/status/status_setup.h"
 #include "support/held_lock.h"
@@ -47,14 +48,18 @@ struct Reader {
   int Run(std::size_t readings, const std::function<void(int)>& beforeWait = {}) {
     const std::string config = "MVMON.CFG";
     int waits = 0;
-    const mvmon::LoopWait wait = [&](double seconds) {
+    const mvmon::LoopWait wait = [&](double seconds, int) {
       if (beforeWait) beforeWait(waits++);
       if (a.times.size() >= readings) return platform::Wakeup::kTerminate;
+      if (tc.vm.changes->Pending()) return platform::Wakeup::kTimedOut;  // a node wrote: at once
       tc.vm.clock->Advance(seconds);
       return platform::Wakeup::kTimedOut;
     };
     const mvmon::HeadlessIo io{host, wait, err, config};
-    return mvmon::HeadlessLoop(io, settings, {&a, &b}).Run();
+    mvmon::HeadlessLoop loop(io, settings, {&a, &b});
+    const int rc = loop.Run();
+    proven = loop.memory().proven;
+    return rc;
   }
   std::string Err() const {
     std::rewind(err);
@@ -68,7 +73,8 @@ struct Reader {
   mvmon::ReaderHost host;
   mvinit::Settings settings;
   std::FILE* err = nullptr;
-  Recorder a, b;  // two sinks of one loop
+  Recorder a, b;             // two sinks of one loop
+  std::uint64_t proven = 0;  // readings of the last run that found the file proven unchanged
 };
 
 TEST(HeadlessLoop, ReadsEveryRefreshOnThePlatformsClockAndSaysAFileGoneInWords) {
@@ -96,6 +102,32 @@ TEST(HeadlessLoop, ReadsEveryRefreshOnThePlatformsClockAndSaysAFileGoneInWords) 
   EXPECT_EQ(r.Err(), "MVMON: " + path +
                          " could not be opened (DOS error 53 (file not found)); trying again every 5 s\n" +
                          "MVMON: " + path + " can be read again\n");
+}
+
+// A node's write is read a moment after it, not at the next REFRESH; a file proven unchanged
+// since a whole reading is not read again, and one whose times are a share's always is.
+TEST(HeadlessLoop, AChangeIsReadAtOnceAndAnUnchangedFileIsNotReadAgain) {
+  for (const bool exact : {true, false}) {
+    SCOPED_TRACE(exact ? "exact times" : "a share's times");
+    TestBbs bbs(2, "REFRESH=5\r\n");
+    Reader r(bbs);
+    r.tc.vm.changes->times.exact = exact;
+    const double start = r.tc.vm.clock->SecondsSinceMidnight();
+    EXPECT_EQ(r.Run(5,
+                    [&](int waits) {
+                      if (waits != 0) return;
+                      r.tc.vm.clock->Advance(1);
+                      bbs.WriteNode(1, Caller("BOB"));
+                      r.tc.vm.changes->Wrote(bbs.dir.File("NODEINFO.DAT"));
+                    }),
+              0);
+    ASSERT_EQ(r.a.times.size(), 5u);
+    EXPECT_NEAR(r.a.times[1], start + 1 + mvfile::kChangeSettle, 1e-6);
+    EXPECT_DOUBLE_EQ(r.a.times[2], start + 5);
+    EXPECT_EQ(r.a.kinds, (std::vector<std::string>{"logon 1"}));
+    // The reading at +5 began within a tick of the file's times: the two after it rest on it.
+    EXPECT_EQ(r.proven, exact ? 2u : 0u);
+  }
 }
 
 // A caller in chat who changes partner keeps the chat code: the partner alone is the change.

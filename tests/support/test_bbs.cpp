@@ -177,6 +177,11 @@ TestConsole::TestConsole(const TempDir& folder, Machine machine) {
   vm.platform = std::make_unique<platform::Platform>(
       std::move(terminal), std::move(clock), std::move(speaker), std::move(machine.shell), std::move(files));
   platform::Platform& pf = *vm.platform;
+  if (vm.clock) {
+    auto changes = std::make_unique<platform::VirtualFileChanges>(*vm.clock);
+    vm.changes = changes.get();
+    pf.UseFileChanges(std::move(changes));
+  }
   pf.mouse.present = pf.terminal().HasMouse();
   pf.homeDir = folder.path() + "/";
   pf.programDir = programFolder.path() + "/";

@@ -43,10 +43,10 @@ class Publisher final : public ReadingSink {
 };
 
 // The loop's wait, ended early by the server's work, which is done before it returns.
-platform::Wakeup ServingWait(web::Server& server, double seconds) {
+platform::Wakeup ServingWait(web::Server& server, double seconds, int changes) {
   const int ms = server.TimeoutMs();
   if (ms >= 0) seconds = std::min(seconds, ms / 1000.0);
-  const platform::Wakeup w = platform::WaitForSignal(seconds, server.Descriptor());
+  const platform::Wakeup w = platform::WaitForSignal(seconds, server.Descriptor(), changes);
   server.Run();
   return w;
 }
@@ -95,7 +95,8 @@ int RunServe(const ServeOptions& serve, const StatusOptions& options, const char
     return kUsageExitCode;
   }
   publisher.Serve(*server);
-  const HeadlessIo io{r.host, [&](double s) { return ServingWait(*server, s); }, stderr, options.config};
+  const HeadlessIo io{r.host, [&](double s, int changes) { return ServingWait(*server, s, changes); }, stderr,
+                      options.config};
   HeadlessLoop loop(io, r.settings, {&publisher});
   // The page has its first state before the server answers: it only answers in its Run.
   if (loop.Read(false) != 0) return kUsageExitCode;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "MVFILE/change_rules.h"
 #include "MVMON/status/status_main.h"
 #include "common/dates.h"
 #include "common/files.h"
 #include "platform/clock.h"
+#include "platform/file_changes.h"
 
 namespace mvmon {
 namespace {
@@ -24,7 +26,7 @@ double HeadlessLoop::Seconds() const {
 
 int HeadlessLoop::Read(bool retried) {
   Snapshot snapshot;
-  if (const int err = TakeSnapshot(io_.host, settings_, snapshot)) {
+  if (const int err = TakeSnapshot(io_.host, settings_, snapshot, {}, &memory_)) {
     const std::string again =
         retried ? "; trying again every " + std::to_string(std::max(1, settings_.refresh)) + " s" : "";
     if (!openFailed_)
@@ -43,29 +45,47 @@ int HeadlessLoop::Read(bool retried) {
   return 0;
 }
 
+bool HeadlessLoop::FileChanged() {
+  platform::FileChanges* changes = io_.host.changes;
+  if (!changes) return false;
+  if (watched_ != settings_.nodeInfoPath) {
+    if (watchId_ >= 0) changes->Forget(watchId_);
+    watched_ = settings_.nodeInfoPath;
+    std::string host;
+    watchId_ = io_.host.files.Resolve(watched_, host) == 0 ? changes->Watch(host) : -1;
+  }
+  return watchId_ >= 0 && (changes->Take() & (1u << watchId_)) != 0;
+}
+
 platform::Wakeup HeadlessLoop::WaitUntil(double until) {
+  const int descriptor = io_.host.changes ? io_.host.changes->Descriptor() : -1;
   for (;;) {
     bool busy = false;
     for (ReadingSink* sink : sinks_) {
       sink->Poll();
       busy = busy || sink->Busy();
     }
-    const double left = until - Seconds();
+    if (FileChanged() && changeDue_ < 0)
+      changeDue_ = std::max(Seconds() + mvfile::kChangeSettle, lastRead_ + mvfile::kChangePassGap);
+    const double left = (changeDue_ >= 0 ? std::min(until, changeDue_) : until) - Seconds();
     if (left <= 0) return platform::Wakeup::kTimedOut;
-    if (const platform::Wakeup w = io_.wait(busy ? std::min(left, kBusyPoll) : left);
-        w != platform::Wakeup::kTimedOut)
-      return w;
+    const platform::Wakeup w = io_.wait(busy ? std::min(left, kBusyPoll) : left, descriptor);
+    if (w != platform::Wakeup::kTimedOut) return w;
   }
 }
 
 int HeadlessLoop::Run() {
   for (double next = Seconds();;) {
     const double interval = std::max(1, settings_.refresh);
-    next += interval;
+    const bool timed = Seconds() >= next;  // else a change is read
+    if (timed) next += interval;
+    if (timed && watchId_ < 0) watched_.clear();  // a file that could not be watched is tried again
+    FileChanged();                                // what changed so far is read now
+    changeDue_ = -1;
     if (Read() < 0) return 1;
+    lastRead_ = Seconds();
     // A slow reading does not make the next ones rush, nor a clock put back make one wait.
-    const double now = Seconds();
-    if (now > next || next - now > interval) next = now;
+    if (lastRead_ > next || next - lastRead_ > interval) next = lastRead_;
     const platform::Wakeup w = WaitUntil(next);
     if (w == platform::Wakeup::kTerminate) return 0;
     if (w == platform::Wakeup::kReload) {

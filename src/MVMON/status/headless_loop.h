@@ -32,9 +32,9 @@ class ReadingSink {
 };
 using SinkFactory = std::function<std::unique_ptr<ReadingSink>()>;
 
-// How the loop's waits pass: the real one waits for a signal (platform::WaitForSignal), a
-// test's moves a virtual clock on.
-using LoopWait = std::function<platform::Wakeup(double seconds)>;
+// How the loop's waits pass: the real one waits for a signal or the file changes' descriptor
+// given (-1 none) to be readable (platform::WaitForSignal), a test's moves a virtual clock on.
+using LoopWait = std::function<platform::Wakeup(double seconds, int descriptor)>;
 
 struct HeadlessIo {
   const ReaderHost& host;
@@ -51,19 +51,29 @@ class HeadlessLoop {
   // and when the file can be read again), or -1 when a sink could not write. retried: the
   // loop tries again (so the line says); a first reading that must succeed says only why not.
   int Read(bool retried = true);
-  // Readings every REFRESH seconds (at least one), the first at once, until a termination
-  // signal (0) or a sink that could not write (1).
+  // Readings every REFRESH seconds (at least one), the first at once, and after each change
+  // of the file (a short settle after it, a few a second at most), until a termination signal
+  // (0) or a sink that could not write (1).
   int Run();
+
+  const ReadingMemory& memory() const { return memory_; }
 
  private:
   platform::Wakeup WaitUntil(double until);
   double Seconds() const;  // of the host's clock, days included
+  // Keeps the watch on the file the settings name; true when it changed since the last look.
+  bool FileChanged();
 
   const HeadlessIo& io_;
   mvinit::Settings& settings_;
   std::vector<ReadingSink*> sinks_;
   ChangeDetector detector_;
   bool openFailed_ = false;
+  ReadingMemory memory_;
+  std::string watched_;  // the DOS path of the watch
+  int watchId_ = -1;
+  double changeDue_ = -1;  // when the reading a change asks for is due; -1 none
+  double lastRead_ = -1;
 };
 
 }  // namespace mvmon

@@ -29,7 +29,7 @@ ReaderHost RealHost(platform::DosFiles& files, const platform::Clock& clock) {
 }
 
 ReaderHost PlatformHost(platform::Platform& pf) {
-  return {pf.files(), pf.clock(), [&pf](double seconds) { pf.Sleep(seconds); }};
+  return {pf.files(), pf.clock(), [&pf](double seconds) { pf.Sleep(seconds); }, &pf.changes()};
 }
 
 mvfile::ReadResult ReadShared(const ReaderHost& host, int handle, std::int32_t recno,

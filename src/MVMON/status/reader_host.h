@@ -13,6 +13,7 @@
 namespace platform {
 class Clock;
 class DosFiles;
+class FileChanges;
 class Platform;
 }  // namespace platform
 
@@ -22,6 +23,8 @@ struct ReaderHost {
   platform::DosFiles& files;
   const platform::Clock& clock;
   std::function<void(double seconds)> pause;
+  // The wake-ups on a change of the file and the proof that it did not change; null: none.
+  platform::FileChanges* changes = nullptr;
 };
 // This machine: the files and clock given, and a pause that sleeps.
 ReaderHost RealHost(platform::DosFiles& files, const platform::Clock& clock);

@@ -34,6 +34,10 @@ int LocalReader::Setup(const StatusOptions& options, const char* argv0) {
     std::fprintf(stderr, "MVMON: %s\n", e.what());
     return kUsageExitCode;
   }
+  if (!options.poll) {
+    changes = platform::MakeHostFileChanges();
+    host.changes = changes.get();
+  }
   if (const int rc = LoadReaderSettings(host, options.config, settings, message)) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return rc;
@@ -90,8 +94,8 @@ bool AlarmSink::Busy() const {
   return command_.Running() > 0;
 }
 
-platform::Wakeup WaitForSignalOrTime(double seconds) {
-  return platform::WaitForSignal(seconds);
+platform::Wakeup WaitForSignalOrTime(double seconds, int descriptor) {
+  return platform::WaitForSignal(seconds, descriptor);
 }
 
 void StderrLine(std::string_view line) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "MVMON/status/reader_host.h"
 #include "MVMON/status/status_options.h"
 #include "platform/clock.h"
+#include "platform/file_changes.h"
 #include "platform/files.h"
 
 namespace mvmon {
@@ -32,7 +34,8 @@ struct LocalReader {
 
   platform::DosFiles files;
   const platform::SystemClock clock{};
-  const ReaderHost host = RealHost(files, clock);
+  std::unique_ptr<platform::FileChanges> changes;  // none with --poll
+  ReaderHost host = RealHost(files, clock);
   mvinit::Settings settings;
 };
 // After a SIGHUP: the configuration file and the BBS's files it names read again into
@@ -65,7 +68,7 @@ class AlarmSink final : public ReadingSink {
 };
 
 // The real loop's wait: until a signal, or seconds.
-platform::Wakeup WaitForSignalOrTime(double seconds);
+platform::Wakeup WaitForSignalOrTime(double seconds, int descriptor);
 
 // A reader's log line ("MVMON: " and the line) on standard error.
 void StderrLine(std::string_view line);

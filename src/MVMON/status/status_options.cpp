@@ -52,6 +52,7 @@ StatusOptions StatusOptionsFrom(const common::ParsedArguments& args) {
   o.watch = args.Has("--watch");
   o.json = args.Has("--json");
   o.wide = args.Has("--wide");
+  o.poll = args.Has("--poll");
   if (args.Has("--config")) o.config = args.Value("--config");
   o.alarmCommand = args.Value("--alarm-command");
   if (args.Has("--alarm-timeout")) {

@@ -16,6 +16,7 @@ struct StatusOptions {
   std::string config = "MVMON.CFG";
   std::string alarmCommand;
   double alarmTimeout = 30.0;
+  bool poll = false;  // REFRESH alone: no wake-up on a change, every reading reads every record
   std::string error;  // bad usage, for standard error (exit code 2)
 };
 

@@ -81,8 +81,31 @@ std::string IsoStamp(const mvfile::Stamp& stamp) {
   return IsoLocalTime({year, month, day}, static_cast<double>(stamp.seconds));
 }
 
+namespace {
+
+// The snapshot of the records a reading kept, judged now.
+void FromMemory(const ReadingMemory& memory, const mvinit::Settings& settings, Snapshot& out) {
+  out.system = mvfile::DecodeSystemRecord(memory.system);
+  for (std::size_t i = 0; i < out.nodes.size(); ++i) {
+    NodeState& node = out.nodes[i];
+    node.number = static_cast<int>(i) + 1;
+    node.state = memory.states[i];
+    if (node.state == RecordState::kOk) mvfile::DeriveNode(node, memory.nodes[i], settings, out.taken);
+  }
+}
+
+// Whether every record the file holds was read: only then may a later reading rest on this one.
+bool ReadWhole(const Snapshot& s) {
+  if (!s.complete || s.systemState == RecordState::kUnreadable) return false;
+  for (const NodeState& node : s.nodes)
+    if (node.state == RecordState::kUnreadable) return false;
+  return true;
+}
+
+}  // namespace
+
 int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out,
-                 SnapshotLimits limits) {
+                 SnapshotLimits limits, ReadingMemory* memory) {
   out = Snapshot{};
   out.taken = host.clock.Read();
   const double start = out.taken.seconds;
@@ -93,10 +116,27 @@ int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snaps
   if (const int err =
           host.files.Open(settings.nodeInfoPath, platform::Access::kRead, platform::Share::kDenyNone, handle))
     return err;
+  out.nodes.resize(static_cast<std::size_t>(std::max(settings.maxNode, 0)));
+  const int nodes = static_cast<int>(out.nodes.size());
+  mvfile::OpenedStamp atOpen;
+  if (memory && host.changes) {
+    ++memory->readings;
+    atOpen = mvfile::StampOpened(*host.changes, host.files, handle);
+    if (mvfile::ProvenUnchanged(memory->whole, atOpen, nodes)) {
+      ++memory->proven;
+      host.files.Close(handle);
+      FromMemory(*memory, settings, out);
+      mvfile::MirrorChats(out.nodes);
+      return 0;
+    }
+    memory->whole.reset();
+    memory->nodes.resize(out.nodes.size());
+    memory->states.resize(out.nodes.size());
+  }
   mvfile::RecordBytes record;
   out.systemState = ReadNode(host, handle, 1, limits.lockWait, record);
   if (out.systemState != RecordState::kUnreadable) out.system = mvfile::DecodeSystemRecord(record);
-  out.nodes.resize(static_cast<std::size_t>(std::max(settings.maxNode, 0)));
+  if (memory) memory->system = record;
   for (std::size_t i = 0; i < out.nodes.size(); ++i) {
     NodeState& node = out.nodes[i];
     node.number = static_cast<int>(i) + 1;
@@ -108,8 +148,11 @@ int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snaps
     node.state = ReadNode(host, handle, node.number + 1, limits.lockWait, record);
     // Only a whole record is a node.
     if (node.state == RecordState::kOk) mvfile::DeriveNode(node, record, settings, out.taken);
+    if (memory && host.changes) memory->nodes[i] = record, memory->states[i] = node.state;
   }
   host.files.Close(handle);
+  if (memory && atOpen.taken && ReadWhole(out))
+    memory->whole = mvfile::WholeRead{atOpen.stamp, atOpen.startNs, nodes};
   mvfile::MirrorChats(out.nodes);
   out.seconds = mvfile::Since(host.clock, start);
   return 0;

@@ -5,9 +5,12 @@
 // text table and the change events are all made from a Snapshot.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MVFILE/change_rules.h"
 #include "MVFILE/node_record.h"
 #include "MVFILE/node_state.h"
 #include "MVINIT/settings.h"
@@ -34,6 +37,16 @@ struct Snapshot {
   double seconds = 0;            // how long the reading took
 };
 
+// What a reader keeps of its last whole reading: a reading of a file proven unchanged since
+// reads no record, and judges the ones kept on its own clock.
+struct ReadingMemory {
+  std::optional<mvfile::WholeRead> whole;
+  mvfile::RecordBytes system{};
+  std::vector<mvfile::RecordBytes> nodes;
+  std::vector<RecordState> states;
+  std::uint64_t readings = 0, proven = 0;
+};
+
 struct SnapshotLimits {
   double lockWait = 0.05;  // per record
   double deadline = 3.0;   // for the whole snapshot; the nodes not read by then are unreadable
@@ -41,8 +54,10 @@ struct SnapshotLimits {
 
 // Reads NODEINFO.DAT (settings.nodeInfoPath) read-only. Returns 0, or the DOS error of the
 // open when the file cannot be opened (nothing else fails the whole snapshot).
+// With memory (and the host's changes), a file proven unchanged since the reading kept there
+// is not read again.
 int TakeSnapshot(const ReaderHost& host, const mvinit::Settings& settings, Snapshot& out,
-                 SnapshotLimits limits = {});
+                 SnapshotLimits limits = {}, ReadingMemory* memory = nullptr);
 
 // Seconds east of UTC of a local date and time (the machine's time zone).
 long LocalUtcOffset(const platform::Date& date, double seconds);
