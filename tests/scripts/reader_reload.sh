@@ -9,18 +9,11 @@ command -v python3 >/dev/null || { echo "python3 missing"; exit 77; }
 export PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$(dirname "$0")/lib"
 exec python3 - "$build" <<'PY'
 import json, os, signal, subprocess, sys, tempfile, time
-from serve_rig import Bbs, Server, free_port, request
+from serve_rig import check, failures, Bbs, Server, free_port, request
 
 build = sys.argv[1]
-failures = []
 NAME = "ZED NEWCOMER"  # on no list of the board's MVMON.CFG
 VIP_LINE = f"vip Node 2: VIP caller {NAME} detected on system"
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def wait_for(test, seconds=8):

@@ -14,16 +14,11 @@ export PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$(dirname "$0")/lib"
 exec python3 - "$build" <<'PY'
 import json, sys
 from cdp import Browser, find_chromium
-from serve_rig import Bbs, Server, free_port
+from serve_rig import check, failures, Bbs, Server, free_port
 
 build = sys.argv[1]
-failures = []
 HOSTILE = "<img src=x onerror=alert(1)>"
 
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 def cell(node, column):
     return f"(document.getElementById('n{node}')?.cells[{column}]?.textContent ?? '')"

@@ -41,15 +41,10 @@ export PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here/lib"
 python3 - "$build" "$dir/bbs" "$port" "$token" <<'PY' || fail "the page's commands"
 import json, os, sys, time
 from cdp import Browser, find_chromium
-from serve_rig import Bbs, Server, free_port, request
+from serve_rig import check, failures, Bbs, Server, free_port, request
 
 build, bbsdir, port, token = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-failures = []
 
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 bbs = Bbs.__new__(Bbs)
 bbs.build, bbs.dir, bbs.nodeinfo = build, bbsdir, os.path.join(bbsdir, "NODEINFO.DAT")

@@ -10,15 +10,9 @@ command -v python3 >/dev/null || { echo "python3 missing"; exit 77; }
 export PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$(dirname "$0")/lib"
 exec python3 - "$build" <<'PY'
 import json, os, socket, subprocess, sys, tempfile, time
-from serve_rig import Bbs, Server, free_port, request, open_events
+from serve_rig import check, failures, Bbs, Server, free_port, request, open_events
 
 build = sys.argv[1]
-failures = []
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 def security_headers(h, what):
     check("script-src 'self'" in h.get("content-security-policy", "") and

@@ -15,15 +15,9 @@ export PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$(dirname "$0")/lib"
 exec "$py" - "$build" <<'PY'
 import struct, sys, time
 from prometheus_client.parser import text_string_to_metric_families
-from serve_rig import Bbs, Server, free_port, request
+from serve_rig import check, failures, Bbs, Server, free_port, request
 
 build = sys.argv[1]
-failures = []
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 bbs = Bbs(build, 5)
 bbs.set_node(1, status=3, caller="Ann Able", page=True)

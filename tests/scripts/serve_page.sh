@@ -15,15 +15,9 @@ export PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$(dirname "$0")/lib"
 exec python3 - "$build" <<'PY'
 import json, os, sys
 from cdp import Browser, find_chromium
-from serve_rig import Bbs, Server, free_port
+from serve_rig import check, failures, Bbs, Server, free_port
 
 build = sys.argv[1]
-failures = []
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 bbs = Bbs(build, 12)
 for n in range(1, 13):

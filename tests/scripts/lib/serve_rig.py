@@ -4,6 +4,15 @@ import datetime, os, signal, socket, struct, subprocess, tempfile, time
 
 RECORD = 238
 
+# What the checks of a test found wrong; it ends with their count.
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+
 
 def free_port(address="127.0.0.1"):
     with socket.socket(socket.AF_INET6 if ":" in address else socket.AF_INET) as s:
